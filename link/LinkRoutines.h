@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// The three routines through which the windows use the link library.
+// Texts cross the link as 8-bit bytes; QString holds them as Latin-1, one char per byte.
+
+// Reads the oldest message of a slot of this process's server ("" when the slot is empty);
+// with reset, removes it from the slot.
+QString ReadServerSlot(std::int32_t slot, bool reset);
+
+// Sends the text to the client's current target when that endpoint runs; returns whether it sent.
+bool SendMessageToTarget(std::int32_t slot, const QString &text);
+
+// Aims the client at id (it stays aimed there), then does what SendMessageToTarget does.
+bool SendMessageToID(std::int32_t id, std::int32_t slot, const QString &text);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <vector>
+
+// One order of a table: its caption (the ID, column 0) and its sub-items
+// (sub-item k is column k + 1), all as text.
+struct OrderRow
+{
+    QString caption;
+    QStringList subItems;
+
+    bool operator==(const OrderRow &) const = default;
+};
+
+// Rows of one order table behind a view.
+class OrderTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    OrderTableModel(QStringList headers, int completeSubItems, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Number of sub-items of a complete row (7 for opened orders, 9 for history).
+    int completeSubItems() const { return m_completeSubItems; }
+
+    int count() const { return int(m_rows.size()); }
+    const OrderRow &row(int index) const { return m_rows[std::size_t(index)]; }
+    const std::vector<OrderRow> &rows() const { return m_rows; }
+
+    void clear();
+    void appendRow(OrderRow row);
+    // Rewrites a row; views hear of it only when something really changed.
+    void setRow(int index, OrderRow row);
+    void removeRow(int index);
+
+private:
+    QStringList m_headers;
+    int m_completeSubItems;
+    std::vector<OrderRow> m_rows;
+};
