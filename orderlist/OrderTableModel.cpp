@@ -66,3 +66,30 @@ void OrderTableModel::removeRow(int index)
     m_rows.erase(m_rows.begin() + index);
     endRemoveRows();
 }
+
+void OrderTableModel::appendRows(std::vector<OrderRow> rows)
+{
+    if (rows.empty())
+        return;
+    const int first = count();
+    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+}
+
+void OrderTableModel::removeRowsAt(const std::vector<int> &ascendingIndices)
+{
+    // Walk the runs from the last one back, so earlier indices stay valid.
+    std::size_t end = ascendingIndices.size();
+    while (end > 0) {
+        std::size_t begin = end - 1;
+        while (begin > 0 && ascendingIndices[begin - 1] == ascendingIndices[begin] - 1)
+            --begin;
+        const int first = ascendingIndices[begin];
+        const int last = ascendingIndices[end - 1];
+        beginRemoveRows(QModelIndex(), first, last);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        endRemoveRows();
+        end = begin;
+    }
+}

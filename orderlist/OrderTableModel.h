@@ -35,9 +35,14 @@ public:
 
     void clear();
     void appendRow(OrderRow row);
+    // Appends many rows with one notification to the views.
+    void appendRows(std::vector<OrderRow> rows);
     // Rewrites a row; views hear of it only when something really changed.
     void setRow(int index, OrderRow row);
     void removeRow(int index);
+    // Removes the rows at the given indices (ascending, no duplicates), one notification per run
+    // of neighbouring rows.
+    void removeRowsAt(const std::vector<int> &ascendingIndices);
 
 private:
     QStringList m_headers;
