@@ -1,2 +1,168 @@
-// Placeholder until the tool is written.
-int main() { return 1; }
+// korvel-link: send, listen and ping on the Korvel link from the command line.
+#include "korvel_link.h"
+#include "korvel_link_ext.h"
+
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr const char *kUsage = R"(Usage: korvel-link COMMAND ARGUMENTS
+
+Send, listen and ping on the Korvel link, the local message link between the
+trade panel and the terminal agent.
+
+Commands:
+  send ID SLOT TEXT   Send TEXT to slot SLOT of endpoint ID.
+                      Exits 0 when the endpoint runs and took the message, 1 otherwise.
+  listen ID           Run an endpoint under ID and print what arrives, until stopped
+                      (Ctrl+C). First prints "listening ID" once messages are accepted,
+                      then one line per message: SLOT, a tab, TEXT, where a backslash
+                      is written \\, a line feed \n and a carriage return \r.
+  ping ID             Exits 0 when endpoint ID runs, 1 otherwise.
+  --help, -h          Show this help.
+
+IDs and slots are whole numbers. The panel listens as 200 by default and sends to the
+terminal agent at 100; commands travel on slot 0, fetch requests on slot 1.
+
+Examples:
+  korvel-link listen 100                       # play the terminal agent's endpoint
+  korvel-link send 200 2 "Status,..."          # send a message to the panel's slot 2
+  korvel-link ping 200 && echo "panel is up"
+
+The wire protocol is described in docs/wire-protocol.md.
+)";
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void requestStop(int)
+{
+    g_stop = 1;
+}
+
+bool parseInt32(const char *text, std::int32_t &value)
+{
+    const char *end = text + std::strlen(text);
+    const auto [ptr, ec] = std::from_chars(text, end, value);
+    return ec == std::errc() && ptr == end && ptr != text;
+}
+
+int usageError(const std::string &message)
+{
+    std::cerr << "korvel-link: " << message << "\nTry 'korvel-link --help'.\n";
+    return 2;
+}
+
+std::string escapeLine(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+int sendCommand(std::int32_t id, std::int32_t slot, const char *text)
+{
+    CreateClient(id);
+    const bool sent = CheckTargetServerRunning() && KorvelLinkClientSend(slot, text, std::uint32_t(std::strlen(text)));
+    DestroyClient();
+    if (!sent) {
+        std::cerr << "korvel-link: endpoint " << id << " is not running; nothing sent\n";
+        return 1;
+    }
+    return 0;
+}
+
+int pingCommand(std::int32_t id)
+{
+    CreateClient(id);
+    const bool running = CheckTargetServerRunning_ID(id) != 0;
+    DestroyClient();
+    if (!running)
+        std::cerr << "korvel-link: endpoint " << id << " is not running\n";
+    return running ? 0 : 1;
+}
+
+void printOldestMessage(std::int32_t slot)
+{
+    const std::int32_t size = GetServerParamSizeString(slot);
+    if (size <= 0)
+        return;
+    std::vector<char> buffer(std::size_t(size) + 256, '\0');
+    GetServerParamString(slot, buffer.data());
+    ResetServerParamString(slot);
+    std::cout << slot << '\t' << escapeLine(buffer.data()) << std::endl;
+}
+
+int listenCommand(std::int32_t id)
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    ServerCreate(id);
+    SetServerActive(1);
+    if (!KorvelLinkServerListening()) {
+        ServerDestroy();
+        std::cerr << "korvel-link: cannot listen as endpoint " << id << "\n";
+        return 1;
+    }
+    std::cout << "listening " << id << std::endl;
+    while (!g_stop) {
+        std::int32_t slot = 0;
+        if (KorvelLinkWaitMessage(100, &slot))
+            printOldestMessage(slot);
+    }
+    ServerDestroy();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty())
+        return usageError("missing command");
+    const std::string_view command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+
+    const auto expect = [&](std::size_t count) { return args.size() == count + 1; };
+    std::int32_t id = 0;
+    if (command == "send") {
+        if (!expect(3))
+            return usageError("send takes ID SLOT TEXT");
+        std::int32_t slot = 0;
+        if (!parseInt32(argv[2], id) || !parseInt32(argv[3], slot))
+            return usageError("ID and SLOT must be whole numbers");
+        return sendCommand(id, slot, argv[4]);
+    }
+    if (command == "listen" || command == "ping") {
+        if (!expect(1))
+            return usageError(std::string(command) + " takes ID");
+        if (!parseInt32(argv[2], id))
+            return usageError("ID must be a whole number");
+        return command == "listen" ? listenCommand(id) : pingCommand(id);
+    }
+    return usageError("unknown command '" + std::string(command) + "'");
+}

@@ -1,0 +1,63 @@
+#include "Frame.h"
+
+#include <algorithm>
+
+namespace korvel::link {
+
+namespace {
+void putLittleEndian32(std::string &out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(char((value >> (8 * i)) & 0xFFu));
+}
+
+std::uint32_t getLittleEndian32(const char *bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | std::uint8_t(bytes[i]);
+    return value;
+}
+} // namespace
+
+std::string encodeFrame(std::int32_t slot, std::string_view text)
+{
+    std::string frame;
+    frame.reserve(kFrameHeaderSize + text.size());
+    putLittleEndian32(frame, std::uint32_t(slot));
+    putLittleEndian32(frame, std::uint32_t(text.size()));
+    frame.append(text);
+    return frame;
+}
+
+bool FrameDecoder::feed(const char *data, std::size_t size, const FrameSink &sink)
+{
+    while (size > 0) {
+        if (m_headerFill < kFrameHeaderSize) {
+            const std::size_t take = std::min(size, kFrameHeaderSize - m_headerFill);
+            std::copy_n(data, take, m_header + m_headerFill);
+            m_headerFill += take;
+            data += take;
+            size -= take;
+            if (m_headerFill < kFrameHeaderSize)
+                return true;
+            m_slot = std::int32_t(getLittleEndian32(m_header));
+            m_length = getLittleEndian32(m_header + 4);
+            if (m_length > kMaxFrameText)
+                return false;
+            m_text.clear();
+        }
+        const std::size_t take = std::min<std::size_t>(size, m_length - m_text.size());
+        m_text.append(data, take);
+        data += take;
+        size -= take;
+        if (m_text.size() == m_length) {
+            m_headerFill = 0;
+            sink(m_slot, std::move(m_text));
+            m_text = std::string();
+        }
+    }
+    return true;
+}
+
+} // namespace korvel::link

@@ -1,0 +1,377 @@
+// The link over Unix stream sockets in the abstract namespace (Linux).
+#include "UnixTransport.h"
+
+#include "Frame.h"
+#include "Transport.h"
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstring>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace korvel::link {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A peer that accepts but does not read must not hold a sender for longer than this.
+constexpr auto kSendTimeout = std::chrono::seconds(1);
+constexpr int kListenBacklog = 64;
+constexpr std::size_t kReadChunk = 64 * 1024;
+// Bytes read from one peer per loop turn, so one busy peer cannot starve the others.
+constexpr std::size_t kReadBudgetPerTurn = 1024 * 1024;
+
+class UniqueFd
+{
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd)
+        : m_fd(fd)
+    { }
+    ~UniqueFd() { reset(); }
+    UniqueFd(UniqueFd &&other) noexcept
+        : m_fd(other.release())
+    { }
+    UniqueFd &operator=(UniqueFd &&other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    UniqueFd(const UniqueFd &) = delete;
+    UniqueFd &operator=(const UniqueFd &) = delete;
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Anyone can take a name in the abstract namespace, so both sides check who the peer is.
+bool peerIsSameUser(int fd)
+{
+    ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+}
+
+int remainingMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+// Connects to endpoint id; an endpoint of another user counts as absent.
+UniqueFd connectToEndpoint(std::int32_t id, Clock::time_point deadline)
+{
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd.valid())
+        return {};
+    const EndpointAddress target = endpointAddress(id);
+    for (;;) {
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&target.address), target.length) == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        // EAGAIN: the listener's backlog is full; it is busy, not gone.
+        if (errno == EAGAIN && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        return {};
+    }
+    if (!peerIsSameUser(fd.get()))
+        return {};
+    return fd;
+}
+
+enum class WriteResult
+{
+    Done,
+    Broken,
+    TimedOut
+};
+
+WriteResult writeAll(int fd, std::string_view bytes, Clock::time_point deadline)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written > 0) {
+            bytes.remove_prefix(std::size_t(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const int wait = remainingMs(deadline);
+            if (wait == 0)
+                return WriteResult::TimedOut;
+            pollfd p { fd, POLLOUT, 0 };
+            ::poll(&p, 1, wait);
+            continue;
+        }
+        return WriteResult::Broken;
+    }
+    return WriteResult::Done;
+}
+
+class UnixClientTransport final : public ClientTransport
+{
+public:
+    bool isRunning(std::int32_t id) override { return connectToEndpoint(id, Clock::now() + kSendTimeout).valid(); }
+
+    bool send(std::int32_t id, std::int32_t slot, std::string_view text) override
+    {
+        const std::string frame = encodeFrame(slot, text);
+        const auto deadline = Clock::now() + kSendTimeout;
+        // The connection to the last target is kept for the next frames. When its server
+        // has gone away meanwhile, the write fails at once and one fresh connection is tried.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            bool fresh = false;
+            if (!m_connection.valid() || m_connectedId != id) {
+                m_connection = connectToEndpoint(id, deadline);
+                if (!m_connection.valid())
+                    return false;
+                m_connectedId = id;
+                fresh = true;
+            }
+            const WriteResult result = writeAll(m_connection.get(), frame, deadline);
+            if (result == WriteResult::Done)
+                return true;
+            // A partly written frame leaves the stream unusable.
+            m_connection.reset();
+            if (result == WriteResult::TimedOut || fresh)
+                return false;
+        }
+        return false;
+    }
+
+private:
+    UniqueFd m_connection;
+    std::int32_t m_connectedId = 0;
+};
+
+class UnixServerTransport final : public ServerTransport
+{
+public:
+    explicit UnixServerTransport(FrameHandler handler)
+        : m_handler(std::move(handler))
+        , m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~UnixServerTransport() override
+    {
+        runOnLoop([this] {
+            closeAll();
+            m_stopping = true;
+        });
+        m_thread.join();
+    }
+
+    bool listen(std::int32_t id, std::string &error) override
+    {
+        UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        const EndpointAddress address = endpointAddress(id);
+        if (!fd.valid() || ::bind(fd.get(), reinterpret_cast<const sockaddr *>(&address.address), address.length) != 0
+            || ::listen(fd.get(), kListenBacklog) != 0) {
+            const int code = errno;
+            error = code == EADDRINUSE ? "the name is already taken by another process" : std::strerror(code);
+            runOnLoop([this] { closeAll(); });
+            return false;
+        }
+        runOnLoop([this, &fd] {
+            closeAll();
+            m_listener = std::move(fd);
+        });
+        return true;
+    }
+
+    void close() override
+    {
+        runOnLoop([this] { closeAll(); });
+    }
+
+private:
+    struct Peer
+    {
+        UniqueFd fd;
+        FrameDecoder decoder;
+    };
+
+    // Runs task on the receiving thread and waits for it, so sockets are only ever
+    // touched by that thread.
+    void runOnLoop(std::function<void()> task)
+    {
+        std::unique_lock lock(m_mutex);
+        const std::uint64_t ticket = ++m_tasksQueued;
+        m_tasks.push_back(std::move(task));
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(m_wake.get(), &one, sizeof one);
+        m_tasksDoneChanged.wait(lock, [&] { return m_tasksDone >= ticket; });
+    }
+
+    void runTasks()
+    {
+        std::uint64_t counter = 0;
+        [[maybe_unused]] const ssize_t ignored = ::read(m_wake.get(), &counter, sizeof counter);
+        std::deque<std::function<void()>> tasks;
+        {
+            const std::lock_guard lock(m_mutex);
+            tasks.swap(m_tasks);
+        }
+        for (auto &task : tasks)
+            task();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_tasksDone += tasks.size();
+        }
+        m_tasksDoneChanged.notify_all();
+    }
+
+    void closeAll()
+    {
+        m_listener.reset();
+        m_peers.clear();
+    }
+
+    void run()
+    {
+        std::vector<pollfd> fds;
+        while (!m_stopping) {
+            fds.clear();
+            fds.push_back({ m_wake.get(), POLLIN, 0 });
+            if (m_listener.valid())
+                fds.push_back({ m_listener.get(), POLLIN, 0 });
+            for (const Peer &peer : m_peers)
+                fds.push_back({ peer.fd.get(), POLLIN, 0 });
+            if (::poll(fds.data(), fds.size(), -1) < 0)
+                continue;
+
+            std::size_t index = 0;
+            const bool wake = fds[index++].revents != 0;
+            const bool incoming = m_listener.valid() && fds[index++].revents != 0;
+            // Peers accepted below are not in fds yet; serve the ones polled.
+            auto peer = m_peers.begin();
+            for (; index < fds.size(); ++index) {
+                if (fds[index].revents != 0 && !serve(*peer)) {
+                    peer = m_peers.erase(peer);
+                    continue;
+                }
+                ++peer;
+            }
+            if (incoming)
+                acceptPeers();
+            // Tasks last: one may close every socket polled above.
+            if (wake)
+                runTasks();
+        }
+    }
+
+    void acceptPeers()
+    {
+        for (;;) {
+            UniqueFd fd(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (!fd.valid()) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                return;
+            }
+            if (peerIsSameUser(fd.get()))
+                m_peers.push_back(Peer { std::move(fd), {} });
+            // A peer of another user is dropped at once, unread.
+        }
+    }
+
+    // Reads what the peer sent; false when the peer is done or broke the protocol.
+    bool serve(Peer &peer)
+    {
+        char buffer[kReadChunk];
+        std::size_t budget = kReadBudgetPerTurn;
+        while (budget > 0) {
+            const ssize_t got = ::recv(peer.fd.get(), buffer, sizeof buffer, 0);
+            if (got > 0) {
+                if (!peer.decoder.feed(buffer, std::size_t(got), m_handler))
+                    return false;
+                budget -= std::min(budget, std::size_t(got));
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+        return true;
+    }
+
+    FrameHandler m_handler;
+    UniqueFd m_wake;
+    std::thread m_thread;
+
+    std::mutex m_mutex;
+    std::condition_variable m_tasksDoneChanged;
+    std::deque<std::function<void()>> m_tasks;
+    std::uint64_t m_tasksQueued = 0;
+    std::uint64_t m_tasksDone = 0;
+
+    // Owned by the receiving thread.
+    bool m_stopping = false;
+    UniqueFd m_listener;
+    std::list<Peer> m_peers;
+};
+
+} // namespace
+
+std::string endpointName(std::int32_t id)
+{
+    return "korvel-link/" + std::to_string(::getuid()) + "/" + std::to_string(id);
+}
+
+EndpointAddress endpointAddress(std::int32_t id)
+{
+    EndpointAddress result;
+    const std::string name = endpointName(id);
+    result.address.sun_family = AF_UNIX;
+    result.address.sun_path[0] = '\0';
+    std::memcpy(result.address.sun_path + 1, name.data(), name.size());
+    result.length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return result;
+}
+
+std::unique_ptr<ServerTransport> makeServerTransport(FrameHandler handler)
+{
+    return std::make_unique<UnixServerTransport>(std::move(handler));
+}
+
+std::unique_ptr<ClientTransport> makeClientTransport()
+{
+    return std::make_unique<UnixClientTransport>();
+}
+
+} // namespace korvel::link
