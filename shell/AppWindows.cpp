@@ -5,14 +5,29 @@
 #include "panel/TForm1.h"
 #include "shell/TAboutForm.h"
 #include "shell/TMyConsoleForm.h"
+#include "shell/TUniqueInstance.h"
 
-void CreateAppWindows()
+namespace {
+bool anotherInstanceRunning = false;
+}
+
+void CreateAppWindows(bool withSingleInstanceGuard)
 {
+    anotherInstanceRunning = false;
     Form1 = new TForm1;
+    if (withSingleInstanceGuard) {
+        auto *guard = new TUniqueInstance(Form1);
+        anotherInstanceRunning = !guard->Claim();
+    }
     MyConsoleForm = new TMyConsoleForm;
     Form2 = new TForm2;
     Form3 = new TForm3;
     AboutForm = new TAboutForm;
+}
+
+bool AnotherInstanceRunning()
+{
+    return anotherInstanceRunning;
 }
 
 void DestroyAppWindows()

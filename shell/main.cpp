@@ -5,11 +5,20 @@
 
 int main(int argc, char *argv[])
 {
+    // Qt 6 scales the windows to the screen's resolution by itself.
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvel-remote"));
     QApplication::setApplicationDisplayName(QStringLiteral("Korvel Remote"));
-    CreateAppWindows();
-    Form1->show();
-    const int status = QApplication::exec();
+    QApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
+
+    CreateAppWindows(true);
+    int status = 0;
+    // A second copy shows nothing and ends at once; in particular the order panel's
+    // first show, which opens the link endpoints, must not run.
+    if (!AnotherInstanceRunning()) {
+        Form1->show();
+        status = QApplication::exec();
+    }
     DestroyAppWindows();
     return status;
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QPixmap>
+
+// The maker's square logo, drawn in code: a rounded tile with a "K" and a rising line.
+QPixmap korvelLogo(int size = 344);
