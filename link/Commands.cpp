@@ -1,84 +1,215 @@
 #include "link/Commands.h"
 
+#include "panel/KnobRules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
 namespace Commands {
-QString lotText(double)
+namespace {
+
+const QString Comma = QStringLiteral(",");
+
+// Adds one unit in the last place to a string of decimal digits; returns false
+// when the carry runs off the front (all nines).
+bool incrementDigits(std::string &digits)
 {
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return true;
+        }
+        *it = '0';
+    }
+    return false;
+}
+
+// Fixed-point text with exactly `decimals` decimals (no point when 0), a point as
+// separator and no grouping, independent of any locale.
+//
+// Rounding works on the shortest decimal text that reads back as the same double,
+// not on the binary value: 1.005 is stored as 1.00499999999999989..., yet a trader
+// typed and sees 1.005 and expects 1.01. On that exact decimal text an exact half
+// is rounded away from zero. A result that is all zeros carries no minus sign, so
+// negative zero and tiny negatives print as 0.
+QString fixedText(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    decimals = std::max(decimals, 0);
+
+    // The shortest fixed text of any finite double fits well within this (at most
+    // 309 integer digits, or "0." and 340 fraction digits for the smallest subnormal).
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return fixedText(0, decimals);
+    const std::string shortest(buffer, result.ptr);
+
+    const auto point = shortest.find('.');
+    const std::string integerPart = shortest.substr(0, point);
+    std::string fraction = point == std::string::npos ? std::string() : shortest.substr(point + 1);
+
+    std::string digits = integerPart;
+    if (fraction.size() <= static_cast<std::size_t>(decimals)) {
+        digits += fraction;
+        digits.append(decimals - fraction.size(), '0');
+    } else {
+        const bool roundUp = fraction[decimals] >= '5';
+        digits += fraction.substr(0, decimals);
+        if (roundUp && !incrementDigits(digits))
+            digits.insert(digits.begin(), '1');
+    }
+
+    const bool isZero = std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
+    std::string text;
+    if (value < 0 && !isZero)
+        text += '-';
+    const std::size_t integerDigits = digits.size() - decimals;
+    text.append(digits, 0, integerDigits);
+    if (decimals > 0) {
+        text += '.';
+        text.append(digits, integerDigits, std::string::npos);
+    }
+    return QString::fromLatin1(text);
+}
+
+QString lineWord(Line line)
+{
+    switch (line) {
+    case Line::TP: return QStringLiteral("SetTP_Line");
+    case Line::SL: return QStringLiteral("SetSL_Line");
+    case Line::PD: return QStringLiteral("SetPD_Line");
+    }
     return {};
 }
-QString priceText(double, int)
+
+QString pendingWord(PendingKind kind)
 {
+    switch (kind) {
+    case PendingKind::BuyStop: return QStringLiteral("OP_BuyStop");
+    case PendingKind::BuyLimit: return QStringLiteral("OP_BuyLimit");
+    case PendingKind::SellLimit: return QStringLiteral("OP_SellLimit");
+    case PendingKind::SellStop: return QStringLiteral("OP_SellStop");
+    }
     return {};
 }
-int speedValue(double, double)
+
+QString token(bool ticked, const char *word)
 {
-    return 0;
+    return ticked ? QString::fromLatin1(word) : QStringLiteral("none");
 }
-QString marketOrder(Side, double, double, double, int)
+
+} // namespace
+
+QString lotText(double lots)
 {
-    return {};
+    return fixedText(lots, 2);
 }
-QString pendingOrder(PendingKind, double, double, double, double, int)
+
+QString priceText(double price, int digits)
 {
-    return {};
+    return fixedText(price, digits);
 }
-QString lineShow(Line)
+
+int speedValue(double max, double position)
 {
-    return {};
+    return static_cast<int>(roundHalfToEven((max - position) * 5));
 }
-QString lineHide(Line)
+
+QString marketOrder(Side side, double lots, double tp, double sl, int digits)
 {
-    return {};
+    const QString word = side == Side::Buy ? QStringLiteral("OP_Buy") : QStringLiteral("OP_Sell");
+    return word + Comma + lotText(lots) + Comma + priceText(tp, digits) + Comma + priceText(sl, digits);
 }
-QString lineReset(Line)
+
+QString pendingOrder(PendingKind kind, double pd, double lots, double tp, double sl, int digits)
 {
-    return {};
+    return pendingWord(kind) + Comma + priceText(pd, digits) + Comma + lotText(lots) + Comma + priceText(tp, digits)
+        + Comma + priceText(sl, digits);
 }
-QString resetTradePanel(int)
+
+QString lineShow(Line line)
 {
-    return {};
+    return lineWord(line) + QStringLiteral(",Show");
 }
-QString speed(int)
+
+QString lineHide(Line line)
 {
-    return {};
+    return lineWord(line) + QStringLiteral(",Hide");
 }
+
+QString lineReset(Line line)
+{
+    return lineWord(line) + QStringLiteral(",Reset");
+}
+
+QString resetTradePanel(int speed)
+{
+    return QStringLiteral("ResetTradePanel,") + QString::number(speed);
+}
+
+QString speed(int speed)
+{
+    return QStringLiteral("Speed,") + QString::number(speed);
+}
+
 QString fetchTradeInfo()
 {
-    return {};
+    return QStringLiteral("Fetch_MT4_Data,TradeInfo");
 }
+
 QString fetchOrderList()
 {
-    return {};
+    return QStringLiteral("Fetch_MT4_Data,OrderList");
 }
-QString closeOrder(const QString &)
+
+QString closeOrder(const QString &ticket)
 {
-    return {};
+    return QStringLiteral("Close_Order,") + ticket;
 }
-QString modifyTP(const QString &, double, int)
+
+QString modifyTP(const QString &ticket, double tp, int digits)
 {
-    return {};
+    return QStringLiteral("Modify_TP,") + ticket + Comma + priceText(tp, digits);
 }
-QString modifySL(const QString &, double, int)
+
+QString modifySL(const QString &ticket, double sl, int digits)
 {
-    return {};
+    return QStringLiteral("Modify_SL,") + ticket + Comma + priceText(sl, digits);
 }
-QString modifyBothTPSL(const QString &, double, double, int)
+
+QString modifyBothTPSL(const QString &ticket, double tp, double sl, int digits)
 {
-    return {};
+    return QStringLiteral("Modify_Both_TP_SL,") + ticket + Comma + priceText(tp, digits) + Comma
+        + priceText(sl, digits);
 }
-QString groupOrder(bool, bool, bool, bool)
+
+QString groupOrder(bool allBuy, bool allSell, bool allProfit, bool allLoss)
 {
-    return {};
+    return QStringLiteral("Group_Order,") + token(allBuy, "AllBuy") + Comma + token(allSell, "AllSell") + Comma
+        + token(allProfit, "AllProfit") + Comma + token(allLoss, "AllLoss");
 }
+
 QString groupOrderAll()
 {
-    return {};
+    return groupOrder(true, true, true, true);
 }
-QString groupPendingOrder(bool, bool, bool, bool)
+
+// The boxes captioned "All SL" (CheckBox6) and "All SS" (CheckBox8) stand in
+// places 3 and 4 with the tokens "AllSS" and "AllSL": the terminal agent reads
+// the tokens by place, so they must stay as they are.
+QString groupPendingOrder(bool checkBox5, bool checkBox7, bool checkBox6, bool checkBox8)
 {
-    return {};
+    return QStringLiteral("Group_Pending_Order,") + token(checkBox5, "AllBS") + Comma + token(checkBox7, "AllBL")
+        + Comma + token(checkBox6, "AllSS") + Comma + token(checkBox8, "AllSL");
 }
+
 QString groupPendingOrderAll()
 {
-    return {};
+    return groupPendingOrder(true, true, true, true);
 }
+
 } // namespace Commands
