@@ -1,11 +1,13 @@
 #include "orderlist/OrderTableModel.h"
 
+#include "orderlist/CellColors.h"
+#include "orderlist/OrderSort.h"
+
 OrderTableModel::OrderTableModel(QStringList headers, int completeSubItems, QObject *parent)
     : QAbstractTableModel(parent)
     , m_headers(std::move(headers))
     , m_completeSubItems(completeSubItems)
-{
-}
+{ }
 
 int OrderTableModel::rowCount(const QModelIndex &parent) const
 {
@@ -19,9 +21,17 @@ int OrderTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant OrderTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return {};
     const OrderRow &r = row(index.row());
+    if (role == Qt::BackgroundRole) {
+        const QColor rowColour = CellColors::rowColour(index.row());
+        if (!m_takeProfitStopLossTint)
+            return rowColour;
+        return CellColors::tintColour(CellColors::historyTint(r, index.column()), rowColour);
+    }
+    if (role != Qt::DisplayRole)
+        return {};
     if (index.column() == 0)
         return r.caption;
     return r.subItems.value(index.column() - 1);
@@ -92,4 +102,38 @@ void OrderTableModel::removeRowsAt(const std::vector<int> &ascendingIndices)
         endRemoveRows();
         end = begin;
     }
+}
+
+void OrderTableModel::permuteRows(const std::vector<int> &order)
+{
+    if (order.size() != m_rows.size())
+        return;
+    bool identity = true;
+    for (std::size_t k = 0; k < order.size() && identity; ++k)
+        identity = order[k] == int(k);
+    if (identity)
+        return;
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newPosition(order.size());
+    std::vector<OrderRow> moved;
+    moved.reserve(m_rows.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        newPosition[std::size_t(order[k])] = int(k);
+        moved.push_back(std::move(m_rows[std::size_t(order[k])]));
+    }
+    m_rows = std::move(moved);
+
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from)
+        to.append(index.isValid() ? this->index(newPosition[std::size_t(index.row())], index.column()) : index);
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void OrderTableModel::sortByColumn(int column, OrderSort::Comparison comparison, bool ascending)
+{
+    permuteRows(OrderSort::sortOrder(m_rows, column, comparison, ascending));
 }

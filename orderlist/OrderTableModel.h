@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <vector>
 
+namespace OrderSort {
+enum class Comparison;
+}
+
 // One order of a table: its caption (the ID, column 0) and its sub-items
 // (sub-item k is column k + 1), all as text.
 struct OrderRow
@@ -44,8 +48,19 @@ public:
     // of neighbouring rows.
     void removeRowsAt(const std::vector<int> &ascendingIndices);
 
+    // Puts the rows in a new order (element k: the current index of the row that moves to k).
+    // Views keep their selection and current row on the rows that moved.
+    void permuteRows(const std::vector<int> &order);
+    // Sorts the rows in place by a column (see OrderSort::sortOrder).
+    void sortByColumn(int column, OrderSort::Comparison comparison, bool ascending);
+
+    // History tables tint their TP and SL cells by how the order closed (see CellColors).
+    void setTakeProfitStopLossTint(bool enabled) { m_takeProfitStopLossTint = enabled; }
+    bool takeProfitStopLossTint() const { return m_takeProfitStopLossTint; }
+
 private:
     QStringList m_headers;
     int m_completeSubItems;
     std::vector<OrderRow> m_rows;
+    bool m_takeProfitStopLossTint = false;
 };
