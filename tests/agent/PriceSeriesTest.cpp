@@ -1,0 +1,117 @@
+#include "PriceSeries.h"
+#include "TextFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+CsvResult load(const std::string &text)
+{
+    std::istringstream in(text);
+    return loadCsvBars(in);
+}
+
+TEST(CsvLoading, ReadsTerminalExportLines)
+{
+    const CsvResult result = load("2024.01.15,09:00,1.08500,1.08530,1.08490,1.08520,120\r\n"
+                                  "2024.01.15,09:01,1.08520,1.08540,1.08510,1.08511,87\r\n"
+                                  "\n");
+    ASSERT_EQ(result.error, "");
+    ASSERT_EQ(result.bars.size(), 2u);
+    EXPECT_EQ(result.bars[0].time, TextFormat::toEpoch(2024, 1, 15, 9, 0));
+    EXPECT_DOUBLE_EQ(result.bars[0].high, 1.08530);
+    EXPECT_DOUBLE_EQ(result.bars[1].close, 1.08511);
+    EXPECT_EQ(result.bars[1].volume, 87);
+    EXPECT_EQ(barPeriod(result.bars), 60);
+}
+
+TEST(CsvLoading, MalformedLineStopsWithItsNumber)
+{
+    const std::string good = "2024.01.15,09:00,1.08500,1.08530,1.08490,1.08520,120\n";
+    struct Case
+    {
+        const char *line;
+        const char *message;
+    };
+    const Case cases[] = {
+        { "2024.01.15,09:01,1.08500,1.08530,1.08490,1.08520", "line 3: expected 7 fields" },
+        { "2024.02.30,09:01,1.08500,1.08530,1.08490,1.08520,5", "line 3: bad date or time" },
+        { "2024.01.15,24:00,1.08500,1.08530,1.08490,1.08520,5", "line 3: bad date or time" },
+        { "2024.01.15,09:01,1.085OO,1.08530,1.08490,1.08520,5", "line 3: bad open price" },
+        { "2024.01.15,09:01,1.08500,1.08530,1.08490,1,08520,5", "line 3: expected 7 fields" },
+        { "2024.01.15,09:01,1.08500,1.08530,1.08490,-1.08520,5", "line 3: bad close price" },
+        { "2024.01.15,09:01,1.08500,1.08530,1.08490,1.08520,5.5", "line 3: bad volume" },
+        { "2024.01.15,09:01,1.08500,1.08400,1.08490,1.08520,5", "line 3: high and low do not enclose" },
+        { "2024.01.15,09:00,1.08500,1.08530,1.08490,1.08520,5", "line 3: time is not after" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const CsvResult result = load(good + "\n" + c.line + "\n" + good);
+        EXPECT_TRUE(result.bars.empty());
+        EXPECT_EQ(result.error.rfind(c.message, 0), 0u) << result.error;
+    }
+    EXPECT_EQ(load("").error, "no bars in the file");
+}
+
+TEST(BarTicks, OpenNearerExtremeOtherExtremeClose)
+{
+    struct Case
+    {
+        Bar bar;
+        double second, third;
+    };
+    const Case cases[] = {
+        { { 0, 1.1000, 1.1005, 1.0990, 1.0995, 1 }, 1.1005, 1.0990 }, // high nearer
+        { { 0, 1.1000, 1.1010, 1.0998, 1.1005, 1 }, 1.0998, 1.1010 }, // low nearer
+        { { 0, 1.1000, 1.1000, 1.1000, 1.1000, 1 }, 1.1000, 1.1000 }, // flat
+    };
+    for (const Case &c : cases) {
+        Tick ticks[4];
+        barTicks(c.bar, 60, ticks);
+        EXPECT_DOUBLE_EQ(ticks[0].bid, c.bar.open);
+        EXPECT_DOUBLE_EQ(ticks[1].bid, c.second);
+        EXPECT_DOUBLE_EQ(ticks[2].bid, c.third);
+        EXPECT_DOUBLE_EQ(ticks[3].bid, c.bar.close);
+        EXPECT_TRUE(ticks[0].gap);
+        EXPECT_FALSE(ticks[1].gap || ticks[2].gap || ticks[3].gap);
+        EXPECT_LT(ticks[2].time, ticks[3].time);
+        EXPECT_LT(ticks[3].time, c.bar.time + 60);
+    }
+}
+
+TEST(GeneratedSeries, DeterministicAndWellFormed)
+{
+    const auto start = *TextFormat::toEpoch(2024, 1, 15, 0, 0);
+    const auto bars = generateBars(7, 1440, 1.08500, 5, start);
+    EXPECT_EQ(bars.size(), 1440u);
+    EXPECT_EQ(generateBars(7, 1440, 1.08500, 5, start)[1439].close, bars[1439].close);
+    EXPECT_NE(generateBars(8, 1440, 1.08500, 5, start)[1439].close, bars[1439].close);
+    double range = 0;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const Bar &bar = bars[i];
+        ASSERT_EQ(bar.time, start + static_cast<std::int64_t>(i) * 60);
+        ASSERT_GE(bar.high, std::max(bar.open, bar.close));
+        ASSERT_LE(bar.low, std::min(bar.open, bar.close));
+        ASSERT_DOUBLE_EQ(bar.close, std::round(bar.close * 1e5) / 1e5);
+        range += bar.high - bar.low;
+    }
+    // A currency pair moves a few pips a minute and stays near its start over a day.
+    EXPECT_GT(range / 1440, 0.00005);
+    EXPECT_LT(range / 1440, 0.001);
+    EXPECT_NEAR(bars.back().close, 1.08500, 0.05);
+}
+
+TEST(GeneratedSeries, DateRangeSelectsWholeDays)
+{
+    const auto start = *TextFormat::toEpoch(2024, 1, 15, 23, 0);
+    const auto bars = generateBars(1, 120, 1.1, 5, start);
+    const auto secondDay = selectRange(bars, *TextFormat::parseDate("2024.01.16"), 0);
+    ASSERT_EQ(secondDay.size(), 60u);
+    EXPECT_EQ(secondDay.front().time, *TextFormat::toEpoch(2024, 1, 16, 0, 0));
+    EXPECT_EQ(selectRange(bars, 0, *TextFormat::parseDate("2024.01.16")).size(), 60u);
+}
+
+} // namespace
