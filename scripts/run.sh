@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the panel.
+# Installs what is missing, builds, and starts the panel together with the tester
+# simulator (korvel-tester), which replays its built-in day of EURUSD prices and plays
+# the terminal agent on the default endpoint IDs. Options are passed to the tester
+# (bash scripts/run.sh --speed 5; see build/agent/korvel-tester --help).
+#
+# The tester's journal is printed in this terminal, and the tester reads this terminal:
+# type "status", "tp 1.08600", "sl 1.08300", "pd 1.08550", "pause", "resume" or "quit"
+# and press Enter. Closing the panel stops the tester.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 bash scripts/build.sh build -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=OFF
 
-exec ./build/shell/korvel-remote "$@"
+# A script runs background commands with /dev/null as their input; hand the tester the
+# terminal explicitly so its console commands work.
+exec 3<&0
+./build/agent/korvel-tester "$@" <&3 &
+tester=$!
+exec 3<&-
+trap 'kill "$tester" 2>/dev/null || true; wait "$tester" 2>/dev/null || true' EXIT
+
+./build/shell/korvel-remote
