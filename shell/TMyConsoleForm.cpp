@@ -35,6 +35,12 @@ TMyConsoleForm::TMyConsoleForm(QWidget *parent)
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TMyConsoleForm::Memo1Change);
+    // The text box lays out new lines after textChanged: follow the grown range while the
+    // caret sits at the end, so the last line stays in view.
+    connect(Memo1->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (Memo1->textCursor().atEnd())
+            Memo1->verticalScrollBar()->setValue(maximum);
+    });
 
     Button1 = new QPushButton(QStringLiteral("Clear"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -88,6 +94,7 @@ void TMyConsoleForm::Memo1Change()
 {
     Memo1->moveCursor(QTextCursor::End);
     Memo1->ensureCursorVisible();
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 }
 
 void TMyConsoleForm::changeEvent(QEvent *event)
