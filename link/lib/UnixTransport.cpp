@@ -204,11 +204,11 @@ public:
             || ::listen(fd.get(), kListenBacklog) != 0) {
             const int code = errno;
             error = code == EADDRINUSE ? "the name is already taken by another process" : std::strerror(code);
-            runOnLoop([this] { closeAll(); });
+            runOnLoop([this] { drainAndCloseAll(); });
             return false;
         }
         runOnLoop([this, &fd] {
-            closeAll();
+            drainAndCloseAll();
             m_listener = std::move(fd);
         });
         return true;
@@ -216,7 +216,7 @@ public:
 
     void close() override
     {
-        runOnLoop([this] { closeAll(); });
+        runOnLoop([this] { drainAndCloseAll(); });
     }
 
 private:
@@ -254,6 +254,17 @@ private:
             m_tasksDone += tasks.size();
         }
         m_tasksDoneChanged.notify_all();
+    }
+
+    // Frames that reached the socket buffers while the name was held were sent while this
+    // endpoint was running: take them in before closing, so a sender's success holds.
+    void drainAndCloseAll()
+    {
+        if (m_listener.valid())
+            acceptPeers();
+        for (Peer &peer : m_peers)
+            serve(peer);
+        closeAll();
     }
 
     void closeAll()

@@ -75,9 +75,9 @@ private:
 
     void stopListening()
     {
-        m_listening = false;
         if (m_transport)
             m_transport->close();
+        m_listening = false;
     }
 
     std::int32_t m_id;
