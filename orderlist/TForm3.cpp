@@ -5,6 +5,7 @@
 #include "orderlist/GridItemDelegate.h"
 #include "orderlist/OrderSort.h"
 #include "orderlist/OrderTableModel.h"
+#include "orderlist/OrderTreeView.h"
 #include "panel/TForm1.h"
 #include "shell/Colors.h"
 
@@ -212,7 +213,7 @@ void TForm3::buildOpenedOrdersTab()
     sheetLayout->addWidget(Panel2);
 
     Label1 = makeLabel(QStringLiteral("Opened orders list"), Panel2, true);
-    ListView1 = new QTreeView(Panel2);
+    ListView1 = new OrderTreeView(Panel2);
     setupTable(ListView1, OpenedOrders, { 50, 65, 90, 90, 90, 120, 55, 120 }, { 50, 50, 50, 50, 50, 50, 50, 50 });
     Label2 = makeLabel(QStringLiteral("Total orders"), Panel2, false, true);
     Label3 = makeLabel(QStringLiteral("10"), Panel2);
@@ -244,7 +245,7 @@ void TForm3::buildHistoryTab()
     sheetLayout->addWidget(Panel4);
 
     Label6 = makeLabel(QStringLiteral("History orders list"), Panel4, true);
-    ListView2 = new QTreeView(Panel4);
+    ListView2 = new OrderTreeView(Panel4);
     setupTable(
         ListView2, HistoryOrders, { 50, 65, 90, 90, 90, 90, 120, 120, 55, 120 }, { 50, 50, 50, 0, 0, 0, 50, 0, 50, 0 });
     QPalette palette = ListView2->palette();
