@@ -46,6 +46,8 @@ struct Order
     double lots = 0;
     std::int64_t openTime = 0; // fill time, or placing time while pending
     double margin = 0; // held while the order is open in the market
+
+    bool operator==(const Order &) const = default;
 };
 
 struct ClosedOrder

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -57,12 +58,16 @@ TEST(TesterSession, RandomCommandsKeepTheBooksBalanced)
             command = "OP_Buy," + lots + ",x,0"; // malformed
         }
         if (!command.empty()) {
-            const std::string before = engine.orderListMessage() + engine.tradeInfoMessage();
+            const std::string infoBefore = engine.tradeInfoMessage();
+            const std::vector<Order> ordersBefore = engine.openOrders();
+            const std::size_t historyBefore = engine.history().size();
             if (engine.handleMessage(command).accepted) {
                 ++accepted;
             } else {
                 ++refused;
-                ASSERT_EQ(engine.orderListMessage() + engine.tradeInfoMessage(), before) << command;
+                ASSERT_EQ(engine.tradeInfoMessage(), infoBefore) << command;
+                ASSERT_EQ(engine.openOrders(), ordersBefore) << command;
+                ASSERT_EQ(engine.history().size(), historyBefore) << command;
             }
         } else {
             const bool gap = unit(random) < 0.25;
