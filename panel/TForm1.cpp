@@ -46,6 +46,7 @@ const QString SlCaption = QStringLiteral("SL Price");
 const QString PdCaption = QStringLiteral("PD Price");
 const QString LevelHint = QStringLiteral("[DbClick] to reset");
 
+constexpr std::uint32_t BodyColor = 0x2B2B2B;
 constexpr int BodyTop = 32; // height of the title bar
 constexpr int LevelRowTop = 88; // first level row in market mode
 constexpr int LevelRowStep = 30; // distance between level rows
@@ -107,7 +108,7 @@ TForm1::TForm1(QWidget *parent)
     setWindowTitle(QStringLiteral("Korvel Remote"));
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, Colors::fromBgr(0x2B2B2B));
+    p.setColor(QPalette::Window, Colors::fromBgr(BodyColor));
     p.setColor(QPalette::WindowText, Qt::red);
     setPalette(p);
 
@@ -242,8 +243,9 @@ void TForm1::createOrderArea()
     FloatSpinEdit1->installEventFilter(this);
 
     // The pending panels lie exactly over BUY and SELL; each holds two half-height buttons.
-    Panel2 = makePanel(Panel1, QColor());
-    Panel3 = makePanel(Panel1, QColor());
+    // Filled, so nothing of BUY and SELL shows between the half-height buttons.
+    Panel2 = makePanel(Panel1, Colors::fromBgr(BodyColor));
+    Panel3 = makePanel(Panel1, Colors::fromBgr(BodyColor));
     uEButton3 = new TuEButton(QStringLiteral("Buy Stop"), Panel2);
     uEButton4 = new TuEButton(QStringLiteral("Buy Limit"), Panel2);
     uEButton5 = new TuEButton(QStringLiteral("Sell Limit"), Panel3);
@@ -387,8 +389,10 @@ QWidget *TForm1::createTradeInfoPage()
 QWidget *TForm1::createControllerPage()
 {
     auto *page = new QWidget;
-    Panel5 = makePanel(page, QColor());
-    Panel5->setGeometry(0, 0, 272, 101);
+    Panel5 = makePanel(page, Colors::fromBgr(BodyColor));
+    auto *fill = new QVBoxLayout(page);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(Panel5);
 
     Panel6 = makePanel(Panel5, QColor());
     Panel6->setGeometry(2, 2, 103, 96);
