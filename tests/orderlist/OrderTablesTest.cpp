@@ -52,6 +52,21 @@ TEST_F(OrderTables, StartWithTheDesignContent)
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
+TEST_F(OrderTables, ColumnsSpringBackToTheirMinimumWidth)
+{
+    QHeaderView *opened = Form3->ListView1->header();
+    opened->resizeSection(LotsColumn, 10);
+    EXPECT_EQ(opened->sectionSize(LotsColumn), 50);
+    QHeaderView *history = Form3->ListView2->header();
+    history->resizeSection(TakeProfitColumn, 20); // no minimum
+    EXPECT_EQ(history->sectionSize(TakeProfitColumn), 20);
+    history->resizeSection(8, 30); // "Lots"
+    EXPECT_EQ(history->sectionSize(8), 50);
+    opened->resizeSection(LotsColumn, 55);
+    history->resizeSection(TakeProfitColumn, 90);
+    history->resizeSection(8, 55);
+}
+
 TEST_F(OrderTables, RowsAlternateColoursAndHistoryCellsAreTinted)
 {
     fillOpened({ opened("001", "Buy", "0", "0.10"), opened("002", "Buy", "0", "0.10") });
