@@ -16,7 +16,8 @@ namespace linktest {
 
 std::int32_t uniqueId(int offset)
 {
-    return 100000 + std::int32_t(getpid() % 100000) * 64 + offset;
+    // Above the range of uniqueEndpointId() of the Qt tests, so the two never meet.
+    return 1000000000 + std::int32_t(getpid()) * 64 + offset;
 }
 
 Address endpointAddress(unsigned uid, std::int32_t id)

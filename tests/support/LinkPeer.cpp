@@ -101,7 +101,7 @@ bool LinkPeer::send(int id, int slot, const QString &text)
 
 int uniqueEndpointId(int offset)
 {
-    return 10000 + int(getpid() % 100000) * 8 + offset;
+    return 10000 + int(getpid()) * 8 + offset;
 }
 
 void pumpEvents(int ms)

@@ -38,7 +38,8 @@ private:
     QByteArray m_buffer;
 };
 
-// A endpoint ID that no other test process is likely to use at the same time.
+// An endpoint ID that no other test process uses at the same time; offsets 0 to 7 give
+// this process distinct IDs.
 int uniqueEndpointId(int offset = 0);
 
 // Processes Qt events for the given time.
