@@ -78,26 +78,31 @@ void applyHistoryLines(OrderTableModel &model, const QStringList &lines)
 {
     QStringList keys;
     keys.reserve(lines.size());
-    QSet<QString> keysOfLines;
-    keysOfLines.reserve(lines.size());
+    // Key of every line -> whether a row of the table has it.
+    QHash<QString, bool> rowOfKey;
+    rowOfKey.reserve(lines.size());
     for (const QString &line : lines) {
         keys.append(rowKey(QStringView(line)));
-        keysOfLines.insert(keys.back());
+        rowOfKey.insert(keys.back(), false);
     }
 
-    removeRowsWithoutLine(model, keysOfLines);
-
-    QSet<QString> keysWithRow;
-    keysWithRow.reserve(model.count());
-    for (const OrderRow &row : model.rows())
-        keysWithRow.insert(row.caption);
+    std::vector<int> gone;
+    for (int i = 0; i < model.count(); ++i) {
+        const auto found = rowOfKey.find(model.row(i).caption);
+        if (found == rowOfKey.end())
+            gone.push_back(i);
+        else
+            found.value() = true;
+    }
+    model.removeRowsAt(gone);
 
     // The first line of a key without a row appends it; later lines with that key find it.
     std::vector<OrderRow> appended;
     for (int i = 0; i < lines.size(); ++i) {
-        if (keysWithRow.contains(keys[i]))
+        bool &hasRow = rowOfKey[keys[i]];
+        if (hasRow)
             continue;
-        keysWithRow.insert(keys[i]);
+        hasRow = true;
         appended.push_back(rowFromWords(keys[i], lineWords(lines[i]), HistoryLastWord));
     }
     model.appendRows(std::move(appended));
