@@ -84,6 +84,9 @@ QDoubleSpinBox *makePriceField(QWidget *parent)
     field->setDecimals(5);
     field->setValue(0);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Keyboard tracking stays on: the value follows every keystroke, so an order
+    // always carries the price the trader sees in the field.
+    field->setKeyboardTracking(true);
     QPalette p = field->palette();
     p.setColor(QPalette::Text, Qt::blue);
     field->setPalette(p);
