@@ -3,6 +3,7 @@
 #include "panel/KnobRules.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -11,6 +12,11 @@ namespace Commands {
 namespace {
 
 const QString Comma = QStringLiteral(",");
+
+// Most decimals a price field can show (the spin box's own limit). The digit count
+// arrives from the terminal agent, and a price is written with as many decimals as
+// its field shows, so a wild count must not turn into a gigantic text.
+constexpr int MaxDecimals = DBL_MAX_10_EXP + DBL_DIG;
 
 // Adds one unit in the last place to a string of decimal digits; returns false
 // when the carry runs off the front (all nines).
@@ -38,7 +44,7 @@ QString fixedText(double value, int decimals)
 {
     if (!std::isfinite(value))
         value = 0;
-    decimals = std::max(decimals, 0);
+    decimals = std::clamp(decimals, 0, MaxDecimals);
 
     // The shortest fixed text of any finite double fits well within this (at most
     // 309 integer digits, or "0." and 340 fraction digits for the smallest subnormal).

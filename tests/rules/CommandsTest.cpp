@@ -51,6 +51,14 @@ INSTANTIATE_TEST_SUITE_P(Prices, PriceTextTest,
         // Negatives keep their sign unless the written value is zero.
         NumberCase { -1.5, 0, "-2" }, NumberCase { -0.000001, 2, "0.00" }));
 
+TEST(PriceTextDigitsTest, CountOutsideTheFieldsRangeIsHeldToIt)
+{
+    EXPECT_EQ(priceText(1.5, -3), QStringLiteral("2"));
+    // A field shows at most 323 decimals; a wild count from a message must not build a huge text.
+    EXPECT_EQ(priceText(1.5, 2'000'000'000), priceText(1.5, 323));
+    EXPECT_EQ(priceText(1.5, 323).size(), 2 + 323);
+}
+
 TEST(LotTextTest, TwoDecimalsRounded)
 {
     const struct
