@@ -70,6 +70,8 @@ void setStateStyle(QLabel *label, bool on)
     label->setText(on ? ActiveCaption : InactiveCaption);
     setTextColor(label, QPalette::WindowText, on ? Colors::fromBgr(0x00FF00) : Colors::design(Colors::clWindow));
     QFont font = label->font();
+    if (font.bold() == on && font.italic() == !on)
+        return; // the status tick restyles every 100 ms: avoid needless relayouts
     font.setBold(on);
     font.setItalic(!on);
     label->setFont(font);
