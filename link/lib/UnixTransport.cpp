@@ -148,8 +148,8 @@ public:
 
     bool send(std::int32_t id, std::int32_t slot, std::string_view text) override
     {
-        const std::string frame = encodeFrame(slot, text);
         const auto deadline = Clock::now() + kSendTimeout;
+        const std::string frame = encodeFrame(slot, text);
         // The connection to the last target is kept for the next frames. When its server
         // has gone away meanwhile, the write fails at once and one fresh connection is tried.
         for (int attempt = 0; attempt < 2; ++attempt) {

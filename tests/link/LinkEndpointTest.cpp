@@ -223,13 +223,16 @@ TEST_F(LinkEndpoints, ATargetThatDoesNotReadReleasesTheSenderWithinASecond)
     CreateClient(id);
     ASSERT_EQ(CheckTargetServerRunning(), 1);
 
-    const std::string big(8 * 1024 * 1024, 'b');
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(sendText(0, big));
-    ClientSendMessageString(0, big.c_str());
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    // Two sends of one second each, with room for a loaded machine.
-    EXPECT_LT(elapsed, 5s);
+    // Far more than the socket buffers take in.
+    const std::string big(4 * 1024 * 1024, 'b');
+    const auto timed = [](const auto &send) {
+        const auto start = std::chrono::steady_clock::now();
+        send();
+        return std::chrono::steady_clock::now() - start;
+    };
+    // The bound is one second; the margin is for a loaded machine or a sanitizer build.
+    EXPECT_LT(timed([&] { EXPECT_FALSE(sendText(0, big)); }), 3s);
+    EXPECT_LT(timed([&] { ClientSendMessageString(0, big.c_str()); }), 3s);
     close(listener);
 }
 
