@@ -130,11 +130,17 @@ std::vector<int> sortOrder(const std::vector<OrderRow> &rows, int column, Compar
             keys.push_back(readNumber(cellOf(row, column)));
         return sortByKeys(keys, ascending, [](double x, double y) { return x < y ? -1 : x > y ? 1 : 0; });
     }
-    std::vector<QStringView> keys;
+    // Fold every cell once; comparing folded texts unit by unit orders them as compareText does.
+    std::vector<std::u16string> keys;
     keys.reserve(rows.size());
-    for (const OrderRow &row : rows)
-        keys.push_back(cellOf(row, column));
-    return sortByKeys(keys, ascending, compareText);
+    for (const OrderRow &row : rows) {
+        const QStringView cell = cellOf(row, column);
+        std::u16string key(std::size_t(cell.size()), u'\0');
+        for (qsizetype k = 0; k < cell.size(); ++k)
+            key[std::size_t(k)] = folded(cell[k].unicode());
+        keys.push_back(std::move(key));
+    }
+    return sortByKeys(keys, ascending, [](const std::u16string &a, const std::u16string &b) { return a.compare(b); });
 }
 
 } // namespace OrderSort
