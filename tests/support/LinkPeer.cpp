@@ -28,7 +28,7 @@ LinkPeer::LinkPeer(int id)
     : m_id(id)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(KORVEL_LINK_TOOL), {QStringLiteral("listen"), QString::number(id)});
+    m_process.start(QStringLiteral(KORVEL_LINK_TOOL), { QStringLiteral("listen"), QString::number(id) });
     m_process.waitForStarted(5000);
     // The tool prints one "listening" line once its endpoint accepts messages.
     QElapsedTimer timer;
@@ -38,6 +38,9 @@ LinkPeer::LinkPeer(int id)
         m_buffer += m_process.readAllStandardOutput();
         const qsizetype nl = m_buffer.indexOf('\n');
         if (nl >= 0) {
+            const QByteArray line = m_buffer.left(nl);
+            if (!line.startsWith("listening "))
+                qWarning("LinkPeer %d: %s", id, line.constData()); // e.g. the ID is taken
             m_buffer.remove(0, nl + 1);
             break;
         }
@@ -94,7 +97,8 @@ QStringList LinkPeer::drain(int waitMs)
 bool LinkPeer::send(int id, int slot, const QString &text)
 {
     QProcess p;
-    p.start(QStringLiteral(KORVEL_LINK_TOOL), {QStringLiteral("send"), QString::number(id), QString::number(slot), text});
+    p.start(
+        QStringLiteral(KORVEL_LINK_TOOL), { QStringLiteral("send"), QString::number(id), QString::number(slot), text });
     p.waitForFinished(5000);
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
