@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -31,6 +32,11 @@ struct PendingCase
     bool gap;
     double fillPrice;
 };
+
+void PrintTo(const PendingCase &c, std::ostream *out)
+{
+    *out << c.command << (c.gap ? " gap" : "");
+}
 
 class PendingOrders : public EngineFixture, public ::testing::WithParamInterface<PendingCase>
 {
@@ -70,6 +76,11 @@ struct ExitCase
     double closePrice;
     double profit;
 };
+
+void PrintTo(const ExitCase &c, std::ostream *out)
+{
+    *out << c.command << (c.gap ? " gap" : "");
+}
 
 class StopsAndTargets : public EngineFixture, public ::testing::WithParamInterface<ExitCase>
 {
