@@ -6,6 +6,7 @@
 #include "korvel_link.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,4 +107,48 @@ TEST_F(LinkRoutines, TheToolCarriesAnyTextBothWays)
     EXPECT_TRUE(LinkPeer::send(m_serverId, 2, awkward));
     EXPECT_EQ(waitAndRead(2), awkward);
     EXPECT_FALSE(LinkPeer::send(uniqueEndpointId(5), 2, QStringLiteral("nobody there")));
+}
+
+TEST_F(LinkRoutines, TheToolReportsThroughItsExitCode)
+{
+    const auto run = [](const QStringList &arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral(KORVEL_LINK_TOOL), arguments);
+        tool.waitForFinished(10000);
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    };
+    const QString running = QString::number(m_serverId);
+    const QString absent = QString::number(uniqueEndpointId(6));
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        { { "ping", running }, 0 },
+        { { "ping", absent }, 1 },
+        { { "send", absent, "0", "x" }, 1 },
+        { { "send", running, "zero", "x" }, 2 },
+        { { "listen" }, 2 },
+        { { "frobnicate" }, 2 },
+        { { "--help" }, 0 },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(run(c.arguments), c.exitCode) << c.arguments.join(' ').toStdString();
+}
+
+TEST_F(LinkRoutines, TheListeningToolStopsCleanlyOnTerminate)
+{
+    QProcess tool;
+    const QString id = QString::number(uniqueEndpointId(7));
+    tool.start(QStringLiteral(KORVEL_LINK_TOOL), { QStringLiteral("listen"), id });
+    ASSERT_TRUE(tool.waitForReadyRead(5000));
+    EXPECT_EQ(tool.readLine().trimmed(), QByteArray("listening ") + id.toLatin1());
+    EXPECT_TRUE(CheckTargetServerRunning_ID(id.toInt()));
+
+    tool.terminate();
+    ASSERT_TRUE(tool.waitForFinished(5000));
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_FALSE(CheckTargetServerRunning_ID(id.toInt()));
 }

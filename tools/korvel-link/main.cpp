@@ -28,6 +28,9 @@ Commands:
   ping ID             Exits 0 when endpoint ID runs, 1 otherwise.
   --help, -h          Show this help.
 
+Exit status: 0 on success, 1 when the endpoint is not running or nothing was sent,
+2 when the command line is wrong.
+
 IDs and slots are whole numbers. The panel listens as 200 by default and sends to the
 terminal agent at 100; commands travel on slot 0, fetch requests on slot 1.
 
