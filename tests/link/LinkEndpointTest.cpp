@@ -316,3 +316,24 @@ TEST_F(LinkEndpoints, APeerOfAnotherUserIsRefusedBothWays)
     close(done[0]);
     close(done[1]);
 }
+
+TEST_F(LinkEndpoints, ANameTakenByAnotherProcessIsReportedAndRetriedOnTheNextStart)
+{
+    const std::int32_t id = uniqueId(12);
+    const int holder = rawListen(m_uid, id);
+    ASSERT_GE(holder, 0);
+    ServerCreate(id);
+    ::testing::internal::CaptureStdout();
+    SetServerActive(1);
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(KorvelLinkServerListening(), 0);
+    EXPECT_EQ(said,
+        "Link: server ID " + std::to_string(id) + " is not listening: the name is already taken by another process\n");
+
+    close(holder);
+    SetServerActive(1);
+    EXPECT_EQ(KorvelLinkServerListening(), 1);
+    CreateClient(id);
+    ASSERT_TRUE(sendText(0, "after the name was freed"));
+    EXPECT_EQ(takeMessage(0), "after the name was freed");
+}
