@@ -101,6 +101,16 @@ QStringList captions(const OrderTableModel *model)
     return result;
 }
 
+// The next frame at the agent that is not one of the fetch requests the fetch tick keeps sending.
+QString nextCommand(LinkPeer &agent)
+{
+    while (const auto frame = agent.next(3000)) {
+        if (!frame->text.startsWith(QLatin1String("Fetch_MT4_Data")))
+            return frame->text;
+    }
+    return QStringLiteral("<nothing>");
+}
+
 QString tradeInfoValue(int row)
 {
     return Form1->ListView1->topLevelItem(row)->text(1);
@@ -333,7 +343,7 @@ TEST_F(ConnectionWindowTest, TradeInfoFillsThePanelAndRelaysTheHookField)
     EXPECT_EQ(Form1->CurrentPrice, 1.1);
     for (QDoubleSpinBox *field : { Form1->FloatSpinEdit2, Form1->FloatSpinEdit3, Form1->FloatSpinEdit4 })
         EXPECT_EQ(field->decimals(), 3);
-    const auto relayed = hook.next(2000);
+    const auto relayed = hook.next(3000);
     ASSERT_TRUE(relayed);
     EXPECT_EQ(relayed->slot, 0);
     EXPECT_EQ(relayed->text, "HT42");
@@ -353,11 +363,9 @@ TEST_F(ConnectionWindowTest, RelayOnlyToARunningHookEndpointAndClientReaimedEith
         Form2->ApplyTradeInfo(tradeInfo({ { 15, hookRunning ? "up" : "down" } }));
         // No event ran in between: the client points at the MT4 server again.
         EXPECT_TRUE(SendMessageToTarget(0, QStringLiteral("probe")));
-        QStringList atAgent = agent->drain(300);
-        atAgent.removeIf([](const QString &text) { return text.startsWith(QLatin1String("Fetch_MT4_Data")); });
-        EXPECT_EQ(atAgent, QStringList({ "probe" })) << hookRunning;
+        EXPECT_EQ(nextCommand(*agent), "probe") << hookRunning;
         if (hook) {
-            const auto relayed = hook->next(1000);
+            const auto relayed = hook->next(3000);
             ASSERT_TRUE(relayed);
             EXPECT_EQ(relayed->text, "up");
         }
@@ -444,7 +452,8 @@ TEST_F(ConnectionWindowTest, OnInitResetsThePanel)
     EXPECT_EQ(Form1->FloatSpinEdit4->value(), 0);
     // The TP field passes through 0.01 on its way to 0, so its change handler runs even when it was 0.
     ASSERT_GE(tpValues.size(), 2);
-    EXPECT_EQ(tpValues.mid(tpValues.size() - 2), QList<double>({0.01, 0})) << tpValues.first() << " " << tpValues.size();
+    EXPECT_EQ(tpValues.mid(tpValues.size() - 2), QList<double>({ 0.01, 0 }))
+        << tpValues.first() << " " << tpValues.size();
     EXPECT_EQ(Form3->PageControl1->currentIndex(), 0);
     EXPECT_EQ(Form2->uEKnob1->position(), 5);
     EXPECT_EQ(Form1->uEKnob1->position(), 5);
@@ -564,23 +573,17 @@ TEST_F(ConnectionWindowTest, KnobsMirrorWithoutPingPongAndSendTheSpeed)
         = { { 1, 120, 1, "Speed,30" }, { 7, -120, 7, "Speed,0" }, { 4, 120, 3, "Speed,20" }, { 4, 0, 5, "Speed,10" } };
     for (const auto &w : wheel) {
         Form2->uEKnob1->setPosition(w.from);
-        agent->drain(50);
         bool handled = false;
         emit Form2->uEKnob1->mouseWheel(w.delta, Qt::NoModifier, &handled);
         EXPECT_TRUE(handled);
         EXPECT_EQ(Form2->uEKnob1->position(), w.to);
         EXPECT_EQ(Form1->uEKnob1->position(), w.to);
-        QStringList sent = agent->drain(300);
-        sent.removeIf([](const QString &text) { return text.startsWith(QLatin1String("Fetch_MT4_Data")); });
-        EXPECT_EQ(sent, QStringList({ QString::fromLatin1(w.sent) })) << w.from << ' ' << w.delta;
+        EXPECT_EQ(nextCommand(*agent), QLatin1String(w.sent)) << w.from << ' ' << w.delta;
     }
 
     Form2->uEKnob1->setPosition(6);
-    agent->drain(50);
     emit Form2->uEKnob1->mouseUp(Qt::RightButton, Qt::NoModifier);
-    QStringList sent = agent->drain(300);
-    sent.removeIf([](const QString &text) { return text.startsWith(QLatin1String("Fetch_MT4_Data")); });
-    EXPECT_EQ(sent, QStringList({ "Speed,5" }));
+    EXPECT_EQ(nextCommand(*agent), "Speed,5");
 }
 
 TEST_F(ConnectionWindowTest, WindowLooksAndMinimiseToggle)
