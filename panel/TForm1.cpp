@@ -1037,6 +1037,13 @@ void TForm1::mousePressEvent(QMouseEvent *event)
     startWindowDrag();
 }
 
+// A click on the window's own surface takes the focus away from the fields.
+void TForm1::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    Panel1Click();
+}
+
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == FloatSpinEdit1 && event->type() == QEvent::Wheel) {
