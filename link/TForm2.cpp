@@ -13,6 +13,7 @@
 #include "panel/TuEButton.h"
 #include "panel/TuEKnob.h"
 #include "shell/Colors.h"
+#include "shell/WidgetStyle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,20 +56,10 @@ constexpr int ClientHeight = 180;
 constexpr int MinimumHeight = 110;
 constexpr double OnInitKnobPosition = 5;
 
-void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
-{
-    const QColor wanted = color.isValid() ? color : QApplication::palette(widget).color(role);
-    if (widget->palette().color(role) == wanted)
-        return;
-    QPalette palette = widget->palette();
-    palette.setColor(role, wanted);
-    widget->setPalette(palette);
-}
-
 void setStateStyle(QLabel *label, bool on)
 {
     label->setText(on ? ActiveCaption : InactiveCaption);
-    setTextColor(label, QPalette::WindowText, on ? Colors::fromBgr(0x00FF00) : Colors::design(Colors::clWindow));
+    WidgetStyle::setTextColor(label, on ? Colors::fromBgr(0x00FF00) : Colors::design(Colors::clWindow));
     QFont font = label->font();
     if (font.bold() == on && font.italic() == !on)
         return; // the status tick restyles every 100 ms: avoid needless relayouts
@@ -120,7 +111,7 @@ void setStrikeOut(QWidget *widget, bool strikeOut)
 QLabel *makeLabel(const QString &caption, QWidget *parent)
 {
     auto *label = new QLabel(caption, parent);
-    setTextColor(label, QPalette::WindowText, Colors::design(Colors::clWindow));
+    WidgetStyle::setTextColor(label, Colors::design(Colors::clWindow));
     return label;
 }
 
@@ -353,10 +344,10 @@ void TForm2::styleMt4ServerState(bool running)
     setStateStyle(Label4, running);
     if (running) {
         setLiveLooks();
-        setTextColor(Form3->ListView1, QPalette::Text, Colors::design(Colors::clDefault));
+        WidgetStyle::setTextColor(Form3->ListView1, Colors::design(Colors::clDefault));
     } else {
         setIdleLooks();
-        setTextColor(Form3->ListView1, QPalette::Text, Colors::design(Colors::clGrayText));
+        WidgetStyle::setTextColor(Form3->ListView1, Colors::design(Colors::clGrayText));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "orderlist/OrderTreeView.h"
 #include "panel/TForm1.h"
 #include "shell/Colors.h"
+#include "shell/WidgetStyle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,41 +63,15 @@ const std::vector<Comparison> HistoryComparisons = {
     Comparison::SubItemValue,
 };
 
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
-
-void setBackground(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
 QLabel *makeLabel(const QString &text, QWidget *parent, bool bold = false, bool underline = false)
 {
     auto *label = new QLabel(text, parent);
-    setTextColour(label, Colors::design(Colors::clInfoBk));
+    WidgetStyle::setTextColor(label, Colors::design(Colors::clInfoBk));
     QFont font = label->font();
     font.setBold(bold);
     font.setUnderline(underline);
     label->setFont(font);
     return label;
-}
-
-QCheckBox *makeGroupBox(const QString &caption, const QString &hint, QWidget *parent)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setCursor(Qt::PointingHandCursor);
-    setTextColour(box, Colors::design(Colors::clInfoBk));
-    if (!hint.isEmpty())
-        box->setToolTip(hint);
-    return box;
 }
 
 QPushButton *makeCloseButton(const QString &caption, const QString &hint, QWidget *parent)
@@ -130,7 +105,7 @@ TForm3::TForm3(QWidget *parent)
     setWindowTitle(QStringLiteral("Order list"));
     // Closing this window only hides it; the program ends with the order panel.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setBackground(this, Colors::fromBgr(WindowBgr));
+    WidgetStyle::setBackground(this, Colors::fromBgr(WindowBgr));
 
     PageControl1 = new QTabWidget(this);
     // The tab captions take the page control's own font: bold, in the info text colour.
@@ -207,7 +182,7 @@ void TForm3::buildOpenedOrdersTab()
 {
     TabSheet1 = new QWidget;
     Panel2 = new QFrame(TabSheet1);
-    setBackground(Panel2, Colors::fromBgr(WindowBgr));
+    WidgetStyle::setBackground(Panel2, Colors::fromBgr(WindowBgr));
     auto *sheetLayout = new QVBoxLayout(TabSheet1);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     sheetLayout->addWidget(Panel2);
@@ -239,7 +214,7 @@ void TForm3::buildHistoryTab()
 {
     TabSheet2 = new QWidget;
     Panel4 = new QFrame(TabSheet2);
-    setBackground(Panel4, Colors::fromBgr(WindowBgr));
+    WidgetStyle::setBackground(Panel4, Colors::fromBgr(WindowBgr));
     auto *sheetLayout = new QVBoxLayout(TabSheet2);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     sheetLayout->addWidget(Panel4);
@@ -272,11 +247,11 @@ void TForm3::buildHistoryTab()
 QFrame *TForm3::buildMarketGroup()
 {
     Panel1 = new QFrame(Panel2);
-    setBackground(Panel1, Colors::fromBgr(MarketPanelBgr));
-    CheckBox1 = makeGroupBox(QStringLiteral("All Buy"), QString(), Panel1);
-    CheckBox2 = makeGroupBox(QStringLiteral("All Sell"), QString(), Panel1);
-    CheckBox3 = makeGroupBox(QStringLiteral("All Profit"), QString(), Panel1);
-    CheckBox4 = makeGroupBox(QStringLiteral("All Loss"), QString(), Panel1);
+    WidgetStyle::setBackground(Panel1, Colors::fromBgr(MarketPanelBgr));
+    CheckBox1 = WidgetStyle::makeGroupCloseBox(QStringLiteral("All Buy"), QString(), Panel1);
+    CheckBox2 = WidgetStyle::makeGroupCloseBox(QStringLiteral("All Sell"), QString(), Panel1);
+    CheckBox3 = WidgetStyle::makeGroupCloseBox(QStringLiteral("All Profit"), QString(), Panel1);
+    CheckBox4 = WidgetStyle::makeGroupCloseBox(QStringLiteral("All Loss"), QString(), Panel1);
     Button1 = makeCloseButton(
         QStringLiteral("Close market orders"), QStringLiteral("[Ctrl+Click] to Close all market orders"), Panel1);
     auto *grid = new QGridLayout(Panel1);
@@ -293,11 +268,15 @@ QFrame *TForm3::buildMarketGroup()
 QFrame *TForm3::buildPendingGroup()
 {
     Panel3 = new QFrame(Panel2);
-    setBackground(Panel3, Colors::design(Colors::clGradientInactiveCaption));
-    CheckBox5 = makeGroupBox(QStringLiteral("All BS"), QStringLiteral("Close all buy stop orders"), Panel3);
-    CheckBox6 = makeGroupBox(QStringLiteral("All SL"), QStringLiteral("Close all sell limit  orders"), Panel3);
-    CheckBox7 = makeGroupBox(QStringLiteral("All BL"), QStringLiteral("Close all buy limit orders"), Panel3);
-    CheckBox8 = makeGroupBox(QStringLiteral("All SS"), QStringLiteral("Close all sell stop orders"), Panel3);
+    WidgetStyle::setBackground(Panel3, Colors::design(Colors::clGradientInactiveCaption));
+    CheckBox5
+        = WidgetStyle::makeGroupCloseBox(QStringLiteral("All BS"), QStringLiteral("Close all buy stop orders"), Panel3);
+    CheckBox6 = WidgetStyle::makeGroupCloseBox(
+        QStringLiteral("All SL"), QStringLiteral("Close all sell limit  orders"), Panel3);
+    CheckBox7 = WidgetStyle::makeGroupCloseBox(
+        QStringLiteral("All BL"), QStringLiteral("Close all buy limit orders"), Panel3);
+    CheckBox8 = WidgetStyle::makeGroupCloseBox(
+        QStringLiteral("All SS"), QStringLiteral("Close all sell stop orders"), Panel3);
     Button2 = makeCloseButton(
         QStringLiteral("Close pending orders"), QStringLiteral("[Ctrl+Click] to close all pending orders"), Panel3);
     auto *grid = new QGridLayout(Panel3);

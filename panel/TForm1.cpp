@@ -5,6 +5,7 @@
 #include "link/lib/korvel_link.h"
 #include "orderlist/TForm3.h"
 #include "panel/ClickableLabel.h"
+#include "panel/GearSignLabel.h"
 #include "panel/KnobRules.h"
 #include "panel/OrderChecks.h"
 #include "panel/RiskReward.h"
@@ -14,6 +15,7 @@
 #include "shell/MessageDialog.h"
 #include "shell/TAboutForm.h"
 #include "shell/TMyConsoleForm.h"
+#include "shell/WidgetStyle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,21 +61,9 @@ constexpr int PendingMinimumHeight = 250;
 QFrame *makePanel(QWidget *parent, const QColor &color)
 {
     auto *panel = new QFrame(parent);
-    if (color.isValid()) {
-        panel->setAutoFillBackground(true);
-        QPalette p = panel->palette();
-        p.setColor(QPalette::Window, color);
-        panel->setPalette(p);
-    }
+    if (color.isValid())
+        WidgetStyle::setBackground(panel, color);
     return panel;
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
-    widget->setPalette(p);
 }
 
 QDoubleSpinBox *makePriceField(QWidget *parent)
@@ -91,15 +81,6 @@ QDoubleSpinBox *makePriceField(QWidget *parent)
     p.setColor(QPalette::Text, Qt::blue);
     field->setPalette(p);
     return field;
-}
-
-QCheckBox *makeGroupBox(const QString &caption, const QString &hint, QWidget *parent)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setCursor(Qt::PointingHandCursor);
-    box->setToolTip(hint);
-    setTextColor(box, Colors::design(Colors::clInfoBk));
-    return box;
 }
 
 } // namespace
@@ -155,7 +136,7 @@ void TForm1::createTitleBar()
     connect(title, &ClickableLabel::pressed, this, &TForm1::Panel1MouseDown);
     Label14 = title;
 
-    auto *options = new ClickableLabel(QStringLiteral("⛭"), Panel8);
+    auto *options = new GearSignLabel(Panel8);
     options->setToolTip(QStringLiteral("Options"));
     options->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(options, &ClickableLabel::clicked, this, &TForm1::Label13Click);
@@ -175,7 +156,7 @@ void TForm1::createTitleBar()
     Label11 = closeSign;
 
     for (QLabel *label : { Label11, Label12, Label13, Label14 }) {
-        setTextColor(label, Qt::white);
+        WidgetStyle::setTextColor(label, Qt::white);
         label->adjustSize();
     }
     for (QLabel *label : { Label11, Label12, Label13 })
@@ -193,8 +174,8 @@ void TForm1::createOrderArea()
         label->setFont(f);
         connect(label, &ClickableLabel::pressed, this, &TForm1::Panel1MouseDown);
     }
-    setTextColor(bid, QColor(0x00, 0xFF, 0x00));
-    setTextColor(ask, Qt::red);
+    WidgetStyle::setTextColor(bid, QColor(0x00, 0xFF, 0x00));
+    WidgetStyle::setTextColor(ask, Qt::red);
     bid->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ask->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bid->setGeometry(8, 6, 92, 22);
@@ -206,7 +187,7 @@ void TForm1::createOrderArea()
     mode->setAlignment(Qt::AlignCenter);
     mode->setCursor(Qt::PointingHandCursor);
     mode->setToolTip(QStringLiteral("[Dbl Click] Toggle order execution type "));
-    setTextColor(mode, QColor(0xE0, 0xE0, 0xE0));
+    WidgetStyle::setTextColor(mode, QColor(0xE0, 0xE0, 0xE0));
     mode->setGeometry(100, 8, 80, 20);
     connect(mode, &ClickableLabel::doubleClicked, this, &TForm1::Label8DblClick);
     connect(mode, &ClickableLabel::entered, this, &TForm1::Label8MouseEnter);
@@ -299,7 +280,7 @@ void TForm1::createLevelRows()
         auto *label = new ClickableLabel(row.caption, Panel1);
         label->setToolTip(LevelHint);
         label->setContextMenuPolicy(Qt::CustomContextMenu);
-        setTextColor(label, QColor(0xE0, 0xE0, 0xE0));
+        WidgetStyle::setTextColor(label, QColor(0xE0, 0xE0, 0xE0));
         connect(label, &ClickableLabel::doubleClicked, this, row.dblClick);
         connect(label, &QWidget::customContextMenuRequested, this,
             [this, label](const QPoint &pos) { PopupMenu1->popup(label->mapToGlobal(pos)); });
@@ -320,14 +301,14 @@ void TForm1::createLevelRows()
 
     auto *rrr = new ClickableLabel(QStringLiteral("RRR"), Panel1);
     rrr->setToolTip(QStringLiteral("Reward to Risk ratio\r\n(Display only when TP SL was set)"));
-    setTextColor(rrr, QColor(0xE0, 0xE0, 0xE0));
+    WidgetStyle::setTextColor(rrr, QColor(0xE0, 0xE0, 0xE0));
     Label4 = rrr;
     auto *ratio = new ClickableLabel(QStringLiteral("[BUY] 1:1"), Panel1);
     ratio->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont ratioFont = ratio->font();
     ratioFont.setBold(true);
     ratio->setFont(ratioFont);
-    setTextColor(ratio, QColor(0xFF, 0xD0, 0x60));
+    WidgetStyle::setTextColor(ratio, QColor(0xFF, 0xD0, 0x60));
     Label5 = ratio;
 
     FloatSpinEdit2->move(112, LevelRowTop);
@@ -416,7 +397,7 @@ QWidget *TForm1::createControllerPage()
     QFont underlined = Label9->font();
     underlined.setUnderline(true);
     Label9->setFont(underlined);
-    setTextColor(Label9, Colors::design(Colors::clWindow));
+    WidgetStyle::setTextColor(Label9, Colors::design(Colors::clWindow));
     Label9->setAlignment(Qt::AlignCenter);
     Label9->setGeometry(2, 78, 99, 16);
     Label9->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -427,10 +408,10 @@ QWidget *TForm1::createControllerPage()
     Page1 = new QWidget;
     Panel7 = makePanel(Page1, Colors::fromBgr(0x9999FF));
     Panel7->setGeometry(0, 0, 167, 64);
-    CheckBox4 = makeGroupBox(QStringLiteral("All Buy"), QString(), Panel7);
-    CheckBox9 = makeGroupBox(QStringLiteral("All Sell"), QString(), Panel7);
-    CheckBox10 = makeGroupBox(QStringLiteral("All Profit"), QString(), Panel7);
-    CheckBox11 = makeGroupBox(QStringLiteral("All Loss"), QString(), Panel7);
+    CheckBox4 = WidgetStyle::makeGroupCloseBox(QStringLiteral("All Buy"), QString(), Panel7);
+    CheckBox9 = WidgetStyle::makeGroupCloseBox(QStringLiteral("All Sell"), QString(), Panel7);
+    CheckBox10 = WidgetStyle::makeGroupCloseBox(QStringLiteral("All Profit"), QString(), Panel7);
+    CheckBox11 = WidgetStyle::makeGroupCloseBox(QStringLiteral("All Loss"), QString(), Panel7);
     Button1 = new QPushButton(QStringLiteral("Close market orders"), Page1);
     Button1->setToolTip(QStringLiteral("[Ctrl+Click] to Close all market orders"));
     Button1->setGeometry(3, 66, 161, 28);
@@ -438,10 +419,14 @@ QWidget *TForm1::createControllerPage()
     Page2 = new QWidget;
     Panel4 = makePanel(Page2, Colors::design(Colors::clGradientInactiveCaption));
     Panel4->setGeometry(0, 0, 167, 64);
-    CheckBox5 = makeGroupBox(QStringLiteral("All BS"), QStringLiteral("Close all buy stop orders"), Panel4);
-    CheckBox6 = makeGroupBox(QStringLiteral("All SL"), QStringLiteral("Close all sell limit  orders"), Panel4);
-    CheckBox7 = makeGroupBox(QStringLiteral("All BL"), QStringLiteral("Close all buy limit orders"), Panel4);
-    CheckBox8 = makeGroupBox(QStringLiteral("All SS"), QStringLiteral("Close all sell stop orders"), Panel4);
+    CheckBox5
+        = WidgetStyle::makeGroupCloseBox(QStringLiteral("All BS"), QStringLiteral("Close all buy stop orders"), Panel4);
+    CheckBox6 = WidgetStyle::makeGroupCloseBox(
+        QStringLiteral("All SL"), QStringLiteral("Close all sell limit  orders"), Panel4);
+    CheckBox7 = WidgetStyle::makeGroupCloseBox(
+        QStringLiteral("All BL"), QStringLiteral("Close all buy limit orders"), Panel4);
+    CheckBox8 = WidgetStyle::makeGroupCloseBox(
+        QStringLiteral("All SS"), QStringLiteral("Close all sell stop orders"), Panel4);
     Button2 = new QPushButton(QStringLiteral("Close pending orders"), Page2);
     Button2->setToolTip(QStringLiteral("[Ctrl+Click] to close all pending orders"));
     Button2->setGeometry(3, 66, 161, 28);

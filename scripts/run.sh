@@ -11,7 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
-bash scripts/build.sh build -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=OFF
+# Same configuration as the test command, so the two share one build tree; only the
+# two programs are built here.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target korvel-remote korvel-tester
 
 # A script runs background commands with /dev/null as their input; hand the tester the
 # terminal explicitly so its console commands work.

@@ -4,6 +4,7 @@
 #include "shell/Colors.h"
 #include "shell/FileVersion.h"
 #include "shell/KorvelLogo.h"
+#include "shell/WidgetStyle.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -20,12 +21,6 @@ constexpr int kHeight = 497;
 constexpr std::uint32_t kLinkHover = 0x800000; // navy
 constexpr std::uint32_t kLinkNormal = Colors::clBlack;
 
-void setTextColor(QLabel *label, std::uint32_t bgr)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Colors::fromBgr(bgr));
-    label->setPalette(palette);
-}
 } // namespace
 
 TAboutForm::TAboutForm(QWidget *parent)
@@ -61,7 +56,7 @@ TAboutForm::TAboutForm(QWidget *parent)
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label2->setGeometry(0, 420, kWidth, 24);
     Label2->setCursor(Qt::PointingHandCursor);
-    setTextColor(Label2, kLinkNormal);
+    WidgetStyle::setTextColor(Label2, Colors::fromBgr(kLinkNormal));
     Label2->installEventFilter(this);
 }
 
@@ -96,12 +91,12 @@ bool TAboutForm::eventFilter(QObject *watched, QEvent *event)
 
 void TAboutForm::Label2MouseEnter()
 {
-    setTextColor(Label2, kLinkHover);
+    WidgetStyle::setTextColor(Label2, Colors::fromBgr(kLinkHover));
 }
 
 void TAboutForm::Label2MouseLeave()
 {
-    setTextColor(Label2, kLinkNormal);
+    WidgetStyle::setTextColor(Label2, Colors::fromBgr(kLinkNormal));
 }
 
 void TAboutForm::Label2Click()
