@@ -313,6 +313,21 @@ std::string joinFields(const std::vector<std::string_view> &fields)
     return text;
 }
 
+// Reads the four places of a group close: each holds its own token or "none". Returns
+// what is wrong with them, or an empty text when they read well.
+std::string readGroupTokens(
+    const std::vector<std::string_view> &fields, const std::string_view (&tokens)[4], bool (&ticked)[4])
+{
+    if (fields.size() != 5)
+        return "expected four group tokens";
+    for (int i = 0; i < 4; ++i) {
+        ticked[i] = fields[1 + i] == tokens[i];
+        if (!ticked[i] && fields[1 + i] != "none")
+            return "token " + std::to_string(i + 1) + " must be " + std::string(tokens[i]) + " or none";
+    }
+    return {};
+}
+
 } // namespace
 
 bool TesterEngine::placeOrder(OrderType type, const Fields &fields)
@@ -436,15 +451,9 @@ bool TesterEngine::groupCommand(const Fields &fields)
     // closes nothing.
     static constexpr std::string_view tokens[] = { "AllBuy", "AllSell", "AllProfit", "AllLoss" };
     const std::string message = joinFields(fields);
-    if (fields.size() != 5)
-        return refuse(message, "expected four group tokens");
-    bool ticked[4];
-    for (int i = 0; i < 4; ++i) {
-        ticked[i] = fields[1 + i] == tokens[i];
-        if (!ticked[i] && fields[1 + i] != "none")
-            return refuse(
-                message, "token " + std::to_string(i + 1) + " must be " + std::string(tokens[i]) + " or none");
-    }
+    bool ticked[4] = {};
+    if (const std::string error = readGroupTokens(fields, tokens, ticked); !error.empty())
+        return refuse(message, error);
     const bool anyType = !ticked[0] && !ticked[1];
     const bool anyResult = !ticked[2] && !ticked[3];
     int closed = 0;
@@ -476,15 +485,9 @@ bool TesterEngine::groupPendingCommand(const Fields &fields)
     static constexpr OrderType kinds[]
         = { OrderType::BuyStop, OrderType::BuyLimit, OrderType::SellLimit, OrderType::SellStop };
     const std::string message = joinFields(fields);
-    if (fields.size() != 5)
-        return refuse(message, "expected four group tokens");
-    bool ticked[4];
-    for (int i = 0; i < 4; ++i) {
-        ticked[i] = fields[1 + i] == tokens[i];
-        if (!ticked[i] && fields[1 + i] != "none")
-            return refuse(
-                message, "token " + std::to_string(i + 1) + " must be " + std::string(tokens[i]) + " or none");
-    }
+    bool ticked[4] = {};
+    if (const std::string error = readGroupTokens(fields, tokens, ticked); !error.empty())
+        return refuse(message, error);
     int deleted = 0;
     for (std::size_t i = 0; i < m_orders.size();) {
         const auto kind = std::find(std::begin(kinds), std::end(kinds), m_orders[i].type);
