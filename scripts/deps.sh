@@ -6,7 +6,7 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth util-linux
+    xvfb xauth util-linux python3
     openbox xdotool x11-utils imagemagick
 )
 

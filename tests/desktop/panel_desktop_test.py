@@ -1,0 +1,378 @@
+"""The order panel on a real desktop, driven as a trader drives it.
+
+Usage: panel_desktop_test.py PROGRAM [unittest arguments, e.g. TypingTest]
+
+Runs under tests/desktop/with-desktop.sh (Xvfb with openbox) and, so that the default
+endpoint IDs never meet another run, inside a private network namespace. The tests
+play the terminal agent on the link and read what the panel does from the commands it
+sends and from its window's geometry and pixels.
+
+Positions are in the panel's client area, from its fixed design layout (280 x 354):
+the title bar is 32 high, the body below holds BUY, the lot field and SELL, the TP and
+SL rows, and the tabs, whose page starts at (6, 228).
+"""
+
+import os
+import sys
+import time
+import unittest
+
+from desktop import (
+    EVENT_TIMEOUT,
+    HOOK_TIME_ID,
+    MT4_SERVER_ID,
+    START_TIMEOUT,
+    BusyEndpoint,
+    Endpoint,
+    Panel,
+    Screenshot,
+    TradeInfoStream,
+    click,
+    command,
+    find_window,
+    geometry,
+    glide_pointer,
+    key,
+    move_pointer,
+    press,
+    release,
+    save_screenshot,
+    trade_info,
+    type_text,
+    wait_until,
+    wheel,
+    xdotool,
+)
+
+PROGRAM = None
+
+# Points of the order panel's client area.
+TITLE_TEXT = (60, 16)
+GEAR = (216, 16)
+BUY = (53, 87)
+LOT_FIELD = (125, 88)
+TP_FIELD = (160, 133)
+TRADE_INFO_TAB = (30, 219)
+CONTROLLER_TAB = (130, 219)
+PAGE = (6, 228)  # top left of the tab page
+
+
+def on_page(x, y):
+    return PAGE[0] + x, PAGE[1] + y
+
+
+# The Controller page: the knob in its framed panel at the left, the group panel and its
+# Close button at the right.
+KNOB_DIAL = on_page(53, 50)
+KNOB_CAPTION = on_page(53, 88)
+GROUP_PANEL_GAP = on_page(111, 32)  # on the group panel, between its two rows of boxes
+GROUP_PANEL_WIDTH = 167
+CLOSE_MARKET_ORDERS = on_page(190, 82)
+
+# The connection window (387 x 180): labels and fields at the left, the knob at the right.
+CONNECTION_LABEL = (70, 22)
+CONNECTION_START_BUTTON = (130, 163)
+CONNECTION_KNOB = (316, 82)
+
+PRICE = "1.08500"
+MARKET_HEIGHT_CONTROLLER = 354
+MARKET_HEIGHT_TRADE_INFO = 444
+
+
+class PanelTestCase(unittest.TestCase):
+    """Starts the terminal agent's side of the link and the panel; stops both afterwards."""
+
+    busy_mt4_server = False
+    busy_hook_time = False
+
+    def setUp(self):
+        self._closers = []
+        if self.busy_mt4_server:
+            self.mt4 = None
+            self._keep(BusyEndpoint(MT4_SERVER_ID))
+        else:
+            self.mt4 = self._keep(Endpoint(MT4_SERVER_ID))
+        if self.busy_hook_time:
+            self.hook = None
+            self._keep(BusyEndpoint(HOOK_TIME_ID))
+        else:
+            self.hook = self._keep(Endpoint(HOOK_TIME_ID))
+        self.stream = self._keep(TradeInfoStream(trade_info(price=PRICE)))
+        self.panel = self._keep(Panel(PROGRAM))
+        self.addCleanup(self._screenshot)
+        self._wait_for_link()
+
+    def _keep(self, thing):
+        self.addCleanup(thing.close)
+        return thing
+
+    def _screenshot(self):
+        folder = os.environ.get("KORVEL_DESKTOP_SHOTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            save_screenshot(os.path.join(folder, self.id().split(".", 1)[1] + ".png"))
+
+    def _wait_for_link(self):
+        """The panel has come up, started the link and applied trade information."""
+        if self.mt4 is not None:
+            reset, _ = self.mt4.wait_for(command(0, "ResetTradePanel,"), START_TIMEOUT)
+            self.assertIsNotNone(reset, "the panel sent no ResetTradePanel command:\n" + self.panel.output())
+        if self.hook is not None:
+            relay, _ = self.hook.wait_for(lambda m: True, START_TIMEOUT)
+            self.assertIsNotNone(relay, "the panel relayed no hook-time field:\n" + self.panel.output())
+        elif self.mt4 is not None:
+            fetch, _ = self.mt4.wait_for(command(1, "Fetch_MT4_Data,"), START_TIMEOUT)
+            self.assertIsNotNone(fetch, "the panel sent no fetch request:\n" + self.panel.output())
+
+    def next_order_command(self, timeout=EVENT_TIMEOUT):
+        """The next command on slot 0 to the MT4 server, with the slot-0 commands before it."""
+        message, before = self.mt4.wait_for(command(0), timeout)
+        return (message.text if message else None), before
+
+    def type_into(self, point, text, keys_per_second):
+        self.panel.click(*point)
+        key("ctrl+a")
+        type_text(text, keys_per_second)
+
+    def assert_order(self, expected):
+        self.panel.click(*BUY)
+        sent, _ = self.next_order_command()
+        if sent is None:
+            self.fail("no order was sent after clicking BUY (refused? a message box shows in the screenshot)")
+        self.assertEqual(sent, expected, "the order sent after clicking BUY")
+
+
+class TypingTest(PanelTestCase):
+    """A price typed while trade information streams in is the price the order carries."""
+
+    def test_take_profit_typed_at_hand_speed_reaches_the_order(self):
+        self.type_into(TP_FIELD, "1.0866", keys_per_second=4)
+        self.assert_order("OP_Buy,0.01,1.08660,0.00000")
+
+
+class DecimalCommaTest(PanelTestCase):
+    """The lot field reads a typed comma as the decimal separator; Ctrl+wheel steps by whole lots."""
+
+    def test_comma_typed_in_the_lot_is_the_decimal_separator(self):
+        self.type_into(LOT_FIELD, "0,5", keys_per_second=8)
+        self.assert_order("OP_Buy,0.50,0.00000,0.00000")
+
+    def test_ctrl_wheel_moves_the_lot_by_exactly_one(self):
+        # Starting at 0.01: forward to 1.01, again to 2.01, back to 1.01.
+        for notches, lot in ((1, "1.01"), (1, "2.01"), (-1, "1.01")):
+            with self.subTest(notches=notches, lot=lot):
+                wheel(*self.panel.at(*LOT_FIELD), notches, modifier="ctrl")
+                self.assert_order("OP_Buy,%s,0.00000,0.00000" % lot)
+
+
+class WindowMoves:
+    """Checks on what a mouse press does to a borderless window's position."""
+
+    def __init__(self, test, window, drag_surface):
+        self.test = test
+        self.window = window
+        self.drag_surface = drag_surface
+
+    def at(self, point):
+        x, y, _, _ = geometry(self.window)
+        return x + point[0], y + point[1]
+
+    def away_from_edges(self, distance):
+        """A pointer travel that keeps the window on the screen, whatever corner it is in."""
+        x, y, w, h = geometry(self.window)
+        return (distance if x < 400 else -distance), (distance if y < 300 else -distance)
+
+    def press_and_move(self, point, button, offset):
+        start = self.at(point)
+        move_pointer(*start)
+        press(button)
+        # Held as a hand holds it; a window move, once started, follows the pointer.
+        glide_pointer(start, (start[0] + offset[0], start[1] + offset[1]))
+        release(button)
+
+    def put_back(self, home):
+        """Ends a move still following the pointer and puts the window back where it started."""
+        key("Escape")
+        xdotool("windowmove", self.window, *home)
+        wait_until(lambda: geometry(self.window)[:2] == home, 5.0)
+
+    def assert_press_does_not_move(self, point, button, name):
+        before = geometry(self.window)
+        self.press_and_move(point, button, self.away_from_edges(50))
+        moved = geometry(self.window)
+        # The marker: a left drag on the drag surface must now move the window by just its
+        # own travel. Had the press above started a move, the window would be elsewhere.
+        travel = self.away_from_edges(-40)
+        self.press_and_move(self.drag_surface, 1, travel)
+        expected = (before[0] + travel[0], before[1] + travel[1])
+        after = wait_until(lambda: geometry(self.window)[:2] == expected, 5.0)
+        self.put_back(before[:2])
+        self.test.assertEqual(moved[:2], before[:2], "a %s press on %s moved the window" % (BUTTON_NAMES[button], name))
+        self.test.assertTrue(after, "the window did not follow the left drag that came after the press on %s" % name)
+
+
+BUTTON_NAMES = {1: "left", 2: "middle", 3: "right"}
+
+
+class DragTest(PanelTestCase):
+    """Only a left press on a drag surface moves the borderless windows."""
+
+    def check_presses(self, moves, places):
+        for (name, point), button in ((p, b) for p in places for b in (3, 2)):
+            with self.subTest(place=name, button=BUTTON_NAMES[button]):
+                moves.assert_press_does_not_move(point, button, name)
+
+    def test_only_a_left_press_moves_the_panel(self):
+        moves = WindowMoves(self, self.panel.window, TITLE_TEXT)
+        places = [
+            ("BUY", BUY),
+            ("the group panel", GROUP_PANEL_GAP),
+            ("the knob", KNOB_DIAL),
+            ("the title", TITLE_TEXT),
+        ]
+        self.check_presses(moves, places)
+
+    def test_only_a_left_press_moves_the_connection_window(self):
+        self.panel.click(*GEAR)
+        # The options menu: "Toggle to Pending", "Orders list", "Connections".
+        key("Down", "Down", "Down", "Return")
+        window = find_window("^Connection")
+        self.assertIsNotNone(window, "the options menu did not open the connection window")
+        moves = WindowMoves(self, window, CONNECTION_LABEL)
+        places = [
+            ("the Start button", CONNECTION_START_BUTTON),
+            ("the knob", CONNECTION_KNOB),
+            ("the ID label", CONNECTION_LABEL),
+        ]
+        self.check_presses(moves, places)
+
+
+class KnobCaptionTest(PanelTestCase):
+    """The caption under the knob is a caption: a click on it turns nothing."""
+
+    def test_click_on_the_caption_sends_no_speed(self):
+        x, y = self.panel.at(*KNOB_CAPTION)
+        move_pointer(x, y)
+        press(1)
+        time.sleep(0.15)  # a hand's click, not a proof: the marker below is
+        release(1)
+        # The marker: the Close button's command must be the next command sent.
+        self.panel.click(*CLOSE_MARKET_ORDERS)
+        sent, before = self.next_order_command()
+        self.assertEqual([m.text for m in before if m.slot == 0], [], "commands sent by the click on the caption")
+        self.assertEqual(sent, "Group_Order,none,none,none,none")
+
+
+class BusyEndpointTest(PanelTestCase):
+    """An endpoint that is alive but never accepts never stalls the window."""
+
+    MEASURE_SECONDS = 5.0
+
+    def rate(self, endpoint, predicate):
+        """Messages a second that reach the endpoint over the measuring time."""
+        endpoint.drain()
+        start = time.monotonic()
+        count = 0
+        while time.monotonic() - start < self.MEASURE_SECONDS:
+            message = endpoint.next(start + self.MEASURE_SECONDS - time.monotonic())
+            if message is not None and predicate(message):
+                count += 1
+        return count / self.MEASURE_SECONDS
+
+    def assert_click_answered(self):
+        """A click on a tab resizes the window within a bound; back again afterwards."""
+        for tab, height in ((TRADE_INFO_TAB, MARKET_HEIGHT_TRADE_INFO), (CONTROLLER_TAB, MARKET_HEIGHT_CONTROLLER)):
+            clicked = time.monotonic()
+            self.panel.click(*tab)
+            answered = wait_until(lambda: self.panel.geometry()[3] == height, 3.0)
+            self.assertTrue(answered, "the window took longer than 3 s to answer a click on a tab")
+            self.assertLess(time.monotonic() - clicked, 3.0)
+
+
+class BusyMt4ServerTest(BusyEndpointTest):
+    busy_mt4_server = True
+
+    def test_hook_time_relays_keep_their_rate(self):
+        # Trade information arrives ten times a second; each one relays its hook-time field.
+        relays = self.rate(self.hook, lambda m: True)
+        self.assertGreaterEqual(relays, 4.0, "hook-time relays a second with the MT4 server busy")
+        self.assert_click_answered()
+
+
+class BusyHookTimeTest(BusyEndpointTest):
+    busy_hook_time = True
+
+    def test_fetches_keep_their_rate(self):
+        # One fetch request every 200 ms.
+        fetches = self.rate(self.mt4, command(1, "Fetch_MT4_Data,"))
+        self.assertGreaterEqual(fetches, 2.5, "fetch requests a second with the hook-time endpoint busy")
+        self.assert_click_answered()
+
+
+class LayoutTest(PanelTestCase):
+    """Nothing is cut or scrolled at the design sizes."""
+
+    BODY = (0x2B, 0x2B, 0x2B)
+    GROUP_PANEL = (0xFF, 0x99, 0x99)
+    WHITE = (0xFF, 0xFF, 0xFF)
+
+    def pixels(self):
+        shot = Screenshot()
+        wx, wy, _, _ = self.panel.geometry()
+        return lambda x, y: shot.pixel(wx + x, wy + y)
+
+    def page_right_edge(self, pixel, y):
+        """The last column inside the tab page on row y of plain page background: left of the
+        page frame, which stands between the page and the window's own right margin."""
+        x = self.panel.geometry()[2] - 1
+        while x > 0 and pixel(x, y) == self.BODY:
+            x -= 1
+        while x > 0 and pixel(x, y) != self.BODY:
+            x -= 1
+        return x
+
+    def test_controller_tab_shows_the_group_panel_and_close_button_whole(self):
+        pixel = self.pixels()
+        edge = self.page_right_edge(pixel, on_page(0, 110)[1])
+        # The group panel: its whole design width in its colour, and page background after it.
+        row = on_page(0, 4)[1]
+        left = PAGE[0]
+        while left < edge and pixel(left, row) != self.GROUP_PANEL:
+            left += 1
+        x = left
+        while pixel(x, row) == self.GROUP_PANEL:
+            x += 1
+        self.assertEqual(x - left, GROUP_PANEL_WIDTH, "visible width of the group panel")
+        self.assertLessEqual(x - 1, edge, "the group panel runs under the page frame")
+        # The Close button ends with its own border inside the page, before the frame.
+        x, row = CLOSE_MARKET_ORDERS[0], on_page(0, 71)[1]  # above the caption
+        while x <= edge and pixel(x, row) != self.BODY:
+            x += 1
+        self.assertLessEqual(x, edge, "the Close button runs under the page frame")
+
+    def test_trade_info_list_has_no_horizontal_scroll_bar(self):
+        self.panel.click(*TRADE_INFO_TAB)
+        self.assertTrue(wait_until(lambda: self.panel.geometry()[3] == MARKET_HEIGHT_TRADE_INFO, EVENT_TIMEOUT))
+        # Wait for the resized window to paint the list's empty area.
+        x = 150
+        shots = []
+        wait_until(lambda: shots.append(self.pixels()) or shots[-1](x, MARKET_HEIGHT_TRADE_INFO - 40) == self.WHITE,
+            EVENT_TIMEOUT)
+        pixel = shots[-1]
+        # Up from the window's bottom margin: the frames, then the list's white empty area.
+        # A scroll bar would add its own band of a dozen pixels and more.
+        y = MARKET_HEIGHT_TRADE_INFO - 1
+        while y > PAGE[1] and pixel(x, y) == self.BODY:
+            y -= 1
+        frame = 0
+        while y > PAGE[1] and pixel(x, y) != self.WHITE:
+            frame += 1
+            y -= 1
+        self.assertLessEqual(frame, 4, "pixels between the list's empty area and the window's margin")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    PROGRAM = sys.argv[1]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
