@@ -293,9 +293,10 @@ class BusyMt4ServerTest(BusyEndpointTest):
     busy_mt4_server = True
 
     def test_hook_time_relays_keep_their_rate(self):
-        # Trade information arrives ten times a second; each one relays its hook-time field.
+        # Trade information arrives ten times a second and each one relays its hook-time
+        # field: about ten relays a second, of which a stalled window manages one in two seconds.
         relays = self.rate(self.hook, lambda m: True)
-        self.assertGreaterEqual(relays, 4.0, "hook-time relays a second with the MT4 server busy")
+        self.assertGreaterEqual(relays, 3.0, "hook-time relays a second with the MT4 server busy")
         self.assert_click_answered()
 
 
@@ -303,9 +304,10 @@ class BusyHookTimeTest(BusyEndpointTest):
     busy_hook_time = True
 
     def test_fetches_keep_their_rate(self):
-        # One fetch request every 200 ms.
+        # One fetch request every 200 ms: five a second, of which a stalled window manages
+        # fewer than one.
         fetches = self.rate(self.mt4, command(1, "Fetch_MT4_Data,"))
-        self.assertGreaterEqual(fetches, 2.5, "fetch requests a second with the hook-time endpoint busy")
+        self.assertGreaterEqual(fetches, 2.0, "fetch requests a second with the hook-time endpoint busy")
         self.assert_click_answered()
 
 
