@@ -165,6 +165,9 @@ class DecimalCommaTest(PanelTestCase):
                 self.assert_order("OP_Buy,%s,0.00000,0.00000" % lot)
 
 
+BUTTON_NAMES = {1: "left", 2: "middle", 3: "right"}
+
+
 class WindowMoves:
     """Checks on what a mouse press does to a borderless window's position."""
 
@@ -179,7 +182,7 @@ class WindowMoves:
 
     def away_from_edges(self, distance):
         """A pointer travel that keeps the window on the screen, whatever corner it is in."""
-        x, y, w, h = geometry(self.window)
+        x, y, _, _ = geometry(self.window)
         return (distance if x < 400 else -distance), (distance if y < 300 else -distance)
 
     def press_and_move(self, point, button, offset):
@@ -209,9 +212,6 @@ class WindowMoves:
         self.put_back(before[:2])
         self.test.assertEqual(moved[:2], before[:2], "a %s press on %s moved the window" % (BUTTON_NAMES[button], name))
         self.test.assertTrue(after, "the window did not follow the left drag that came after the press on %s" % name)
-
-
-BUTTON_NAMES = {1: "left", 2: "middle", 3: "right"}
 
 
 class DragTest(PanelTestCase):
