@@ -193,6 +193,26 @@ class WindowMoves:
         glide_pointer(start, (start[0] + offset[0], start[1] + offset[1]))
         release(button)
 
+    def left_drag(self, point, travel):
+        """Drags with the left button, waiting for the window to start following the pointer
+        before the rest of the travel, so a busy machine cannot shorten the move."""
+        before = geometry(self.window)
+        start = self.at(point)
+        move_pointer(*start)
+        press(1)
+        pointer = list(start)
+
+        def creep():
+            if abs(pointer[0] - start[0]) < abs(travel[0]) // 4:
+                pointer[0] += 1 if travel[0] > 0 else -1
+                pointer[1] += 1 if travel[1] > 0 else -1
+                move_pointer(*pointer)
+            return geometry(self.window)[:2] != before[:2]
+
+        wait_until(creep, 5.0, interval=0.1)
+        glide_pointer(pointer, (start[0] + travel[0], start[1] + travel[1]))
+        release(1)
+
     def put_back(self, home):
         """Ends a move still following the pointer and puts the window back where it started."""
         key("Escape")
@@ -203,12 +223,18 @@ class WindowMoves:
         before = geometry(self.window)
         self.press_and_move(point, button, self.away_from_edges(50))
         moved = geometry(self.window)
-        # The marker: a left drag on the drag surface must now move the window by just its
-        # own travel. Had the press above started a move, the window would be elsewhere.
+        # The marker: a left drag on the drag surface must now move the window by its own
+        # travel. Had the press above started a move, the window would also carry the
+        # distance between the two points (fifty pixels and more).
         travel = self.away_from_edges(-40)
-        self.press_and_move(self.drag_surface, 1, travel)
+        self.left_drag(self.drag_surface, travel)
         expected = (before[0] + travel[0], before[1] + travel[1])
-        after = wait_until(lambda: geometry(self.window)[:2] == expected, 5.0)
+
+        def near_expected():
+            x, y, _, _ = geometry(self.window)
+            return abs(x - expected[0]) <= 10 and abs(y - expected[1]) <= 10
+
+        after = wait_until(near_expected, 5.0)
         self.put_back(before[:2])
         self.test.assertEqual(moved[:2], before[:2], "a %s press on %s moved the window" % (BUTTON_NAMES[button], name))
         self.test.assertTrue(after, "the window did not follow the left drag that came after the press on %s" % name)
