@@ -282,6 +282,7 @@ class KnobCaptionTest(PanelTestCase):
         press(1)
         time.sleep(0.15)  # a hand's click, not a proof: the marker below is
         release(1)
+        key("Escape")  # ends a window move, should the caption start one after the release
         # The marker: the Close button's command must be the next command sent.
         self.panel.click(*CLOSE_MARKET_ORDERS)
         sent, before = self.next_order_command()
