@@ -22,8 +22,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Bytes of frames waiting in all queues together; a frame beyond it is dropped at once.
+// Bytes of frames waiting in all queues together, each charged a share for bookkeeping
+// too; a frame beyond it is dropped at once.
 constexpr std::size_t kMaxQueuedBytes = 64u * 1024u * 1024u;
+constexpr std::size_t kEntryOverhead = 64;
 // How often a connect is tried again while the target's backlog is full.
 constexpr std::chrono::milliseconds kBusyRetry { 2 };
 // Connections kept open to endpoints with nothing queued.
@@ -34,7 +36,7 @@ struct Outgoing
     std::string frame;
     Clock::time_point deadline;
     SendDone done;
-    bool refused = false; // too large, or no room in the queue: dropped when its turn comes
+    std::uint64_t sequence = 0; // order of posting, over all targets
     bool hadBrokenConnection = false;
 };
 
@@ -46,7 +48,10 @@ struct Target
     std::size_t written = 0; // bytes of the front frame already written to fd
     bool waitingToWrite = false;
     bool busy = false; // the last connect found the backlog full
-    bool dropping = false; // in a run of dropped frames, already reported
+    // A run of drops is reported once; it ends when a frame posted after its last drop
+    // is delivered.
+    bool dropping = false;
+    std::uint64_t lastDropped = 0;
     Clock::time_point lastUsed;
 };
 
@@ -73,20 +78,24 @@ public:
 
     void post(std::int32_t id, std::int32_t slot, std::string_view text, SendDone done) override
     {
-        Outgoing outgoing;
-        outgoing.deadline = Clock::now() + kSendBound;
-        outgoing.done = std::move(done);
         {
             const std::lock_guard lock(m_mutex);
-            // A text the server would refuse would also cost every frame after it on the
-            // connection, so it never leaves.
-            outgoing.refused = text.size() > kMaxFrameText || m_queuedBytes + text.size() > kMaxQueuedBytes;
-            if (!outgoing.refused) {
-                outgoing.frame = encodeFrame(slot, text);
-                m_queuedBytes += outgoing.frame.size();
+            // A text the server would refuse is not sent at all.
+            const std::size_t cost = kFrameHeaderSize + text.size() + kEntryOverhead;
+            if (text.size() > kMaxFrameText || m_queuedBytes + cost > kMaxQueuedBytes) {
+                // Reported by the sender thread.
+                auto &dropped = m_droppedOnPost[id];
+                ++dropped.count;
+                dropped.lastSequence = m_nextSequence++;
+            } else {
+                m_queuedBytes += cost;
+                m_incoming.emplace_back(id,
+                    Outgoing { encodeFrame(slot, text), Clock::now() + kSendBound, std::move(done), m_nextSequence++ });
+                done = nullptr;
             }
-            m_incoming.emplace_back(id, std::move(outgoing));
         }
+        if (done)
+            done(false);
         wake();
     }
 
@@ -117,11 +126,20 @@ private:
         std::uint64_t counter = 0;
         [[maybe_unused]] const ssize_t ignored = ::read(m_wake.get(), &counter, sizeof counter);
         std::deque<std::pair<std::int32_t, Outgoing>> incoming;
-        const std::lock_guard lock(m_mutex);
-        incoming.swap(m_incoming);
+        std::map<std::int32_t, DroppedOnPost> droppedOnPost;
+        bool stopping = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            incoming.swap(m_incoming);
+            droppedOnPost.swap(m_droppedOnPost);
+            stopping = m_stopping;
+        }
         for (auto &[id, outgoing] : incoming)
             m_targets[id].queue.push_back(std::move(outgoing));
-        return m_stopping;
+        for (const auto &[id, dropped] : droppedOnPost)
+            reportDropped(id, m_targets[id], dropped.count, dropped.lastSequence,
+                "longer than 16 MiB or no room in the send queue");
+        return stopping;
     }
 
     void serve(std::int32_t id, Target &target, Clock::time_point now)
@@ -140,23 +158,34 @@ private:
     // Drops frames whose time is up, from the front, and reports the start of a run.
     void dropExpired(std::int32_t id, Target &target, Clock::time_point now)
     {
-        std::size_t dropped = 0;
-        while (!target.queue.empty() && (target.queue.front().refused || target.queue.front().deadline <= now)) {
-            if (target.written > 0) {
-                // A partly written frame leaves the stream unusable.
-                target.fd.reset();
-                target.written = 0;
-            }
-            finishFront(target, false);
-            ++dropped;
+        const auto alive = std::find_if(
+            target.queue.begin(), target.queue.end(), [&](const Outgoing &o) { return o.deadline > now; });
+        const auto dropped = std::size_t(alive - target.queue.begin());
+        if (dropped == 0)
+            return;
+        // Reported before anyone waiting on these frames hears of it.
+        reportDropped(id, target, dropped, target.queue[dropped - 1].sequence, "not taken within one second");
+        if (target.written > 0) {
+            // A partly written frame leaves the stream unusable.
+            target.fd.reset();
+            target.written = 0;
         }
-        if (dropped == 0 || target.dropping)
+        for (std::size_t i = 0; i < dropped; ++i)
+            finishFront(target, false);
+    }
+
+    void reportDropped(
+        std::int32_t id, Target &target, std::size_t dropped, std::uint64_t lastSequence, const char *why)
+    {
+        if (dropped == 0)
+            return;
+        target.lastDropped = std::max(target.lastDropped, lastSequence);
+        if (target.dropping)
             return;
         target.dropping = true;
         // One line per run: further drops stay quiet until the endpoint takes a frame.
-        std::cout << "Link: endpoint " << id << " is not taking messages; dropped " << dropped
-                  << (dropped == 1 ? " message" : " messages") << " not delivered within " << kSendBound.count()
-                  << " ms" << std::endl;
+        std::cout << "Link: dropped " << dropped << (dropped == 1 ? " message" : " messages") << " to endpoint " << id
+                  << ": " << why << std::endl;
     }
 
     // False when nothing can be written now.
@@ -189,7 +218,8 @@ private:
             target.written += std::size_t(n);
             if (target.written == front.frame.size()) {
                 target.written = 0;
-                target.dropping = false;
+                if (front.sequence > target.lastDropped)
+                    target.dropping = false;
                 finishFront(target, true);
             }
             return true;
@@ -218,7 +248,7 @@ private:
         target.lastUsed = Clock::now();
         {
             const std::lock_guard lock(m_mutex);
-            m_queuedBytes -= outgoing.frame.size();
+            m_queuedBytes -= outgoing.frame.size() + kEntryOverhead;
         }
         if (outgoing.done)
             outgoing.done(delivered);
@@ -272,6 +302,13 @@ private:
 
     std::mutex m_mutex;
     std::deque<std::pair<std::int32_t, Outgoing>> m_incoming;
+    struct DroppedOnPost
+    {
+        std::size_t count = 0;
+        std::uint64_t lastSequence = 0;
+    };
+    std::map<std::int32_t, DroppedOnPost> m_droppedOnPost;
+    std::uint64_t m_nextSequence = 1;
     std::size_t m_queuedBytes = 0;
     bool m_stopping = false;
 

@@ -165,8 +165,10 @@ TEST_P(BusyEndpoint, WhatItDoesNotTakeWithinTheBoundIsDroppedWithOneLine)
 
     EXPECT_EQ(delivered, 0);
     EXPECT_LT(waited, 3s) << "the bound is one second; the margin is for a loaded machine";
-    const std::string prefix = "Link: endpoint " + std::to_string(busy) + " is not taking messages; dropped ";
+    const std::string prefix = "Link: dropped ";
+    const std::string suffix = " to endpoint " + std::to_string(busy) + ": not taken within one second\n";
     EXPECT_EQ(said.rfind(prefix, 0), 0u) << said;
+    EXPECT_TRUE(said.ends_with(suffix)) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one line for the whole run:\n" << said;
 }
 
@@ -183,5 +185,27 @@ TEST(LinkClient, QueuedMessagesAreDeliveredBeforeTheClientGoes)
     DestroyClient();
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(takeMessage(1), "queued " + std::to_string(i));
+    ServerDestroy();
+}
+
+TEST(LinkClient, ATextLongerThanAFrameMayHoldIsDroppedAndTheNextOnesArrive)
+{
+    const std::int32_t id = uniqueId(26);
+    ServerCreate(id);
+    SetServerActive(1);
+    CreateClient(id);
+    const std::string tooLong(16 * 1024 * 1024 + 1, 't');
+    ::testing::internal::CaptureStdout();
+    ClientSendMessageString(0, "before");
+    ClientSendMessageString(0, tooLong.c_str());
+    const int tooLongSent = KorvelLinkClientSend(0, tooLong.data(), std::uint32_t(tooLong.size()));
+    ClientSendMessageString(0, "after");
+    EXPECT_EQ(takeMessage(0), "before");
+    EXPECT_EQ(takeMessage(0), "after");
+    DestroyClient();
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tooLongSent, 0);
+    EXPECT_NE(said.find(" to endpoint " + std::to_string(id) + ": longer than 16 MiB"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     ServerDestroy();
 }
