@@ -82,8 +82,8 @@ Bar candleAt(const Candles &candles, const std::vector<Bar> &source, std::size_t
 
 std::size_t candleOfTime(const Candles &candles, std::int64_t time)
 {
-    const auto after = std::upper_bound(candles.bars.begin(), candles.bars.end(), time,
-        [](std::int64_t t, const Bar &bar) { return t < bar.time; });
+    const auto after = std::upper_bound(
+        candles.bars.begin(), candles.bars.end(), time, [](std::int64_t t, const Bar &bar) { return t < bar.time; });
     return after == candles.bars.begin() ? 0 : static_cast<std::size_t>(after - candles.bars.begin()) - 1;
 }
 
@@ -139,8 +139,8 @@ double axisStep(double range, double pixels, double minimumGap)
 std::size_t timeLabelEvery(std::int64_t candleSeconds, double candleWidth, double minimumGap)
 {
     const double rough = minimumGap / std::max(candleWidth, 1e-9); // candles between labels at least
-    static constexpr std::int64_t roundSpans[] = { 60, 300, 900, 1800, 3600, 7200, 14400, 21600, 43200, 86400,
-        172800, 604800, 1209600, 2592000, 7776000, 31536000 };
+    static constexpr std::int64_t roundSpans[] = { 60, 300, 900, 1800, 3600, 7200, 14400, 21600, 43200, 86400, 172800,
+        604800, 1209600, 2592000, 7776000, 31536000 };
     for (const std::int64_t span : roundSpans) {
         if (span < candleSeconds || span % candleSeconds != 0)
             continue;

@@ -19,8 +19,8 @@ struct CurvePoint
 class ReplaySession
 {
 public:
-    ReplaySession(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
-        const AccountSettings &account);
+    ReplaySession(
+        std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account);
 
     // Plays the next tick; after the last one the engine is told that the test has ended.
     void stepTick();

@@ -86,7 +86,8 @@ double TesterEngine::maxPrice() const
 
 bool TesterEngine::isSanePrice(double normalized) const
 {
-    return std::isfinite(normalized) && normalized >= 0 && normalized <= maxPrice();
+    // Negative levels are left to the stop checks, which say so in their own words.
+    return std::isfinite(normalized) && std::abs(normalized) <= maxPrice();
 }
 
 double TesterEngine::toAccount(double amount, double atPrice) const

@@ -97,7 +97,8 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
             ok = readInt(value, 0, 9223372036854775807LL, number);
             options.seed = static_cast<std::uint64_t>(number);
         } else if (name == "--currency") {
-            ok = value.size() == 3 && std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+            ok = value.size() == 3
+                && std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
             options.currency = value;
         } else if (name == "--rate") {
             const auto rate = TextFormat::parseDecimal(value);
@@ -119,8 +120,8 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
 std::string resolveConversion(SymbolSpec &symbol, const std::string &currency, double rate)
 {
     const std::string &name = symbol.name;
-    const bool isPair = name.size() >= 6
-        && std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
+    const bool isPair
+        = name.size() >= 6 && std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
     symbol.conversionRate = 1;
     if (!isPair || name.compare(3, 3, currency) == 0) {
         symbol.conversion = QuoteConversion::None;
@@ -220,7 +221,7 @@ std::string formatReport(const TradeReport &report)
     const auto row = [](const char *name, const std::string &value) {
         std::string line = "  ";
         line += name;
-        line.resize(std::max<std::size_t>(line.size() + 1, 22), ' ');
+        line.resize(std::max<std::size_t>(line.size() + 1, 24), ' ');
         return line + value + "\n";
     };
     std::string text = "Report\n";

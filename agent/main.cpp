@@ -70,7 +70,8 @@ int main(int argc, char **argv)
         return 0;
     }
     std::string error;
-    auto bars = std::make_shared<const std::vector<Bar>>(selectRange(loadBars(options, error), options.from, options.to));
+    auto bars
+        = std::make_shared<const std::vector<Bar>>(selectRange(loadBars(options, error), options.from, options.to));
     if (!error.empty()) {
         std::cerr << "korvel-tester: " << error << std::endl;
         return 1;

@@ -163,8 +163,8 @@ void ChartWidget::clampScroll()
 
 QRectF ChartWidget::plotRect() const
 {
-    return QRectF(0, headerHeight, std::max(10.0, width() - axisWidth),
-        std::max(10.0, height() - headerHeight - timeAxisHeight));
+    return QRectF(
+        0, headerHeight, std::max(10.0, width() - axisWidth), std::max(10.0, height() - headerHeight - timeAxisHeight));
 }
 
 Bar ChartWidget::candle(std::size_t index) const
@@ -210,8 +210,8 @@ ChartMath::View ChartWidget::view() const
     v.firstCandle = m_firstCandle;
     v.candleWidth = m_candleWidth;
     const auto first = static_cast<std::size_t>(std::clamp(std::floor(m_firstCandle), 0.0, double(m_known)));
-    const auto last = static_cast<std::size_t>(
-        std::clamp(std::ceil(m_firstCandle + v.visibleCandles()) + 1, 0.0, double(m_known)));
+    const auto last
+        = static_cast<std::size_t>(std::clamp(std::ceil(m_firstCandle + v.visibleCandles()) + 1, 0.0, double(m_known)));
     const auto range = m_frozenRange ? *m_frozenRange : visiblePriceRange(first, last);
     v.priceLow = range.first;
     v.priceHigh = range.second;
@@ -250,8 +250,8 @@ void ChartWidget::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), background);
     const ChartMath::View v = view();
     const auto first = static_cast<std::size_t>(std::clamp(std::floor(v.firstCandle), 0.0, double(m_known)));
-    const auto last = static_cast<std::size_t>(
-        std::clamp(std::ceil(v.firstCandle + v.visibleCandles()) + 1, 0.0, double(m_known)));
+    const auto last
+        = static_cast<std::size_t>(std::clamp(std::ceil(v.firstCandle + v.visibleCandles()) + 1, 0.0, double(m_known)));
 
     paintGrid(painter, v);
     painter.save();
@@ -288,8 +288,8 @@ void ChartWidget::paintGrid(QPainter &painter, const ChartMath::View &v) const
         painter.setPen(gridColour);
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(axisText);
-        painter.drawText(QRectF(plot.right() + 6, y - 8, axisWidth - 8, 16), Qt::AlignLeft | Qt::AlignVCenter,
-            priceText(price));
+        painter.drawText(
+            QRectF(plot.right() + 6, y - 8, axisWidth - 8, 16), Qt::AlignLeft | Qt::AlignVCenter, priceText(price));
     }
     if (m_known == 0)
         return;
@@ -375,8 +375,8 @@ void ChartWidget::paintTrades(QPainter &painter, const ChartMath::View &v) const
         const QColor colour = buy ? buyColour : sellColour;
         const QPointF entry(v.xOfCandle(double(ChartMath::candleOfTime(m_candles, trade.order.openTime))),
             v.yOfPrice(trade.order.price));
-        const QPointF exit(v.xOfCandle(double(ChartMath::candleOfTime(m_candles, trade.closeTime))),
-            v.yOfPrice(trade.closePrice));
+        const QPointF exit(
+            v.xOfCandle(double(ChartMath::candleOfTime(m_candles, trade.closeTime))), v.yOfPrice(trade.closePrice));
         if (std::max(entry.x(), exit.x()) < v.left - 10 || std::min(entry.x(), exit.x()) > v.left + v.width + 10)
             continue;
         painter.setPen(QPen(colour, 1, Qt::DotLine));
@@ -407,8 +407,8 @@ void ChartWidget::paintOrders(QPainter &painter, const ChartMath::View &v) const
         const QColor colour = buy ? buyColour : sellColour;
         const QString lots = QString::fromStdString(TextFormat::fixed(order.lots, 2));
         const QString label = QStringLiteral("#%1 %2 %3").arg(order.id).arg(typeWord(order.type), lots);
-        paintLevel(painter, v, order.price, colour, isPending(order.type) ? Qt::DashDotLine : Qt::SolidLine, label,
-            false);
+        paintLevel(
+            painter, v, order.price, colour, isPending(order.type) ? Qt::DashDotLine : Qt::SolidLine, label, false);
         if (order.tp > 0)
             paintLevel(painter, v, order.tp, takeProfitColour.darker(130), Qt::DotLine,
                 QStringLiteral("#%1 tp").arg(order.id), false);
@@ -512,7 +512,8 @@ void ChartWidget::mousePressEvent(QMouseEvent *event)
     const QPointF at = event->position();
     m_dragStartX = at.x();
     m_dragStartFirst = m_firstCandle;
-    if (const auto line = ChartMath::hitLine(shownLines(), v, at.y(), lineGrabPixels); line && at.x() <= plotRect().right() + axisWidth) {
+    if (const auto line = ChartMath::hitLine(shownLines(), v, at.y(), lineGrabPixels);
+        line && at.x() <= plotRect().right() + axisWidth) {
         m_drag = Drag::Line;
         m_dragLine = *line;
         m_frozenRange = std::make_pair(v.priceLow, v.priceHigh);
@@ -593,8 +594,15 @@ void ChartWidget::leaveEvent(QEvent *)
 void ChartWidget::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_End: m_follow = true; followNewest(); break;
-    case Qt::Key_Home: m_follow = false; m_firstCandle = 0; clampScroll(); break;
+    case Qt::Key_End:
+        m_follow = true;
+        followNewest();
+        break;
+    case Qt::Key_Home:
+        m_follow = false;
+        m_firstCandle = 0;
+        clampScroll();
+        break;
     case Qt::Key_Plus:
     case Qt::Key_Equal: setCandleWidth(m_candleWidth * 1.25); break;
     case Qt::Key_Minus: setCandleWidth(m_candleWidth / 1.25); break;

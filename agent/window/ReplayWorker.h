@@ -38,8 +38,8 @@ struct TesterSnapshot
 class ReplayWorker
 {
 public:
-    ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
-        const AccountSettings &account, bool waitForPanel);
+    ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account,
+        bool waitForPanel);
     ~ReplayWorker();
 
     void start();

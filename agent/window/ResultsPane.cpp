@@ -82,8 +82,8 @@ void ResultsPane::show(const TradeStatistics &s, double balance, double equity)
     m_trades->setText(QString::number(s.trades));
     m_net->setText(money(s.netProfit));
     m_winRate->setText(maybe(s.winRate(), 1, QStringLiteral(" %")));
-    m_profitFactor->setText(s.profitFactor() ? maybe(s.profitFactor(), 2)
-                                             : (s.grossProfit > 0 ? tr("no loss") : QStringLiteral("–")));
+    m_profitFactor->setText(
+        s.profitFactor() ? maybe(s.profitFactor(), 2) : (s.grossProfit > 0 ? tr("no loss") : QStringLiteral("–")));
     m_expectancy->setText(maybe(s.expectancy(), 2));
     m_averageWin->setText(money(s.averageWin));
     m_averageLoss->setText(money(s.averageLoss));

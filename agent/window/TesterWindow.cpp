@@ -36,8 +36,8 @@ QLabel *valueLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vector<Bar>> bars,
-    const SymbolSpec &symbol, double startBalance, QWidget *parent)
+TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
+    double startBalance, QWidget *parent)
     : QMainWindow(parent)
     , m_worker(worker)
     , m_bars(std::move(bars))
@@ -77,8 +77,8 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
     connect(m_chart, &ChartWidget::lineMoved, this,
         [this](LineKind line, double price, bool final) { m_worker.moveLine(line, price, final); });
     connect(m_results, &ResultsPane::exportTradesRequested, this, [this] {
-        exportText(tr("Export closed trades"), QStringLiteral("trades.csv"),
-            ReportCsv::trades(m_snapshot.history, m_digits));
+        exportText(
+            tr("Export closed trades"), QStringLiteral("trades.csv"), ReportCsv::trades(m_snapshot.history, m_digits));
     });
     connect(m_results, &ResultsPane::exportReportRequested, this, [this] {
         exportText(tr("Export report"), QStringLiteral("report.csv"), ReportCsv::report(m_snapshot.report));
@@ -227,8 +227,8 @@ void TesterWindow::exportText(const QString &title, const QString &fileName, con
         QFile file(path);
         const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
             && file.write(text.data(), qint64(text.size())) == qint64(text.size());
-        const QString line = ok ? tr("exported to %1").arg(path)
-                                : tr("export to %1 failed: %2").arg(path, file.errorString());
+        const QString line
+            = ok ? tr("exported to %1").arg(path) : tr("export to %1 failed: %2").arg(path, file.errorString());
         QMetaObject::invokeMethod(qApp, [self, line] {
             if (self)
                 self->m_journal->appendPlainText(line);
