@@ -66,10 +66,8 @@ private:
                     *value);
         } else if (command == "pause") {
             m_loop.setPaused(true);
-            std::cout << "paused\n";
         } else if (command == "resume") {
             m_loop.setPaused(false);
-            std::cout << "resumed\n";
         } else if (command == "tick") {
             m_loop.stepTick();
         } else if (command == "bar") {

@@ -54,20 +54,22 @@ int LinkLoop::runOnce()
 
 void LinkLoop::setPaused(bool paused)
 {
+    if (paused != m_paused)
+        m_print(paused ? "replay paused" : "replay resumed");
     m_paused = paused;
     m_lastTick = Clock::now();
 }
 
 void LinkLoop::stepTick()
 {
-    m_paused = true;
+    setPaused(true);
     m_session.stepTick();
     flushJournal();
 }
 
 void LinkLoop::stepBar()
 {
-    m_paused = true;
+    setPaused(true);
     m_session.stepBar();
     flushJournal();
 }
