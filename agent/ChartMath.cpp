@@ -46,7 +46,34 @@ Candles aggregate(const std::vector<Bar> &source, std::int64_t seconds)
         candles.bars.push_back(candle);
         candles.firstSource.push_back(i);
     }
+    for (std::size_t start = 0; start < candles.bars.size(); start += Candles::block) {
+        const std::size_t end = std::min(start + Candles::block, candles.bars.size());
+        double low = candles.bars[start].low, high = candles.bars[start].high;
+        for (std::size_t i = start + 1; i < end; ++i) {
+            low = std::min(low, candles.bars[i].low);
+            high = std::max(high, candles.bars[i].high);
+        }
+        candles.blockLow.push_back(low);
+        candles.blockHigh.push_back(high);
+    }
     return candles;
+}
+
+std::pair<double, double> lowHigh(const Candles &candles, std::size_t first, std::size_t last)
+{
+    double low = candles.bars[first].low, high = candles.bars[first].high;
+    const auto take = [&](double l, double h) {
+        low = std::min(low, l);
+        high = std::max(high, h);
+    };
+    std::size_t i = first;
+    for (; i < last && i % Candles::block != 0; ++i)
+        take(candles.bars[i].low, candles.bars[i].high);
+    for (; i + Candles::block <= last; i += Candles::block)
+        take(candles.blockLow[i / Candles::block], candles.blockHigh[i / Candles::block]);
+    for (; i < last; ++i)
+        take(candles.bars[i].low, candles.bars[i].high);
+    return { low, high };
 }
 
 std::size_t knownCandles(const Candles &candles, const ReplayPoint &point)

@@ -26,10 +26,20 @@ const std::array<Timeframe, 7> &timeframes();
 // of the timeframe (days start at midnight), with the index of its first source bar.
 struct Candles
 {
+    static constexpr std::size_t block = 256;
+
     std::int64_t seconds = 60;
     std::vector<Bar> bars;
     std::vector<std::size_t> firstSource;
+    // The lowest low and highest high of each run of `block` candles, so the range of a
+    // million candles costs a few thousand steps.
+    std::vector<double> blockLow;
+    std::vector<double> blockHigh;
 };
+
+// The lowest low and highest high of candles [first, last), first < last <= bars.size().
+// Callers keep the newest candle out: its stored values hold bars not replayed yet.
+std::pair<double, double> lowHigh(const Candles &candles, std::size_t first, std::size_t last);
 
 Candles aggregate(const std::vector<Bar> &source, std::int64_t seconds);
 

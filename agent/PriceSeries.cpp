@@ -164,7 +164,26 @@ std::string headerLayout(std::string_view line, Layout &layout)
     return {};
 }
 
-std::string parseBar(std::string_view line, const Layout &layout, Bar &bar)
+// The last date read and its midnight: consecutive bars mostly share their day.
+struct DayCache
+{
+    std::string text;
+    std::int64_t midnight = 0;
+
+    std::optional<std::int64_t> parse(std::string_view day)
+    {
+        if (!text.empty() && day == text)
+            return midnight;
+        const auto value = parseDay(day);
+        if (value) {
+            text.assign(day);
+            midnight = *value;
+        }
+        return value;
+    }
+};
+
+std::string parseBar(std::string_view line, const Layout &layout, DayCache &days, Bar &bar)
 {
     const Fields fields = splitLine(line, layout.separator);
     if (fields.count != layout.fieldCount)
@@ -176,7 +195,7 @@ std::string parseBar(std::string_view line, const Layout &layout, Bar &bar)
         if (!time)
             return "bad date or time \"" + std::string(fields.at[layout.stamp]) + "\"";
     } else {
-        const auto day = parseDay(fields.at[layout.date]);
+        const auto day = days.parse(fields.at[layout.date]);
         const auto clock = parseClock(fields.at[layout.time]);
         if (!day || !clock)
             return "bad date or time \"" + std::string(fields.at[layout.date]) + ","
@@ -252,6 +271,7 @@ CsvResult parseCsvBars(std::string_view text)
     CsvResult result;
     Layout layout;
     bool layoutKnown = false;
+    DayCache days;
     int number = 0;
     // About 40 bytes a line in every layout: one allocation for most files.
     result.bars.reserve(text.size() / 40 + 1);
@@ -281,7 +301,7 @@ CsvResult parseCsvBars(std::string_view text)
         }
         Bar bar;
         if (problem.empty())
-            problem = parseBar(line, layout, bar);
+            problem = parseBar(line, layout, days, bar);
         if (problem.empty() && !result.bars.empty() && bar.time <= result.bars.back().time)
             problem = "time is not after the previous bar's";
         if (!problem.empty()) {

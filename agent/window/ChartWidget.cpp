@@ -85,7 +85,8 @@ void ChartWidget::setSeries(std::shared_ptr<const std::vector<Bar>> bars, const 
 
 void ChartWidget::setTimeframe(std::int64_t seconds)
 {
-    m_candles = ChartMath::aggregate(m_source ? *m_source : std::vector<Bar> {}, seconds);
+    static const std::vector<Bar> none;
+    m_candles = ChartMath::aggregate(m_source ? *m_source : none, seconds);
     m_follow = true;
     refreshKnown();
     update();
@@ -169,7 +170,8 @@ QRectF ChartWidget::plotRect() const
 
 Bar ChartWidget::candle(std::size_t index) const
 {
-    return ChartMath::candleAt(m_candles, m_source ? *m_source : std::vector<Bar> {}, index, m_point);
+    static const std::vector<Bar> none;
+    return ChartMath::candleAt(m_candles, m_source ? *m_source : none, index, m_point);
 }
 
 std::pair<double, double> ChartWidget::visiblePriceRange(std::size_t first, std::size_t last) const
@@ -183,8 +185,10 @@ std::pair<double, double> ChartWidget::visiblePriceRange(std::size_t first, std:
     };
     // Every candle but the newest is complete; the newest is built from the replay so far.
     const std::size_t complete = std::min(last, m_known > 0 ? m_known - 1 : 0);
-    for (std::size_t i = first; i < complete; ++i)
-        take(m_candles.bars[i].low, m_candles.bars[i].high);
+    if (first < complete) {
+        const auto [l, h] = ChartMath::lowHigh(m_candles, first, complete);
+        take(l, h);
+    }
     if (last == m_known && m_known > 0 && first < m_known) {
         const Bar newest = candle(m_known - 1);
         take(newest.low, newest.high);
@@ -339,27 +343,25 @@ void ChartWidget::paintOverview(QPainter &painter, const ChartMath::View &v, std
 {
     // More candles than pixels: one line a pixel column from its lowest low to its highest high.
     std::vector<QLineF> columns;
-    columns.reserve(static_cast<std::size_t>(v.width) + 1);
-    long column = -1;
-    double low = 0, high = 0;
-    const auto flush = [&] {
-        if (column >= 0)
-            columns.emplace_back(column + 0.5, v.yOfPrice(high), column + 0.5, v.yOfPrice(low) + 1);
+    columns.reserve(static_cast<std::size_t>(v.width) + 2);
+    const std::size_t complete = std::min(last, m_known > 0 ? m_known - 1 : 0);
+    // The first candle whose centre lies at or right of pixel x.
+    const auto firstAt = [&](double x) {
+        const double index = std::ceil((x - v.left) / v.candleWidth + v.firstCandle - 0.5);
+        return static_cast<std::size_t>(std::clamp(index, double(first), double(complete)));
     };
-    for (std::size_t i = first; i < last; ++i) {
-        const Bar bar = i + 1 == m_known ? candle(i) : m_candles.bars[i];
-        const long x = std::lround(std::floor(v.xOfCandle(double(i))));
-        if (x != column) {
-            flush();
-            column = x;
-            low = bar.low;
-            high = bar.high;
-        } else {
-            low = std::min(low, bar.low);
-            high = std::max(high, bar.high);
-        }
+    for (double x = std::floor(v.left); x < v.left + v.width; ++x) {
+        const std::size_t from = firstAt(x), to = firstAt(x + 1);
+        if (from >= to)
+            continue;
+        const auto [low, high] = ChartMath::lowHigh(m_candles, from, to);
+        columns.emplace_back(x + 0.5, v.yOfPrice(high), x + 0.5, v.yOfPrice(low) + 1);
     }
-    flush();
+    if (complete < last) { // the newest candle, as replayed so far
+        const Bar newest = candle(complete);
+        const double x = std::floor(v.xOfCandle(double(complete))) + 0.5;
+        columns.emplace_back(x, v.yOfPrice(newest.high), x, v.yOfPrice(newest.low) + 1);
+    }
     painter.setPen(QPen(overviewColour, 1));
     painter.drawLines(columns.data(), static_cast<int>(columns.size()));
 }

@@ -73,6 +73,25 @@ TEST(ChartCandles, NewestCandleHoldsOnlyWhatWasReplayed)
     }
 }
 
+TEST(ChartCandles, LowHighOfAnyRangeMatchesAScan)
+{
+    // Over a thousand candles, ranges that start and end inside, on and across block edges.
+    const std::vector<Bar> source = generateBars(7, 1000, 1.1, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0));
+    const Candles m1 = aggregate(source, 60);
+    const std::pair<std::size_t, std::size_t> ranges[]
+        = { { 0, 1 }, { 0, 1000 }, { 3, 255 }, { 255, 257 }, { 256, 512 }, { 100, 900 }, { 511, 768 }, { 999, 1000 } };
+    for (const auto &[first, last] : ranges) {
+        double low = source[first].low, high = source[first].high;
+        for (std::size_t i = first; i < last; ++i) {
+            low = std::min(low, source[i].low);
+            high = std::max(high, source[i].high);
+        }
+        const auto [l, h] = lowHigh(m1, first, last);
+        EXPECT_EQ(l, low) << first << ".." << last;
+        EXPECT_EQ(h, high) << first << ".." << last;
+    }
+}
+
 TEST(ChartCandles, CandleOfTime)
 {
     const Candles m5 = aggregate(sixMinutes(), 300);
