@@ -195,6 +195,9 @@ std::pair<double, double> ChartWidget::visiblePriceRange(std::size_t first, std:
     }
     if (m_bid > 0 && last == m_known)
         take(m_bid, m_ask);
+    // The panel's lines stay in sight so they can be grabbed.
+    for (const ChartMath::ShownLine &line : shownLines())
+        take(line.price, line.price);
     if (!any)
         return { 0, 1 };
     double margin = (high - low) * 0.08;
@@ -274,7 +277,7 @@ void ChartWidget::paintEvent(QPaintEvent *)
     }
     for (const ChartMath::ShownLine &line : shownLines()) {
         const QString label = QStringLiteral("%1  %2").arg(lineCaption(line.line), priceText(line.price));
-        paintLevel(painter, v, line.price, lineColour(line.line), Qt::DashLine, label, true);
+        paintLevel(painter, v, line.price, lineColour(line.line), Qt::DashLine, label, true, true);
     }
     paintCrosshair(painter, v);
     paintHeader(painter);
@@ -421,7 +424,7 @@ void ChartWidget::paintOrders(QPainter &painter, const ChartMath::View &v) const
 }
 
 void ChartWidget::paintLevel(QPainter &painter, const ChartMath::View &v, double price, const QColor &colour,
-    Qt::PenStyle style, const QString &label, bool axisTag) const
+    Qt::PenStyle style, const QString &label, bool axisTag, bool labelLeft) const
 {
     const QRectF plot = plotRect();
     const double y = std::round(v.yOfPrice(price)) + 0.5;
@@ -432,7 +435,8 @@ void ChartWidget::paintLevel(QPainter &painter, const ChartMath::View &v, double
     const QFontMetrics metrics(font());
     if (!label.isEmpty()) {
         const double w = metrics.horizontalAdvance(label) + 10;
-        const QRectF box(plot.right() - w - 60, y - metrics.height() - 1, w, metrics.height());
+        const double x = labelLeft ? plot.left() + 8 : plot.right() - w - 60;
+        const QRectF box(x, y - metrics.height() - 1, w, metrics.height());
         painter.setPen(colour);
         painter.drawText(box, Qt::AlignCenter, label);
     }

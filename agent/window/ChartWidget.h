@@ -69,7 +69,7 @@ private:
     void paintTrades(QPainter &painter, const ChartMath::View &view) const;
     void paintOrders(QPainter &painter, const ChartMath::View &view) const;
     void paintLevel(QPainter &painter, const ChartMath::View &view, double price, const QColor &colour,
-        Qt::PenStyle style, const QString &label, bool axisTag) const;
+        Qt::PenStyle style, const QString &label, bool axisTag, bool labelLeft = false) const;
     void paintCrosshair(QPainter &painter, const ChartMath::View &view) const;
     void paintHeader(QPainter &painter) const;
     QString priceText(double price) const;
