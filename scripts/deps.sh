@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth util-linux python3
     openbox xdotool x11-utils imagemagick
+    clang libclang-rt-14-dev
 )
 
 missing=()
