@@ -153,13 +153,14 @@ TEST_P(BusyEndpoint, WhatItDoesNotTakeWithinTheBoundIsDroppedWithOneLine)
     CreateClient(busy);
 
     ::testing::internal::CaptureStdout();
+    // Each far more than a socket buffer takes, so none goes through, even on a fresh
+    // connection after the one holding a partly written frame was given up.
     const std::string big(4 * 1024 * 1024, 'd');
-    ClientSendMessageString(0, big.c_str());
-    for (int i = 0; i < 20; ++i)
-        ClientSendMessageString(0, "Speed,10");
+    for (int i = 0; i < 5; ++i)
+        ClientSendMessageString(0, big.c_str());
     // Queued behind the others, so its answer comes after they were dropped.
     const auto start = Clock::now();
-    const int delivered = KorvelLinkClientSend(0, "last", 4);
+    const int delivered = KorvelLinkClientSend(0, big.data(), std::uint32_t(big.size()));
     const auto waited = Clock::now() - start;
     const std::string said = ::testing::internal::GetCapturedStdout();
 

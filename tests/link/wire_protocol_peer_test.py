@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Runs the minimal Python peer of docs/wire-protocol.md exactly as written against the
-real library and the korvel-link tool.
+korvel-link tool (the real library).
 
-Usage: wire_protocol_peer_test.py DOCUMENT LIBRARY TOOL
+Usage: wire_protocol_peer_test.py DOCUMENT TOOL
 """
-import ctypes
 import os
 import queue
 import re
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -15,7 +16,7 @@ import threading
 import time
 import unittest
 
-DOCUMENT, LIBRARY, TOOL = sys.argv[1:4]
+DOCUMENT, TOOL = sys.argv[1:3]
 # Endpoint IDs private to this process, apart from those of the C++ tests.
 BASE_ID = 1500000000 + (os.getpid() % 100000) * 16
 WAIT = 10.0  # seconds; every wait below is bounded by it
@@ -82,18 +83,18 @@ class DocumentPeer(unittest.TestCase):
         printed = Lines(peer.stdout)
         wait_until(lambda: run_tool("ping", endpoint).returncode == 0, "the peer to listen")
 
-        # The library keeps its connection open between messages, as the panel does.
-        link = ctypes.CDLL(LIBRARY)
-        link.CreateClient(endpoint)
-        self.addCleanup(link.DestroyClient)
-        link.ClientSendMessageString(0, b"OP_Buy,0.10,0,0")
+        # The panel keeps its connection open between messages; so does this one.
+        panel = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(panel.close)
+        panel.connect("\0korvel-link/%d/%d" % (os.getuid(), endpoint))
+        panel.sendall(struct.pack("<iI", 0, 15) + b"OP_Buy,0.10,0,0")
         self.assertEqual(printed.next(), "0 OP_Buy,0.10,0,0")
 
         # Meanwhile others connect and are heard too.
         for slot, text in [(1, "Fetch_MT4_Data,OrderList"), (2, "second tool")]:
             self.assertEqual(run_tool("send", endpoint, slot, text).returncode, 0)
             self.assertEqual(printed.next(), "%d %s" % (slot, text))
-        link.ClientSendMessageString(0, b"Speed,10")
+        panel.sendall(struct.pack("<iI", 0, 8) + b"Speed,10")
         self.assertEqual(printed.next(), "0 Speed,10")
 
     def test_send_reaches_the_tool_and_reports_an_absent_endpoint(self):
