@@ -1,7 +1,7 @@
 // One hook tick applying an order list of 200 opened and 10,000 history orders, through the
 // connection window's handlers on the real windows.
 #include "link/TForm2.h"
-#include "orderlist/OrderTableModel.h"
+#include "core/orders/OrderTableModel.h"
 #include "orderlist/TForm3.h"
 #include "shell/AppWindows.h"
 

@@ -1,7 +1,7 @@
 // A header click on a history table of 10,000 orders: the sort, the row permutation and the
 // view's relayout, through the window's own click handler.
-#include "orderlist/OrderSort.h"
-#include "orderlist/OrderTableModel.h"
+#include "core/orders/OrderSort.h"
+#include "core/orders/OrderTableModel.h"
 #include "orderlist/TForm3.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The real panel against the real tester process, headless: a BUY appears in the
 // opened-orders table, and closing it moves it to the history with its P/L.
 #include "link/TForm2.h"
-#include "orderlist/OrderTableModel.h"
+#include "core/orders/OrderTableModel.h"
 #include "orderlist/TForm3.h"
 #include "panel/TForm1.h"
 #include "panel/TuEButton.h"
 #include "shell/AppWindows.h"
-#include "shell/MessageDialog.h"
+#include "gui/widgets/MessageDialog.h"
 #include "support/LinkPeer.h"
 
 #include <QAction>

@@ -2,15 +2,15 @@
 // plays the terminal agent (listening on the MT4 server ID) and sends the agent's
 // messages to the panel server.
 #include "korvel_link.h"
-#include "link/LinkRoutines.h"
+#include "core/terminal/LinkRoutines.h"
 #include "link/TForm2.h"
-#include "orderlist/OrderTableModel.h"
+#include "core/orders/OrderTableModel.h"
 #include "orderlist/TForm3.h"
 #include "panel/TForm1.h"
 #include "panel/TuEButton.h"
 #include "panel/TuEKnob.h"
 #include "shell/AppWindows.h"
-#include "shell/Colors.h"
+#include "gui/style/Colors.h"
 #include "support/LinkPeer.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orderlist/OrderTableModel.h"
+#include "core/orders/OrderTableModel.h"
 #include "support/LinkPeer.h"
 
 #include <gtest/gtest.h>

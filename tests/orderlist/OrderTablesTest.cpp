@@ -1,7 +1,7 @@
 #include "OrderListFixture.h"
 
 #include "orderlist/TForm3.h"
-#include "shell/Colors.h"
+#include "gui/style/Colors.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

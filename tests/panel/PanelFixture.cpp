@@ -5,7 +5,7 @@
 #include "panel/TForm1.h"
 #include "panel/TuEKnob.h"
 #include "shell/AppWindows.h"
-#include "shell/MessageDialog.h"
+#include "gui/widgets/MessageDialog.h"
 
 #include <QAction>
 #include <QCheckBox>

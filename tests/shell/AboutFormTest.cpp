@@ -1,4 +1,4 @@
-#include "shell/FileVersion.h"
+#include "core/version/FileVersion.h"
 #include "shell/TAboutForm.h"
 
 #include <QCoreApplication>

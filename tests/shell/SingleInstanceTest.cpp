@@ -1,4 +1,4 @@
-#include "shell/TUniqueInstance.h"
+#include "app/TUniqueInstance.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
