@@ -1,5 +1,5 @@
 #include "core/protocol/TerminalMessages.h"
-#include "link/TUtil.h"
+#include "core/protocol/TextPieces.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct PadCase
     const char *expected;
 };
 
-TEST(TUtilTest, PadWithZeros)
+TEST(TextPiecesTest, PadWithZeros)
 {
     const PadCase cases[] = {
         { "7", 3, "007" },
@@ -25,7 +25,7 @@ TEST(TUtilTest, PadWithZeros)
         { "5", 0, "5" },
     };
     for (const PadCase &c : cases)
-        EXPECT_EQ(TUtil::PadWithZeros(QString::fromLatin1(c.text), c.width), QLatin1String(c.expected)) << c.text;
+        EXPECT_EQ(TextPieces::padWithZeros(QString::fromLatin1(c.text), c.width), QLatin1String(c.expected)) << c.text;
 }
 
 struct PieceCase
@@ -36,7 +36,7 @@ struct PieceCase
     const char *expected;
 };
 
-TEST(TUtilTest, GetPiece)
+TEST(TextPiecesTest, Piece)
 {
     const PieceCase cases[] = {
         { "a\n---\nb", "\n---\n", 1, "a" },
@@ -50,7 +50,7 @@ TEST(TUtilTest, GetPiece)
         { "", ",", 1, "" },
     };
     for (const PieceCase &c : cases) {
-        EXPECT_EQ(Util->GetPiece(QString::fromLatin1(c.text), QString::fromLatin1(c.separator), c.n),
+        EXPECT_EQ(TextPieces::piece(QString::fromLatin1(c.text), QString::fromLatin1(c.separator), c.n),
             QLatin1String(c.expected))
             << c.text << " #" << c.n;
     }
@@ -179,7 +179,7 @@ QString tradeInfo(std::initializer_list<std::pair<int, const char *>> replaced =
 
 TEST(TerminalMessagesTest, ParseTradeInfoReadsEveryField)
 {
-    const TradeInfoResult result = parseTradeInfo(tradeInfo(), { true, false, true });
+    const TradeInfoResult result = parseTradeInfo(tradeInfo());
     ASSERT_TRUE(result.info) << result.error.toStdString();
     const TradeInfo &info = *result.info;
     EXPECT_EQ(info.currentPrice, 1.1);
@@ -189,41 +189,58 @@ TEST(TerminalMessagesTest, ParseTradeInfoReadsEveryField)
     EXPECT_EQ(info.bid, "1.09990");
     EXPECT_EQ(info.ask, "1.10010");
     EXPECT_EQ(info.tpLine, 1.105);
-    EXPECT_FALSE(info.slLine); // its box is not ticked
+    EXPECT_EQ(info.slLine, 1.095);
     EXPECT_EQ(info.pdLine, 1.102);
     EXPECT_EQ(info.hookTimeField, "2026.01.02 10:00");
+    EXPECT_TRUE(tradeInfoProblems(info, { true, true, true }).isEmpty());
 }
 
-TEST(TerminalMessagesTest, ParseTradeInfoRejectsBadMessages)
+TEST(TerminalMessagesTest, ParseTradeInfoRejectsOnlyTooShortMessages)
+{
+    const QString tooShort[] = {
+        QStringLiteral("1.1,2,3"),
+        tradeInfo().section(QLatin1Char(','), 0, 13), // 14 fields
+        QString(),
+    };
+    for (const QString &text : tooShort) {
+        const TradeInfoResult result = parseTradeInfo(text);
+        EXPECT_FALSE(result.info) << text.toStdString();
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+    EXPECT_TRUE(parseTradeInfo(tradeInfo() + QStringLiteral(",extra")).info);
+}
+
+// One bad field is reported on its own; the rest of the message still reads.
+TEST(TerminalMessagesTest, BadFieldsCostOnlyThemselves)
 {
     const struct
     {
         QString text;
         LineBoxes ticked;
-    } bad[] = {
-        { QStringLiteral("1.1,2,3"), {} },
-        { tradeInfo().section(QLatin1Char(','), 0, 14), {} }, // 15 fields
-        { tradeInfo({ { 0, "1,1" } }), {} }, // shifts the fields
-        { tradeInfo({ { 0, "abc" } }), {} },
-        { tradeInfo({ { 0, "" } }), {} },
-        { tradeInfo({ { 8, "11" } }), {} },
-        { tradeInfo({ { 8, "5.0" } }), {} },
-        { tradeInfo({ { 8, "-1" } }), {} },
-        { tradeInfo({ { 12, "high" } }), { true, false, false } },
-        { tradeInfo({ { 13, "" } }), { false, true, false } },
-        { tradeInfo({ { 14, "1.2.3" } }), { false, false, true } },
-        { QString::fromLatin1("\x01\x02\xff,,,,,,,,,,,,,,,,"), {} },
+        const char *problem; // nullptr: nothing to report
+    } cases[] = {
+        { tradeInfo({ { 0, "abc" } }), {}, "field 0 (current price) is not a decimal number" },
+        { tradeInfo({ { 0, "" } }), {}, "field 0 (current price) is not a decimal number" },
+        { tradeInfo({ { 8, "11" } }), {}, "field 8 (digits) is not a whole number from 0 to 10" },
+        { tradeInfo({ { 8, "5.0" } }), {}, "field 8 (digits) is not a whole number from 0 to 10" },
+        { tradeInfo({ { 8, "-1" } }), {}, "field 8 (digits) is not a whole number from 0 to 10" },
+        { tradeInfo({ { 12, "high" } }), { true, false, false }, "field 12 (TP line price) is not a decimal number" },
+        { tradeInfo({ { 13, "" } }), { false, true, false }, "field 13 (SL line price) is not a decimal number" },
+        { tradeInfo({ { 14, "1.2.3" } }), { false, false, true }, "field 14 (PD line price) is not a decimal number" },
+        { tradeInfo().section(QLatin1Char(','), 0, 14), {}, "it has no field 15 (hook time)" }, // trailing comma
+        // Unticked line prices are not needed, so they may hold anything.
+        { tradeInfo({ { 12, "x" }, { 13, "" }, { 14, "-" } }), {}, nullptr },
+        { tradeInfo({ { 8, "0" } }), {}, nullptr },
+        { tradeInfo({ { 8, "10" } }), {}, nullptr },
     };
-    for (const auto &c : bad) {
-        const TradeInfoResult result = parseTradeInfo(c.text, c.ticked);
-        EXPECT_FALSE(result.info) << c.text.toStdString();
-        EXPECT_FALSE(result.error.isEmpty());
+    for (const auto &c : cases) {
+        const TradeInfoResult result = parseTradeInfo(c.text);
+        ASSERT_TRUE(result.info) << c.text.toStdString();
+        const QStringList problems = tradeInfoProblems(*result.info, c.ticked);
+        EXPECT_EQ(problems, c.problem ? QStringList { QString::fromLatin1(c.problem) } : QStringList())
+            << c.text.toStdString();
+        EXPECT_EQ(result.info->bid, QStringLiteral("1.09990")) << c.text.toStdString();
     }
-    // Unticked line prices are not read, so they may hold anything.
-    EXPECT_TRUE(parseTradeInfo(tradeInfo({ { 12, "x" }, { 13, "" }, { 14, "-" } }), {}).info);
-    EXPECT_TRUE(parseTradeInfo(tradeInfo({ { 8, "0" } }), {}).info);
-    EXPECT_TRUE(parseTradeInfo(tradeInfo({ { 8, "10" } }), {}).info);
-    EXPECT_TRUE(parseTradeInfo(tradeInfo() + QStringLiteral(",extra"), {}).info);
 }
 
 TEST(TerminalMessagesTest, OrderSections)
