@@ -78,7 +78,7 @@ public:
 
     // The link's state.
     bool firstShowDone() const { return m_firstShowDone; }
-    void setFirstShowDone() { m_firstShowDone = true; }
+    void setFirstShowDone(bool done = true) { m_firstShowDone = done; }
     bool linkStarted() const { return m_linkStarted; }
     void setLinkStarted(bool started);
     bool panelServerNameTaken() const { return m_panelServerNameTaken; }

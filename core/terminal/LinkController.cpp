@@ -217,7 +217,6 @@ void LinkController::applyTradeInfo(const QString &text)
         return;
     const TerminalMessages::TradeInfoResult parsed = TerminalMessages::parseTradeInfo(text);
     if (!parsed.info) {
-        m_lastBadTradeInfoReason.clear();
         reportBadTradeInfo(QStringLiteral("nothing applied: ") + parsed.error);
         return;
     }

@@ -56,7 +56,9 @@ public:
     QTimer *statusTimer() const { return m_statusTimer; }
     QTimer *hookTimer() const { return m_hookTimer; }
     QTimer *fetchTimer() const { return m_fetchTimer; }
+    // Fetch ticks since the last order list request.
     int fetchCounter() const { return m_fetchCounter; }
+    void setFetchCounter(int count) { m_fetchCounter = count; }
 
     // The handlers of the terminal agent's messages, in the order the hook tick calls them.
     void applyOrderList(const QString &text);

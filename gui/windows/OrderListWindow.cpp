@@ -349,6 +349,14 @@ void OrderListWindow::sortTable(QTreeView *view, OrderTableModel *model, const s
     view->header()->setSortIndicator(sort.section, sort.order);
 }
 
+void OrderListWindow::resetSorting()
+{
+    m_opened = {};
+    m_history = {};
+    m_ui.openedTable->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_ui.historyTable->header()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
 // ---- Pop-up menu and per-order actions ------------------------------------------------------
 
 void OrderListWindow::createOrderMenu()

@@ -61,6 +61,9 @@ public:
     bool openedSortAscending() const { return m_opened.ascending; }
     bool historySortAscending() const { return m_history.ascending; }
 
+    // Back to the first sort of each table: ascending, no indicator.
+    void resetSorting();
+
     // Names the modify items after the current levels and hides every item when no order is
     // selected (what the menu does as it opens).
     void refreshOrderMenu();

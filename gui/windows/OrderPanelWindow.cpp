@@ -181,10 +181,7 @@ void OrderPanelWindow::createTitleBar()
     titleFont.setUnderline(true);
     title->setFont(titleFont);
     title->move(8, 8);
-    connect(title, &ClickableLabel::pressed, this, [this](Qt::MouseButton button) {
-        if (button == Qt::LeftButton)
-            startWindowDrag();
-    });
+    connect(title, &ClickableLabel::pressed, this, &OrderPanelWindow::onDragSurfacePressed);
     m_ui.titleLabel = title;
 
     auto *options = new GearSignLabel(m_ui.titleBar);
@@ -231,12 +228,7 @@ void OrderPanelWindow::createOrderArea()
         f.setPointSize(f.pointSize() + 1);
         label->setFont(f);
         // The quotes are part of the drag surface: a left press moves the window.
-        connect(label, &ClickableLabel::pressed, this, [this](Qt::MouseButton button) {
-            if (button != Qt::LeftButton)
-                return;
-            takeFocusFromFields();
-            startWindowDrag();
-        });
+        connect(label, &ClickableLabel::pressed, this, &OrderPanelWindow::onDragSurfacePressed);
     }
     WidgetStyle::setTextColor(m_ui.bidLabel, QColor(0x00, 0xFF, 0x00));
     WidgetStyle::setTextColor(m_ui.askLabel, Qt::red);
@@ -756,6 +748,14 @@ void OrderPanelWindow::startWindowDrag()
         window->startSystemMove();
 }
 
+// A press on a drag surface takes the focus from the fields; only a left press moves the window.
+void OrderPanelWindow::onDragSurfacePressed(Qt::MouseButton button)
+{
+    takeFocusFromFields();
+    if (button == Qt::LeftButton)
+        startWindowDrag();
+}
+
 void OrderPanelWindow::takeFocusFromFields()
 {
     m_ui.body->setFocus(Qt::MouseFocusReason);
@@ -805,9 +805,7 @@ bool OrderPanelWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const bool dragSurface = watched == m_ui.body || watched == m_ui.titleBar || watched == m_ui.knobFrame;
     if (dragSurface && event->type() == QEvent::MouseButtonPress) {
-        takeFocusFromFields();
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            startWindowDrag();
+        onDragSurfacePressed(static_cast<QMouseEvent *>(event)->button());
         return true;
     }
     if (watched == m_ui.body && event->type() == QEvent::MouseButtonRelease) {

@@ -126,6 +126,7 @@ private:
     void restyleOrderButtons();
     void changeHeightBy(int delta, int minimumHeight);
     void nudgeHeight();
+    void onDragSurfacePressed(Qt::MouseButton button);
     void startWindowDrag();
     void takeFocusFromFields();
 

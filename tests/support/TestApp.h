@@ -9,7 +9,10 @@
 #include "gui/windows/DebugConsoleWindow.h"
 #include "gui/windows/OrderListWindow.h"
 #include "gui/windows/OrderPanelWindow.h"
+#include "gui/widgets/ClickableLabel.h"
+#include "gui/widgets/ColorButton.h"
 #include "gui/widgets/GroupCloseBox.h"
+#include "gui/widgets/SpeedKnob.h"
 
 // The whole program of one test process, without the single-instance guard and without
 // capturing standard output: created once by a test environment, reached from the tests here.

@@ -1,4 +1,4 @@
-#include "panel/TuEKnob.h"
+#include "gui/widgets/SpeedKnob.h"
 #include "core/rules/KnobRules.h"
 
 #include <QCoreApplication>
@@ -12,10 +12,10 @@
 
 namespace {
 
-class TuEKnobTest : public ::testing::Test
+class SpeedKnobTest : public ::testing::Test
 {
 protected:
-    TuEKnobTest() { knob.resize(98, 96); }
+    SpeedKnobTest() { knob.resize(98, 96); }
 
     void mouse(QEvent::Type type, QPointF offset, Qt::MouseButton button, Qt::MouseButtons buttons,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -37,12 +37,12 @@ protected:
         QCoreApplication::sendEvent(&knob, &event);
     }
 
-    TuEKnob knob;
+    SpeedKnob knob;
 };
 
-TEST_F(TuEKnobTest, SetPositionClampsAndSignalsOnlyRealChanges)
+TEST_F(SpeedKnobTest, SetPositionClampsAndSignalsOnlyRealChanges)
 {
-    QSignalSpy changed(&knob, &TuEKnob::changed);
+    QSignalSpy changed(&knob, &SpeedKnob::changed);
     const struct
     {
         double set, position;
@@ -57,10 +57,10 @@ TEST_F(TuEKnobTest, SetPositionClampsAndSignalsOnlyRealChanges)
     }
 }
 
-TEST_F(TuEKnobTest, RoundingReceiverSettlesOnAWholePosition)
+TEST_F(SpeedKnobTest, RoundingReceiverSettlesOnAWholePosition)
 {
     std::vector<double> seen;
-    QObject::connect(&knob, &TuEKnob::changed, [&] {
+    QObject::connect(&knob, &SpeedKnob::changed, [&] {
         seen.push_back(knob.position());
         knob.setPosition(roundHalfToEven(knob.position()));
     });
@@ -69,9 +69,9 @@ TEST_F(TuEKnobTest, RoundingReceiverSettlesOnAWholePosition)
     EXPECT_EQ(seen, (std::vector<double> { 2.5, 2 }));
 }
 
-TEST_F(TuEKnobTest, RangeChangePullsThePositionIn)
+TEST_F(SpeedKnobTest, RangeChangePullsThePositionIn)
 {
-    QSignalSpy changed(&knob, &TuEKnob::changed);
+    QSignalSpy changed(&knob, &SpeedKnob::changed);
     knob.setMax(4);
     EXPECT_EQ(knob.position(), 4);
     EXPECT_EQ(changed.count(), 1);
@@ -79,11 +79,11 @@ TEST_F(TuEKnobTest, RangeChangePullsThePositionIn)
     EXPECT_EQ(knob.position(), 4);
 }
 
-TEST_F(TuEKnobTest, DragFollowsThePointerAngleContinuously)
+TEST_F(SpeedKnobTest, DragFollowsThePointerAngleContinuously)
 {
     std::vector<double> seen;
-    QObject::connect(&knob, &TuEKnob::changed, [&] { seen.push_back(knob.position()); });
-    QSignalSpy released(&knob, &TuEKnob::mouseUp);
+    QObject::connect(&knob, &SpeedKnob::changed, [&] { seen.push_back(knob.position()); });
+    QSignalSpy released(&knob, &SpeedKnob::mouseUp);
 
     press({ -20, 0 }); // nine o'clock: min
     const double diagonal = 20 / std::numbers::sqrt2;
@@ -107,16 +107,16 @@ TEST_F(TuEKnobTest, DragFollowsThePointerAngleContinuously)
     EXPECT_EQ(knob.position(), 1);
 }
 
-TEST_F(TuEKnobTest, PressesThatTurnNothing)
+TEST_F(SpeedKnobTest, PressesThatTurnNothing)
 {
-    QSignalSpy changed(&knob, &TuEKnob::changed);
+    QSignalSpy changed(&knob, &SpeedKnob::changed);
     press({ 0.5, 0.5 }); // on the centre the pointer names no angle
     mouse(QEvent::MouseButtonRelease, { 0.5, 0.5 }, Qt::LeftButton, Qt::NoButton);
     press({ 20, 0 }, Qt::RightButton);
     drag({ 20, 0 });
     EXPECT_EQ(changed.count(), 0);
 
-    QSignalSpy released(&knob, &TuEKnob::mouseUp);
+    QSignalSpy released(&knob, &SpeedKnob::mouseUp);
     mouse(QEvent::MouseButtonRelease, { 20, 0 }, Qt::RightButton, Qt::NoButton, Qt::ShiftModifier);
     ASSERT_EQ(released.count(), 1);
     EXPECT_EQ(released.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
@@ -124,11 +124,11 @@ TEST_F(TuEKnobTest, PressesThatTurnNothing)
     EXPECT_EQ(knob.position(), 5);
 }
 
-TEST_F(TuEKnobTest, WheelHandledByReceiverStopsTheKnobsOwnStep)
+TEST_F(SpeedKnobTest, WheelHandledByReceiverStopsTheKnobsOwnStep)
 {
     int lastDelta = 0;
     Qt::KeyboardModifiers lastModifiers;
-    QObject::connect(&knob, &TuEKnob::mouseWheel, [&](int delta, Qt::KeyboardModifiers modifiers, bool *handled) {
+    QObject::connect(&knob, &SpeedKnob::mouseWheel, [&](int delta, Qt::KeyboardModifiers modifiers, bool *handled) {
         lastDelta = delta;
         lastModifiers = modifiers;
         knob.setPosition(delta > 0 ? knob.position() - 1 : knob.position() + 1);
@@ -142,9 +142,9 @@ TEST_F(TuEKnobTest, WheelHandledByReceiverStopsTheKnobsOwnStep)
     EXPECT_EQ(knob.position(), 5);
 }
 
-TEST_F(TuEKnobTest, UnhandledWheelTakesOneShortTickAndEmptyTurnsAreIgnored)
+TEST_F(SpeedKnobTest, UnhandledWheelTakesOneShortTickAndEmptyTurnsAreIgnored)
 {
-    QSignalSpy wheels(&knob, &TuEKnob::mouseWheel);
+    QSignalSpy wheels(&knob, &SpeedKnob::mouseWheel);
     wheel({ 0, 120 });
     EXPECT_DOUBLE_EQ(knob.position(), 5.25);
     wheel({ 0, -120 });
@@ -161,7 +161,7 @@ TEST_F(TuEKnobTest, UnhandledWheelTakesOneShortTickAndEmptyTurnsAreIgnored)
 
 // The painted pointer mark turns with the position: sample half-way out from the
 // centre in the position's direction and in the opposite one.
-TEST_F(TuEKnobTest, FacePointerFollowsThePosition)
+TEST_F(SpeedKnobTest, FacePointerFollowsThePosition)
 {
     const auto isPointer = [](QColor c) { return c.red() > 200 && c.green() > 120 && c.blue() < 100; };
     for (QSize size : { QSize(98, 96), QSize(133, 105) }) {

@@ -1,5 +1,5 @@
 #include "core/version/FileVersion.h"
-#include "shell/TAboutForm.h"
+#include "gui/windows/AboutWindow.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -71,12 +71,12 @@ TEST(FileVersion, ReadsTheVersionNoteOfAProgramFile)
         EXPECT_EQ(FileVersion::readFromFile(c.path), c.expected) << c.path.toStdString();
 }
 
-TEST(AboutForm, TitleLineCarriesNameAndVersion)
+TEST(AboutWindow, TitleLineCarriesNameAndVersion)
 {
     // This test program carries no version note, like a program file without version data.
-    ASSERT_EQ(GetFileVersionString(), QString());
+    ASSERT_EQ(FileVersion::ofRunningProgram(), QString());
 
-    TAboutForm about;
+    AboutWindow about;
     EXPECT_EQ(about.size(), QSize(546, 497));
     EXPECT_EQ(about.minimumSize(), about.maximumSize());
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
@@ -91,36 +91,36 @@ TEST(AboutForm, TitleLineCarriesNameAndVersion)
         { QStringLiteral("1.0.6.1"), QStringLiteral("Korvel Vorero Zevav Evodo V 1.0.6.1") },
     };
     for (const Case &c : cases) {
-        about.ShowWithAppNameAndVersion(QStringLiteral("Korvel Vorero Zevav Evodo"), c.version);
-        EXPECT_EQ(about.AppLabel->text(), c.title);
+        about.showWithNameAndVersion(QStringLiteral("Korvel Vorero Zevav Evodo"), c.version, nullptr);
+        EXPECT_EQ(about.controls().titleLabel->text(), c.title);
         EXPECT_TRUE(about.isVisible());
         about.close();
         EXPECT_FALSE(about.isVisible());
     }
 }
 
-TEST(AboutForm, NoticeLineActsAsALink)
+TEST(AboutWindow, NoticeLineActsAsALink)
 {
-    TAboutForm about;
+    AboutWindow about;
     about.show();
-    const auto textColor = [&] { return about.Label2->palette().color(QPalette::WindowText); };
+    const auto textColor = [&] { return about.controls().webSiteLink->palette().color(QPalette::WindowText); };
     EXPECT_EQ(textColor(), QColor(0, 0, 0));
 
     const QPointF inside(5, 5);
-    QEnterEvent enter(inside, inside, about.Label2->mapToGlobal(inside));
-    QCoreApplication::sendEvent(about.Label2, &enter);
+    QEnterEvent enter(inside, inside, about.controls().webSiteLink->mapToGlobal(inside));
+    QCoreApplication::sendEvent(about.controls().webSiteLink, &enter);
     EXPECT_EQ(textColor(), QColor(0, 0, 128));
     QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(about.Label2, &leave);
+    QCoreApplication::sendEvent(about.controls().webSiteLink, &leave);
     EXPECT_EQ(textColor(), QColor(0, 0, 0));
 
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
-    const QPointF global = about.Label2->mapToGlobal(inside);
+    const QPointF global = about.controls().webSiteLink->mapToGlobal(inside);
     QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(about.Label2, &press);
-    QCoreApplication::sendEvent(about.Label2, &release);
+    QCoreApplication::sendEvent(about.controls().webSiteLink, &press);
+    QCoreApplication::sendEvent(about.controls().webSiteLink, &release);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_EQ(recorder.urls.size(), 1);
     EXPECT_EQ(recorder.urls.front(), QUrl(QStringLiteral("https://" KORVEL_WEBSITE_HOST)));
@@ -128,4 +128,4 @@ TEST(AboutForm, NoticeLineActsAsALink)
 
 } // namespace
 
-#include "AboutFormTest.moc"
+#include "AboutWindowTest.moc"

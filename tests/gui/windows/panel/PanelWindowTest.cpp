@@ -1,12 +1,10 @@
 // The window: first show, tab heights, title bar, options menu and the order buttons' look.
 #include "PanelFixture.h"
 
-#include "link/TForm2.h"
-#include "orderlist/TForm3.h"
-#include "panel/TForm1.h"
-#include "panel/TuEButton.h"
-#include "shell/TAboutForm.h"
-#include "shell/TMyConsoleForm.h"
+#include "support/TestApp.h"
+#include "gui/widgets/ColorButton.h"
+#include "gui/windows/AboutWindow.h"
+#include "gui/windows/DebugConsoleWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,24 +16,26 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace TestApp;
+
 TEST_F(PanelTest, FirstShowSendsTheLineAndResetCommandsInOrder)
 {
     const QStringList expected = { "SetTP_Line,Show", "SetTP_Line,Hide", "SetSL_Line,Show", "SetSL_Line,Hide",
         "SetPD_Line,Show", "SetPD_Line,Hide", "ResetTradePanel,10" };
     EXPECT_EQ(PanelEnvironment::firstShowCommands(), expected);
     EXPECT_EQ(PanelEnvironment::ratioCaptionAfterFirstShow(), QStringLiteral("---"));
-    EXPECT_TRUE(Form1->FirstShowDone);
-    EXPECT_EQ(Form3->PageControl1->currentIndex(), 0);
-    for (QDoubleSpinBox *field : { Form1->FloatSpinEdit2, Form1->FloatSpinEdit3, Form1->FloatSpinEdit4 })
+    EXPECT_TRUE(session().firstShowDone());
+    EXPECT_EQ(orderListUi().tabs->currentIndex(), 0);
+    for (QDoubleSpinBox *field : { panelUi().takeProfitSpin, panelUi().stopLossSpin, panelUi().pendingPriceSpin })
         EXPECT_FALSE(field->isReadOnly());
 }
 
 TEST_F(PanelTest, ShowingTheWindowAgainRepeatsNothing)
 {
-    Form1->hide();
-    Form1->show();
-    Form1->showMinimized();
-    Form1->showNormal();
+    panel().hide();
+    panel().show();
+    panel().showMinimized();
+    panel().showNormal();
     EXPECT_EQ(receivedCommands(), QStringList());
 }
 
@@ -59,10 +59,10 @@ TEST_F(PanelTest, HeightFollowsTheTabAndTheMode)
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
         if (step.toggleMode)
-            Form1->MenuItem7Click();
-        Form1->PageControl1->setCurrentIndex(step.tab);
-        EXPECT_EQ(Form1->height(), step.height);
-        EXPECT_EQ(Form1->maximumHeight(), step.height);
+            commands().toggleOrderMode();
+        panelUi().tabs->setCurrentIndex(step.tab);
+        EXPECT_EQ(panel().height(), step.height);
+        EXPECT_EQ(panel().maximumHeight(), step.height);
     }
 }
 
@@ -70,28 +70,28 @@ TEST_F(PanelTest, TradeInfoListHasItsSevenRows)
 {
     const QStringList names
         = { "Balance", "Equity", "Margin", "Free margin", "Margin level", "Unrealized P/L", "Realized P/L" };
-    ASSERT_EQ(Form1->ListView1->topLevelItemCount(), names.size());
+    ASSERT_EQ(panelUi().tradeInfoList->topLevelItemCount(), names.size());
     for (int row = 0; row < names.size(); ++row)
-        EXPECT_EQ(Form1->ListView1->topLevelItem(row)->text(0), names[row]);
-    EXPECT_TRUE(Form1->ListView1->isHeaderHidden());
+        EXPECT_EQ(panelUi().tradeInfoList->topLevelItem(row)->text(0), names[row]);
+    EXPECT_TRUE(panelUi().tradeInfoList->isHeaderHidden());
     // The connection window writes values into column 1.
-    Form1->ListView1->topLevelItem(1)->setText(1, QStringLiteral("10250.5"));
-    EXPECT_EQ(Form1->ListView1->topLevelItem(1)->text(1), QStringLiteral("10250.5"));
+    panelUi().tradeInfoList->topLevelItem(1)->setText(1, QStringLiteral("10250.5"));
+    EXPECT_EQ(panelUi().tradeInfoList->topLevelItem(1)->text(1), QStringLiteral("10250.5"));
 }
 
 TEST_F(PanelTest, OptionsSignOpensItsMenuJustBelowIt)
 {
-    Form1->move(100, 100); // room for the menu on the screen
-    QTest::mouseClick(Form1->Label13, Qt::LeftButton);
-    EXPECT_TRUE(Form1->PopupMenu2->isVisible());
-    EXPECT_EQ(Form1->PopupMenu2->pos(), Form1->Label13->mapToGlobal(QPoint(0, Form1->Label13->height())));
-    Form1->PopupMenu2->hide();
+    panel().move(100, 100); // room for the menu on the screen
+    QTest::mouseClick(panelUi().optionsSign, Qt::LeftButton);
+    EXPECT_TRUE(panelUi().optionsMenu->isVisible());
+    EXPECT_EQ(panelUi().optionsMenu->pos(), panelUi().optionsSign->mapToGlobal(QPoint(0, panelUi().optionsSign->height())));
+    panelUi().optionsMenu->hide();
 }
 
 TEST_F(PanelTest, OptionsMenuItemsBringUpTheOtherWindows)
 {
-    const std::pair<QAction *, QWidget *> items[] = { { Form1->MenuItem15, Form3 }, { Form1->MenuItem16, Form2 },
-        { Form1->MenuItem17, MyConsoleForm }, { Form1->MenuItem18, AboutForm } };
+    const std::pair<QAction *, QWidget *> items[] = { { panelUi().orderListAction, &orderList() }, { panelUi().connectionsAction, &connection() },
+        { panelUi().debuggerAction, &app().debugConsole() }, { panelUi().aboutAction, &app().aboutWindow() } };
     for (const auto &[item, window] : items) {
         SCOPED_TRACE(item->text().toStdString());
         window->hide();
@@ -99,22 +99,22 @@ TEST_F(PanelTest, OptionsMenuItemsBringUpTheOtherWindows)
         EXPECT_TRUE(window->isVisible());
         window->hide();
     }
-    EXPECT_EQ(Form1->MenuItem21->text(), QStringLiteral("Visit ") + QStringLiteral(KORVEL_WEBSITE_HOST));
+    EXPECT_EQ(panelUi().visitAction->text(), QStringLiteral("Visit ") + QStringLiteral(KORVEL_WEBSITE_HOST));
 }
 
 TEST_F(PanelTest, PressOnThePriceLabelsTakesTheFocusFromTheFields)
 {
-    for (QLabel *label : { Form1->Label3, Form1->Label6, Form1->Label14 }) {
-        Form1->FloatSpinEdit2->setFocus();
+    for (QLabel *label : std::initializer_list<QLabel *> { panelUi().bidLabel, panelUi().askLabel, panelUi().titleLabel }) {
+        panelUi().takeProfitSpin->setFocus();
         QTest::mousePress(label, Qt::RightButton);
         QTest::mouseRelease(label, Qt::RightButton);
-        EXPECT_EQ(Form1->focusWidget(), Form1->Panel1);
+        EXPECT_EQ(panel().focusWidget(), panelUi().body);
     }
 }
 
-TEST(TuEButtonTest, FaceAndCaptionTakeTheChosenColours)
+TEST(ColorButtonTest, FaceAndCaptionTakeTheChosenColours)
 {
-    TuEButton button(QStringLiteral("BUY"));
+    ColorButton button(QStringLiteral("BUY"));
     button.resize(94, 47);
     const QColor faces[] = { QColor(0x00, 0x80, 0x00), QColor(0xFF, 0x00, 0x00) };
     for (const QColor &face : faces) {

@@ -17,6 +17,8 @@ protected:
     void SetUp() override;
 
     static LinkPeer &peer();
+    // Texts that reached the peer since the last call, ended by a marker command sent now.
+    static QStringList commandsBeforeMarker();
 
     // An opened-order row: ID, type, open price, TP, SL, open time, lots, P/L.
     static OrderRow opened(const char *id, const char *type, const char *tp, const char *lots);

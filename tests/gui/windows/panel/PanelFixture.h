@@ -22,8 +22,9 @@ public:
     static const QString &ratioCaptionAfterFirstShow();
 };
 
-// Command texts (slot 0) arriving at the peer within waitMs; fetch requests are skipped.
-QStringList receivedCommands(int waitMs = 300);
+// Command texts (slot 0) that reached the peer since the last call: a marker command sent
+// now ends them. Fetch requests are skipped.
+QStringList receivedCommands();
 // The next command text (slot 0), or nullopt when none arrives in time.
 std::optional<QString> nextCommand(int timeoutMs = 2000);
 

@@ -1,4 +1,6 @@
-#include "shell/TMyConsoleForm.h"
+#include "app/Application.h"
+#include "app/StdoutCapture.h"
+#include "gui/windows/DebugConsoleWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -70,10 +72,14 @@ protected:
     void SetUp() override
     {
         m_stdout = std::make_unique<StdoutToFile>();
-        console = new TMyConsoleForm;
+        console = new DebugConsoleWindow;
+        capture = new StdoutCapture;
+        Application::feedConsole(*capture, *console);
+        capture->start();
     }
     void TearDown() override
     {
+        delete capture;
         delete console;
         const QByteArray captured = m_stdout->contents();
         m_stdout.reset();
@@ -82,14 +88,15 @@ protected:
             std::fwrite(captured.right(64 * 1024).constData(), 1,
                 size_t(std::min<qsizetype>(captured.size(), 64 * 1024)), stdout);
     }
-    QString memoText() const { return console->Memo1->toPlainText(); }
+    QString memoText() const { return console->controls().outputBox->toPlainText(); }
     bool waitForMemo(const QString &expected) const
     {
         return waitFor([&] { return memoText() == expected; });
     }
     QByteArray terminalOutput() const { return m_stdout->contents(); }
 
-    TMyConsoleForm *console = nullptr;
+    DebugConsoleWindow *console = nullptr;
+    StdoutCapture *capture = nullptr;
 
 private:
     std::unique_ptr<StdoutToFile> m_stdout;
@@ -97,7 +104,7 @@ private:
 
 TEST_F(ConsoleTest, ShowsCoutPrintfAndRawWritesInOrderAndOpensItself)
 {
-    ASSERT_TRUE(console->IsCapturing());
+    ASSERT_TRUE(capture->isActive());
     ASSERT_FALSE(console->isVisible());
 
     std::cout << "cout line\n";
@@ -115,10 +122,10 @@ TEST_F(ConsoleTest, KeepsTheLastLineInView)
     for (int i = 0; i < 300; ++i)
         std::printf("line %d\n", i);
     ASSERT_TRUE(waitFor([&] { return memoText().endsWith(QStringLiteral("line 299\n")); }));
-    QScrollBar *bar = console->Memo1->verticalScrollBar();
+    QScrollBar *bar = console->controls().outputBox->verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_TRUE(console->Memo1->textCursor().atEnd());
+    EXPECT_TRUE(console->controls().outputBox->textCursor().atEnd());
 }
 
 TEST_F(ConsoleTest, ClearEmptiesTheBoxAndDropsWhatWasWrittenBefore)
@@ -128,7 +135,7 @@ TEST_F(ConsoleTest, ClearEmptiesTheBoxAndDropsWhatWasWrittenBefore)
 
     // Written but not yet shown when "Clear" is pressed: belongs to the old text.
     std::cout << "stale\n" << std::flush;
-    console->Button1->click();
+    console->controls().clearButton->click();
     EXPECT_EQ(memoText(), QString());
 
     std::cout << "three\n" << std::flush;
@@ -155,7 +162,7 @@ TEST_F(ConsoleTest, ClosingOnlyHidesAndCaptureGoesOn)
 
     console->close();
     EXPECT_FALSE(console->isVisible());
-    EXPECT_TRUE(console->IsCapturing());
+    EXPECT_TRUE(capture->isActive());
 
     writeRaw("second\n");
     EXPECT_TRUE(waitFor([&] { return console->isVisible() && memoText() == QStringLiteral("first\nsecond\n"); }));
@@ -172,7 +179,7 @@ TEST_F(ConsoleTest, LargeBurstFromTheGuiThreadDoesNotBlock)
     ASSERT_EQ(std::fwrite(burst.data(), 1, burst.size(), stdout), burst.size());
 
     ASSERT_TRUE(
-        waitFor([&] { return console->Memo1->document()->characterCount() - 1 == qsizetype(burst.size()); }, 300000));
+        waitFor([&] { return console->controls().outputBox->document()->characterCount() - 1 == qsizetype(burst.size()); }, 300000));
     delete console;
     console = nullptr;
     // The copy for the terminal is complete too.
@@ -184,8 +191,8 @@ TEST_F(ConsoleTest, StandardOutputIsGivenBackAtDestruction)
     std::cout << "captured\n" << std::flush;
     ASSERT_TRUE(waitForMemo(QStringLiteral("captured\n")));
 
-    delete console;
-    console = nullptr;
+    delete capture;
+    capture = nullptr;
     std::printf("after printf\n");
     std::cout << "after cout\n" << std::flush;
     writeRaw("after write\n");
@@ -209,10 +216,10 @@ TEST_F(ConsoleTest, ControlsFollowTheWindowSize)
     console->show();
     for (const Case &c : cases) {
         console->resize(c.window);
-        EXPECT_EQ(console->Memo1->geometry(), c.memo) << c.window.width();
-        EXPECT_EQ(console->Button1->geometry(), c.button) << c.window.width();
+        EXPECT_EQ(console->controls().outputBox->geometry(), c.memo) << c.window.width();
+        EXPECT_EQ(console->controls().clearButton->geometry(), c.button) << c.window.width();
     }
-    EXPECT_EQ(console->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(console->controls().outputBox->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
 } // namespace

@@ -1,9 +1,7 @@
 #include "OrderListFixture.h"
 
-#include "link/lib/korvel_link.h"
-#include "orderlist/TForm3.h"
-#include "panel/TForm1.h"
-#include "shell/AppWindows.h"
+#include "korvel_link.h"
+#include "support/TestApp.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -13,6 +11,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <memory>
+
+using namespace TestApp;
 
 namespace {
 std::unique_ptr<LinkPeer> thePeer;
@@ -24,10 +24,10 @@ void OrderListTest::SetUpTestSuite()
     if (windowsCreated)
         return;
     windowsCreated = true;
-    CreateAppWindows();
+    TestApp::create();
     // Wide enough for every column header to be clickable without scrolling.
-    Form3->resize(1000, 420);
-    Form3->show();
+    orderList().resize(1000, 420);
+    orderList().show();
     const int id = uniqueEndpointId(1);
     thePeer = std::make_unique<LinkPeer>(id);
     CreateClient(id);
@@ -45,7 +45,7 @@ public:
         thePeer.reset();
         if (windowsCreated) {
             DestroyClient();
-            DestroyAppWindows();
+            TestApp::destroy();
         }
     }
 };
@@ -54,24 +54,36 @@ const auto *const cleanup = ::testing::AddGlobalTestEnvironment(new Cleanup);
 
 void OrderListTest::SetUp()
 {
-    Form3->OpenedOrders->clear();
-    Form3->HistoryOrders->clear();
-    Form3->ListView1Ascending = true;
-    Form3->ListView2Ascending = true;
-    for (QCheckBox *box : { Form3->CheckBox1, Form3->CheckBox2, Form3->CheckBox3, Form3->CheckBox4, Form3->CheckBox5,
-             Form3->CheckBox6, Form3->CheckBox7, Form3->CheckBox8 })
+    session().openedOrders()->clear();
+    session().historyOrders()->clear();
+    orderList().resetSorting();
+    for (QCheckBox *box : { orderListUi().marketGroup->box(GroupBox::AllBuy), orderListUi().marketGroup->box(GroupBox::AllSell), orderListUi().marketGroup->box(GroupBox::AllProfit), orderListUi().marketGroup->box(GroupBox::AllLoss), orderListUi().pendingGroup->box(GroupBox::AllBuyStop),
+             orderListUi().pendingGroup->box(GroupBox::AllSellLimit), orderListUi().pendingGroup->box(GroupBox::AllBuyLimit), orderListUi().pendingGroup->box(GroupBox::AllSellStop) })
         box->setChecked(false);
-    Form1->PriceDigits = 5;
-    Form1->FloatSpinEdit2->setDecimals(5);
-    Form1->FloatSpinEdit3->setDecimals(5);
-    Form1->FloatSpinEdit2->setValue(0);
-    Form1->FloatSpinEdit3->setValue(0);
-    peer().drain(100);
+    session().setPriceDigits(5);
+    panelUi().takeProfitSpin->setDecimals(5);
+    panelUi().stopLossSpin->setDecimals(5);
+    panelUi().takeProfitSpin->setValue(0);
+    panelUi().stopLossSpin->setValue(0);
+    commandsBeforeMarker();
 }
 
 LinkPeer &OrderListTest::peer()
 {
     return *thePeer;
+}
+
+QStringList OrderListTest::commandsBeforeMarker()
+{
+    static int markers = 0;
+    const QString marker = QStringLiteral("TestMarker,%1").arg(++markers);
+    link().sendCommand(marker);
+    const auto frames = thePeer->framesBefore(marker);
+    EXPECT_TRUE(frames) << "the marker command did not arrive";
+    QStringList texts;
+    for (const LinkPeer::Frame &frame : frames.value_or(std::vector<LinkPeer::Frame> {}))
+        texts << frame.text;
+    return texts;
 }
 
 OrderRow OrderListTest::opened(const char *id, const char *type, const char *tp, const char *lots)
@@ -91,8 +103,8 @@ OrderRow OrderListTest::history(const char *id, const char *type, const char *tp
 
 void OrderListTest::fillOpened(std::vector<OrderRow> rows)
 {
-    Form3->OpenedOrders->clear();
-    Form3->OpenedOrders->appendRows(std::move(rows));
+    session().openedOrders()->clear();
+    session().openedOrders()->appendRows(std::move(rows));
 }
 
 QStringList OrderListTest::captions(const OrderTableModel *model)
@@ -105,7 +117,7 @@ QStringList OrderListTest::captions(const OrderTableModel *model)
 
 void OrderListTest::showTableOf(QTreeView *view)
 {
-    Form3->PageControl1->setCurrentWidget(view == Form3->ListView1 ? Form3->TabSheet1 : Form3->TabSheet2);
+    orderListUi().tabs->setCurrentWidget(view == orderListUi().openedTable ? orderListUi().openedPage : orderListUi().historyPage);
 }
 
 void OrderListTest::clickHeader(QTreeView *view, int column)

@@ -1,16 +1,16 @@
 // Closing the panel, by "Exit" or by the close sign, takes its link endpoints down.
 #include "PanelFixture.h"
 
-#include "link/TForm2.h"
-#include "link/lib/korvel_link.h"
-#include "orderlist/TForm3.h"
-#include "panel/TForm1.h"
+#include "support/TestApp.h"
+#include "korvel_link.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+
+using namespace TestApp;
 
 namespace {
 
@@ -24,7 +24,7 @@ bool endpointRuns(int id)
 
 int panelServerId()
 {
-    return Form2->Edit1->text().toInt();
+    return connectionUi().panelServerIdEdit->text().toInt();
 }
 
 // After a close the window may be shown again; its first show has run already,
@@ -34,9 +34,9 @@ void ensureLinkUp()
     if (!endpointRuns(panelServerId())) {
         ServerCreate(panelServerId());
         SetServerActive(1);
-        CreateClient(Form2->Edit2->text().toInt());
+        CreateClient(connectionUi().mt4ServerIdEdit->text().toInt());
     }
-    Form1->show();
+    panel().show();
 }
 
 } // namespace
@@ -45,10 +45,10 @@ TEST_F(PanelTest, ExitClosesThePanelAndTakesItsServerDown)
 {
     ensureLinkUp();
     ASSERT_TRUE(endpointRuns(panelServerId()));
-    Form3->show();
-    Form1->MenuItem19->trigger();
-    EXPECT_FALSE(Form1->isVisible());
-    EXPECT_FALSE(Form3->isVisible()); // no other window keeps the program alive
+    orderList().show();
+    panelUi().exitAction->trigger();
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_FALSE(orderList().isVisible()); // no other window keeps the program alive
     EXPECT_FALSE(endpointRuns(panelServerId()));
 }
 
@@ -56,7 +56,7 @@ TEST_F(PanelTest, CloseSignClosesThePanelAndTakesItsServerDown)
 {
     ensureLinkUp();
     ASSERT_TRUE(endpointRuns(panelServerId()));
-    QTest::mouseClick(Form1->Label11, Qt::LeftButton);
-    EXPECT_FALSE(Form1->isVisible());
+    QTest::mouseClick(panelUi().closeSign, Qt::LeftButton);
+    EXPECT_FALSE(panel().isVisible());
     EXPECT_FALSE(endpointRuns(panelServerId()));
 }

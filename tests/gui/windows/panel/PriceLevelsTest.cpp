@@ -1,7 +1,9 @@
 // Auto-line boxes, level resets, the reset menu and the reward-to-risk display.
 #include "PanelFixture.h"
 
-#include "panel/TForm1.h"
+#include "support/TestApp.h"
+#include "core/rules/RiskReward.h"
+#include "gui/widgets/ClickableLabel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,22 +13,24 @@
 #include <QMenu>
 #include <QTest>
 
+using namespace TestApp;
+
 namespace {
 
 struct Level
 {
     const char *name;
-    QCheckBox *TForm1::*box;
-    QDoubleSpinBox *TForm1::*field;
-    QLabel *TForm1::*label;
+    QCheckBox *OrderPanelWindow::Controls::*box;
+    QDoubleSpinBox *OrderPanelWindow::Controls::*field;
+    ClickableLabel *OrderPanelWindow::Controls::*label;
     const char *line; // "SetTP_Line" ...
     const char *resetItem;
 };
 
 const Level levels[] = {
-    { "TP", &TForm1::CheckBox1, &TForm1::FloatSpinEdit2, &TForm1::Label1, "SetTP_Line", "Reset TP_Price" },
-    { "SL", &TForm1::CheckBox2, &TForm1::FloatSpinEdit3, &TForm1::Label2, "SetSL_Line", "Reset SL_Price" },
-    { "PD", &TForm1::CheckBox3, &TForm1::FloatSpinEdit4, &TForm1::Label7, "SetPD_Line", "Reset PD_Price" },
+    { "TP", &OrderPanelWindow::Controls::takeProfitFollowsLine, &OrderPanelWindow::Controls::takeProfitSpin, &OrderPanelWindow::Controls::takeProfitCaption, "SetTP_Line", "Reset TP_Price" },
+    { "SL", &OrderPanelWindow::Controls::stopLossFollowsLine, &OrderPanelWindow::Controls::stopLossSpin, &OrderPanelWindow::Controls::stopLossCaption, "SetSL_Line", "Reset SL_Price" },
+    { "PD", &OrderPanelWindow::Controls::pendingPriceFollowsLine, &OrderPanelWindow::Controls::pendingPriceSpin, &OrderPanelWindow::Controls::pendingPriceCaption, "SetPD_Line", "Reset PD_Price" },
 };
 
 QString lineCommand(const Level &level, const char *action)
@@ -38,12 +42,12 @@ QString lineCommand(const Level &level, const char *action)
 
 TEST_F(PanelTest, AutoLineBoxLocksTheFieldAndShowsOrHidesItsLine)
 {
-    Form1->MenuItem7Click(); // pending mode, so the PD row is there too
-    receivedCommands(150);
+    commands().toggleOrderMode(); // pending mode, so the PD row is there too
+    receivedCommands();
     for (const Level &level : levels) {
         SCOPED_TRACE(level.name);
-        QCheckBox *box = Form1->*level.box;
-        QDoubleSpinBox *field = Form1->*level.field;
+        QCheckBox *box = panelUi().*level.box;
+        QDoubleSpinBox *field = panelUi().*level.field;
         QTest::mouseClick(box, Qt::LeftButton);
         ASSERT_TRUE(box->isChecked());
         EXPECT_TRUE(field->isReadOnly());
@@ -58,30 +62,30 @@ TEST_F(PanelTest, AutoLineBoxLocksTheFieldAndShowsOrHidesItsLine)
 
 TEST_F(PanelTest, UntickingAnEmptyLevelHidesTheLineWithoutRecomputingTheRatio)
 {
-    Form1->Label5->setText(QStringLiteral("unchanged"));
-    Form1->CheckBox1->setChecked(true);
-    Form1->CheckBox1->setChecked(false);
+    panelUi().ratioLabel->setText(QStringLiteral("unchanged"));
+    panelUi().takeProfitFollowsLine->setChecked(true);
+    panelUi().takeProfitFollowsLine->setChecked(false);
     EXPECT_EQ(receivedCommands(), QStringList({ "SetTP_Line,Show", "SetTP_Line,Hide" }));
-    EXPECT_EQ(Form1->Label5->text(), QStringLiteral("unchanged"));
+    EXPECT_EQ(panelUi().ratioLabel->text(), QStringLiteral("unchanged"));
 }
 
 TEST_F(PanelTest, DoubleClickOnALevelLabelResetsTheLineOrClearsTheField)
 {
-    Form1->MenuItem7Click();
-    receivedCommands(150);
+    commands().toggleOrderMode();
+    receivedCommands();
     for (const Level &level : levels) {
         SCOPED_TRACE(level.name);
-        QCheckBox *box = Form1->*level.box;
-        QDoubleSpinBox *field = Form1->*level.field;
+        QCheckBox *box = panelUi().*level.box;
+        QDoubleSpinBox *field = panelUi().*level.field;
 
         field->setValue(1.5);
-        QTest::mouseDClick(Form1->*level.label, Qt::LeftButton);
+        QTest::mouseDClick(panelUi().*level.label, Qt::LeftButton);
         EXPECT_EQ(field->value(), 0);
 
         box->setChecked(true);
         EXPECT_EQ(nextCommand(), lineCommand(level, "Show"));
         field->setValue(1.5);
-        QTest::mouseDClick(Form1->*level.label, Qt::LeftButton);
+        QTest::mouseDClick(panelUi().*level.label, Qt::LeftButton);
         EXPECT_EQ(field->value(), 1.5);
         EXPECT_EQ(nextCommand(), lineCommand(level, "Reset"));
         box->setChecked(false);
@@ -93,28 +97,28 @@ TEST_F(PanelTest, DoubleClickOnALevelLabelResetsTheLineOrClearsTheField)
 
 TEST_F(PanelTest, ResetMenuNamesTheLabelUnderTheCursorAndRepeatsElsewhere)
 {
-    Form1->MenuItem7Click();
-    receivedCommands(150);
+    commands().toggleOrderMode();
+    receivedCommands();
     auto openMenuOver = [](QWidget *widget) {
         QCursor::setPos(widget->mapToGlobal(widget->rect().center()));
-        emit Form1->PopupMenu1->aboutToShow();
+        emit panelUi().levelMenu->aboutToShow();
     };
     for (const Level &level : levels) {
         SCOPED_TRACE(level.name);
-        openMenuOver(Form1->*level.label);
-        EXPECT_EQ(Form1->MenuItem13->text(), QString::fromLatin1(level.resetItem));
+        openMenuOver(panelUi().*level.label);
+        EXPECT_EQ(panelUi().resetLevelAction->text(), QString::fromLatin1(level.resetItem));
         // The menu resets the line even with the box unticked, and leaves the field alone.
-        (Form1->*level.field)->setValue(2);
-        Form1->MenuItem13->trigger();
+        (panelUi().*level.field)->setValue(2);
+        panelUi().resetLevelAction->trigger();
         EXPECT_EQ(nextCommand(), lineCommand(level, "Reset"));
-        EXPECT_EQ((Form1->*level.field)->value(), 2);
+        EXPECT_EQ((panelUi().*level.field)->value(), 2);
     }
     // Over a field or a label with another caption the item keeps the last name.
     for (QWidget *elsewhere :
-        { static_cast<QWidget *>(Form1->FloatSpinEdit3), static_cast<QWidget *>(Form1->Label4) }) {
+        { static_cast<QWidget *>(panelUi().stopLossSpin), static_cast<QWidget *>(panelUi().ratioTitle) }) {
         openMenuOver(elsewhere);
-        EXPECT_EQ(Form1->MenuItem13->text(), QStringLiteral("Reset PD_Price"));
-        Form1->MenuItem13->trigger();
+        EXPECT_EQ(panelUi().resetLevelAction->text(), QStringLiteral("Reset PD_Price"));
+        panelUi().resetLevelAction->trigger();
         EXPECT_EQ(nextCommand(), QStringLiteral("SetPD_Line,Reset"));
     }
 }
@@ -144,26 +148,26 @@ TEST_F(PanelTest, RatioDisplayFollowsTheLevels)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if ((Form1->MenuItem7->text() == QLatin1String("Pending")) != c.pending)
-            Form1->MenuItem7Click();
-        for (QDoubleSpinBox *field : { Form1->FloatSpinEdit2, Form1->FloatSpinEdit3, Form1->FloatSpinEdit4 })
+        if ((session().orderMode() == OrderMode::Pending) != c.pending)
+            commands().toggleOrderMode();
+        for (QDoubleSpinBox *field : { panelUi().takeProfitSpin, panelUi().stopLossSpin, panelUi().pendingPriceSpin })
             field->setValue(0);
-        Form1->CurrentPrice = c.current;
-        Form1->FloatSpinEdit4->setValue(c.pd);
-        Form1->FloatSpinEdit2->setValue(c.tp);
-        Form1->FloatSpinEdit3->setValue(c.sl);
-        EXPECT_EQ(Form1->Label5->text(), QString::fromLatin1(c.caption));
+        session().setCurrentPrice(c.current);
+        panelUi().pendingPriceSpin->setValue(c.pd);
+        panelUi().takeProfitSpin->setValue(c.tp);
+        panelUi().stopLossSpin->setValue(c.sl);
+        EXPECT_EQ(panelUi().ratioLabel->text(), QString::fromLatin1(c.caption));
     }
 }
 
 TEST_F(PanelTest, RatioOfTheFieldsHasTheSignOfTheSide)
 {
-    Form1->FloatSpinEdit2->setValue(1.2);
-    Form1->FloatSpinEdit3->setValue(1.1);
-    EXPECT_NEAR(Form1->RiskRewardRatio(1.15), 1.0, 1e-9);
-    EXPECT_EQ(Form1->RiskRewardRatio(1.25), 99999999);
-    Form1->FloatSpinEdit2->setValue(1.1);
-    Form1->FloatSpinEdit3->setValue(1.2);
-    EXPECT_NEAR(Form1->RiskRewardRatio(1.15), -1.0, 1e-9);
-    EXPECT_EQ(Form1->RiskRewardRatio(1.05), -99999999);
+    panelUi().takeProfitSpin->setValue(1.2);
+    panelUi().stopLossSpin->setValue(1.1);
+    EXPECT_NEAR(RiskRewardRatio(1.15, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), 1.0, 1e-9);
+    EXPECT_EQ(RiskRewardRatio(1.25, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), 99999999);
+    panelUi().takeProfitSpin->setValue(1.1);
+    panelUi().stopLossSpin->setValue(1.2);
+    EXPECT_NEAR(RiskRewardRatio(1.15, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), -1.0, 1e-9);
+    EXPECT_EQ(RiskRewardRatio(1.05, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), -99999999);
 }

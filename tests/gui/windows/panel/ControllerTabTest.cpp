@@ -1,15 +1,15 @@
 // The tester speed knob, the group-close boxes and the close buttons.
 #include "PanelFixture.h"
 
-#include "link/TForm2.h"
-#include "orderlist/TForm3.h"
-#include "panel/TForm1.h"
-#include "panel/TuEKnob.h"
+#include "support/TestApp.h"
+#include "gui/widgets/SpeedKnob.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
+
+using namespace TestApp;
 
 namespace {
 
@@ -41,46 +41,38 @@ TEST_F(PanelTest, KnobWheelStepsOncePerNotchAndSendsTheSpeed)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Form1->uEKnob1->setPosition(c.start);
-        turnWheel(Form1->uEKnob1, c.delta);
-        EXPECT_EQ(Form1->uEKnob1->position(), c.position);
-        EXPECT_EQ(Form2->uEKnob1->position(), c.position);
+        panelUi().speedKnob->setPosition(c.start);
+        turnWheel(panelUi().speedKnob, c.delta);
+        EXPECT_EQ(panelUi().speedKnob->position(), c.position);
+        EXPECT_EQ(connectionUi().speedKnob->position(), c.position);
         EXPECT_EQ(nextCommand(), QString::fromLatin1(c.command));
     }
 }
 
 TEST_F(PanelTest, KnobSnapsToWholePositionsMirrorsAndSendsOnlyOnRelease)
 {
-    Form1->uEKnob1->setPosition(2.5);
-    EXPECT_EQ(Form1->uEKnob1->position(), 2);
-    EXPECT_EQ(Form2->uEKnob1->position(), 2);
-    Form1->uEKnob1->setPosition(3.6);
-    EXPECT_EQ(Form1->uEKnob1->position(), 4);
+    panelUi().speedKnob->setPosition(2.5);
+    EXPECT_EQ(panelUi().speedKnob->position(), 2);
+    EXPECT_EQ(connectionUi().speedKnob->position(), 2);
+    panelUi().speedKnob->setPosition(3.6);
+    EXPECT_EQ(panelUi().speedKnob->position(), 4);
     EXPECT_EQ(receivedCommands(), QStringList());
 
-    QTest::mouseRelease(Form1->uEKnob1, Qt::RightButton);
+    QTest::mouseRelease(panelUi().speedKnob, Qt::RightButton);
     EXPECT_EQ(nextCommand(), QStringLiteral("Speed,15"));
 
     // The connection window's knob moves the panel's.
-    Form2->uEKnob1->setPosition(6);
-    EXPECT_EQ(Form1->uEKnob1->position(), 6);
+    connectionUi().speedKnob->setPosition(6);
+    EXPECT_EQ(panelUi().speedKnob->position(), 6);
 }
 
 TEST_F(PanelTest, GroupBoxesMirrorTheirTwinsOnTheOrderListWindow)
 {
-    const std::pair<QCheckBox * TForm1::*, QCheckBox * TForm3::*> pairs[] = {
-        { &TForm1::CheckBox4, &TForm3::CheckBox1 },
-        { &TForm1::CheckBox9, &TForm3::CheckBox2 },
-        { &TForm1::CheckBox10, &TForm3::CheckBox3 },
-        { &TForm1::CheckBox11, &TForm3::CheckBox4 },
-        { &TForm1::CheckBox5, &TForm3::CheckBox5 },
-        { &TForm1::CheckBox6, &TForm3::CheckBox6 },
-        { &TForm1::CheckBox7, &TForm3::CheckBox7 },
-        { &TForm1::CheckBox8, &TForm3::CheckBox8 },
-    };
-    for (const auto &[panelBox, listBox] : pairs) {
-        QCheckBox *mine = Form1->*panelBox;
-        QCheckBox *twin = Form3->*listBox;
+    for (int i = 0; i < GroupBoxCount; ++i) {
+        const auto kind = GroupBox(i);
+        const bool market = i < 4;
+        QCheckBox *mine = (market ? panelUi().marketGroup : panelUi().pendingGroup)->box(kind);
+        QCheckBox *twin = (market ? orderListUi().marketGroup : orderListUi().pendingGroup)->box(kind);
         SCOPED_TRACE(mine->text().toStdString());
         EXPECT_EQ(mine->text(), twin->text());
         mine->setChecked(true);
@@ -96,18 +88,18 @@ TEST_F(PanelTest, GroupBoxesMirrorTheirTwinsOnTheOrderListWindow)
 
 TEST_F(PanelTest, CloseButtonsActOnAMouseReleaseOfAnyButtonOnly)
 {
-    Form1->CheckBox4->setChecked(true);
-    Form1->Button1->click(); // keyboard or code activation does nothing
+    panelUi().marketGroup->box(GroupBox::AllBuy)->setChecked(true);
+    panelUi().marketGroup->closeButton()->click(); // keyboard or code activation does nothing
     EXPECT_EQ(receivedCommands(), QStringList());
 
-    QTest::mouseClick(Form1->Button1, Qt::RightButton);
+    QTest::mouseClick(panelUi().marketGroup->closeButton(), Qt::RightButton);
     EXPECT_EQ(nextCommand(), QStringLiteral("Group_Order,AllBuy,none,none,none"));
     // The group close clears the group's boxes on both windows.
-    EXPECT_FALSE(Form3->CheckBox1->isChecked());
-    EXPECT_FALSE(Form1->CheckBox4->isChecked());
+    EXPECT_FALSE(orderListUi().marketGroup->box(GroupBox::AllBuy)->isChecked());
+    EXPECT_FALSE(panelUi().marketGroup->box(GroupBox::AllBuy)->isChecked());
 
-    Form1->MenuItem7Click();
-    receivedCommands(150);
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton, Qt::ControlModifier);
+    commands().toggleOrderMode();
+    receivedCommands();
+    QTest::mouseClick(panelUi().pendingGroup->closeButton(), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(nextCommand(), QStringLiteral("Group_Pending_Order,AllBS,AllBL,AllSS,AllSL"));
 }
