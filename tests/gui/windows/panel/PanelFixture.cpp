@@ -61,7 +61,9 @@ QStringList receivedCommands()
 {
     static int markers = 0;
     const QString marker = QStringLiteral("TestMarker,%1").arg(++markers);
-    link().sendCommand(marker);
+    // With the link closed nothing can have been sent, the marker neither.
+    if (!link().sendCommand(marker))
+        return {};
     const auto frames = g_peer->framesBefore(marker);
     EXPECT_TRUE(frames) << "the marker command did not arrive";
     QStringList texts;
