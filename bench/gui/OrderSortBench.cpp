@@ -2,7 +2,13 @@
 // view's relayout, through the window's own click handler.
 #include "core/orders/OrderSort.h"
 #include "core/orders/OrderTableModel.h"
-#include "orderlist/TForm3.h"
+#include "core/session/TradeSession.h"
+#include "core/terminal/LinkController.h"
+#include "core/terminal/TradeCommands.h"
+#include "gui/windows/OrderListWindow.h"
+
+#include <QHeaderView>
+#include <QTreeView>
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -39,15 +45,19 @@ std::vector<OrderRow> historyRows()
 
 void sortHistoryByHeaderClick(benchmark::State &state, int column)
 {
-    TForm3 window;
+    TradeSession session;
+    LinkController link(session);
+    TradeCommands commands(session, link);
+    OrderListWindow window(session, commands);
+    QHeaderView *header = window.controls().historyTable->header();
     const std::vector<OrderRow> rows = historyRows();
     for (auto _ : state) {
         state.PauseTiming();
-        window.HistoryOrders->clear();
-        window.HistoryOrders->appendRows(rows);
-        window.ListView2Ascending = true;
+        session.historyOrders()->clear();
+        session.historyOrders()->appendRows(rows);
+        window.resetSorting();
         state.ResumeTiming();
-        window.ListView2ColumnClick(column);
+        emit header->sectionClicked(column);
     }
     state.SetItemsProcessed(state.iterations() * RowCount);
 }

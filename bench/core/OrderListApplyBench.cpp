@@ -1,11 +1,11 @@
 // One hook tick applying an order list of 200 opened and 10,000 history orders, through the
 // connection window's handlers on the real windows.
-#include "link/TForm2.h"
 #include "core/orders/OrderTableModel.h"
-#include "orderlist/TForm3.h"
-#include "shell/AppWindows.h"
+#include "core/session/TradeSession.h"
+#include "core/terminal/LinkController.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <memory>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -28,10 +28,12 @@ QString orderListMessage(int opened, int history, int profitShift)
     return text;
 }
 
+std::unique_ptr<TradeSession> g_session;
+std::unique_ptr<LinkController> g_link;
+
 void applyOrderList(const QString &text)
 {
-    Form2->ApplyOpenedOrders(text);
-    Form2->ApplyHistoryOrders(text);
+    g_link->applyOrderList(text);
 }
 
 void BM_HookTickUnchangedOrderList(benchmark::State &state)
@@ -59,8 +61,8 @@ void BM_HookTickIntoEmptyTables(benchmark::State &state)
     const QString text = orderListMessage(200, 10000, 0);
     for (auto _ : state) {
         state.PauseTiming();
-        Form3->OpenedOrders->clear();
-        Form3->HistoryOrders->clear();
+        g_session->openedOrders()->clear();
+        g_session->historyOrders()->clear();
         state.ResumeTiming();
         applyOrderList(text);
     }
@@ -71,13 +73,13 @@ BENCHMARK(BM_HookTickIntoEmptyTables)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    CreateAppWindows();
+    QCoreApplication app(argc, argv);
+    g_session = std::make_unique<TradeSession>();
+    g_link = std::make_unique<LinkController>(*g_session);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    DestroyAppWindows();
+    g_link.reset();
+    g_session.reset();
     return 0;
 }
