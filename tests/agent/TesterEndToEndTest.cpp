@@ -1,12 +1,9 @@
 // The real panel against the real tester process, headless: a BUY appears in the
 // opened-orders table, and closing it moves it to the history with its P/L.
-#include "link/TForm2.h"
-#include "orderlist/OrderTableModel.h"
-#include "orderlist/TForm3.h"
-#include "panel/TForm1.h"
-#include "panel/TuEButton.h"
-#include "shell/AppWindows.h"
-#include "shell/MessageDialog.h"
+#include "support/TestApp.h"
+#include "core/orders/OrderTableModel.h"
+#include "gui/widgets/ColorButton.h"
+#include "gui/widgets/MessageDialog.h"
 #include "support/LinkPeer.h"
 
 #include <QAction>
@@ -19,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using namespace TestApp;
 
 namespace {
 
@@ -37,8 +36,8 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 class TesterEndToEnd : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { CreateAppWindows(); }
-    static void TearDownTestSuite() { DestroyAppWindows(); }
+    static void SetUpTestSuite() { TestApp::create(); }
+    static void TearDownTestSuite() { TestApp::destroy(); }
 
     void SetUp() override
     {
@@ -77,9 +76,9 @@ TEST_F(TesterEndToEnd, BuyAppearsInOpenedOrdersAndClosesIntoHistory)
     const int panelId = uniqueEndpointId(0);
     const int testerId = uniqueEndpointId(1);
     const int hookId = uniqueEndpointId(2);
-    Form2->Edit1->setText(QString::number(panelId));
-    Form2->Edit2->setText(QString::number(testerId));
-    Form2->Edit3->setText(QString::number(hookId));
+    connectionUi().panelServerIdEdit->setText(QString::number(panelId));
+    connectionUi().mt4ServerIdEdit->setText(QString::number(testerId));
+    connectionUi().hookTimeIdEdit->setText(QString::number(hookId));
 
     tester.setProgram(KORVEL_TESTER);
     tester.setArguments({ "--headless", "--id", QString::number(testerId), "--panel-id", QString::number(panelId) });
@@ -88,17 +87,17 @@ TEST_F(TesterEndToEnd, BuyAppearsInOpenedOrdersAndClosesIntoHistory)
     ASSERT_TRUE(tester.waitForStarted(5000));
     ASSERT_TRUE(testerSaid("waiting for the panel", 5000)) << journal.toStdString();
 
-    Form1->show(); // the first show starts the link
+    panel().show(); // the first show starts the link
     ASSERT_TRUE(testerSaid("Replay started", 10000)) << journal.toStdString();
-    ASSERT_TRUE(waitFor([] { return Form1->CurrentPrice > 0; }, 10000)) << "no trade information reached the panel";
+    ASSERT_TRUE(waitFor([] { return session().currentPrice() > 0; }, 10000)) << "no trade information reached the panel";
 
     // Freeze the market so the only cost of the round trip is the spread.
     tester.write("pause\n");
     ASSERT_TRUE(testerSaid("paused", 5000));
-    Form1->FloatSpinEdit1->setValue(0.10);
-    Form1->uEButton1->click();
+    panelUi().lotSpin->setValue(0.10);
+    panelUi().buyButton->click();
 
-    OrderTableModel *opened = Form3->OpenedOrders;
+    OrderTableModel *opened = session().openedOrders();
     ASSERT_TRUE(waitFor([&] { return opened->count() == 1 && opened->row(0).caption == "001"; }, 10000))
         << journal.toStdString() << dialogs.join('|').toStdString();
     const OrderRow buy = opened->row(0);
@@ -107,12 +106,12 @@ TEST_F(TesterEndToEnd, BuyAppearsInOpenedOrdersAndClosesIntoHistory)
     EXPECT_EQ(buy.subItems[5], "0.10");
     EXPECT_EQ(buy.subItems[6], "-1.00"); // 10 points of spread on 0.1 lot
 
-    Form3->ListView1->selectionModel()->select(
+    orderListUi().openedTable->selectionModel()->select(
         opened->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    ASSERT_TRUE(waitFor([] { return Form3->MenuItem1->isEnabled(); }, 5000));
-    Form3->MenuItem1->trigger();
+    ASSERT_TRUE(waitFor([] { return orderListUi().closeOrderAction->isEnabled(); }, 5000));
+    orderListUi().closeOrderAction->trigger();
 
-    OrderTableModel *history = Form3->HistoryOrders;
+    OrderTableModel *history = session().historyOrders();
     ASSERT_TRUE(waitFor([&] { return opened->count() == 0 && history->count() == 1; }, 10000)) << journal.toStdString();
     const OrderRow closed = history->row(0);
     EXPECT_EQ(closed.caption, "001");

@@ -82,6 +82,22 @@ std::optional<LinkPeer::Frame> LinkPeer::next(int timeoutMs)
     }
 }
 
+std::optional<std::vector<LinkPeer::Frame>> LinkPeer::framesBefore(const QString &marker, int timeoutMs)
+{
+    std::vector<Frame> frames;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        auto frame = next(int(timeoutMs - timer.elapsed()));
+        if (!frame)
+            continue;
+        if (frame->text == marker)
+            return frames;
+        frames.push_back(std::move(*frame));
+    }
+    return std::nullopt;
+}
+
 QStringList LinkPeer::drain(int waitMs)
 {
     QStringList texts;

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <optional>
+#include <vector>
 
 // A second process on the link, for tests: `korvel-link listen ID` in a child process.
 // It records every frame that reaches the endpoint ID, so tests observe messages as
@@ -26,6 +27,10 @@ public:
     std::optional<Frame> next(int timeoutMs = 2000);
     // Texts of every frame that arrives within the time given.
     QStringList drain(int waitMs = 300);
+    // Every frame before the one whose text is the marker, or nullopt when the marker does not
+    // arrive in time. Messages leave in order, so a marker sent after an action proves that
+    // whatever the action sent has arrived, and that nothing else did.
+    std::optional<std::vector<Frame>> framesBefore(const QString &marker, int timeoutMs = 5000);
 
     // Sends one frame to an endpoint with `korvel-link send`; true when it was delivered.
     static bool send(int id, int slot, const QString &text);

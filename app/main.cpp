@@ -1,0 +1,21 @@
+#include "app/Application.h"
+#include "gui/windows/OrderPanelWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    // Qt 6 scales the windows to the screen's resolution by itself.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvel-remote"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Korvel Remote"));
+    QApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
+
+    Application program({ .singleInstanceGuard = true, .captureStandardOutput = true });
+    // A second copy shows nothing and ends at once; in particular the order panel's
+    // first show, which opens the link endpoints, must not run.
+    if (program.anotherInstanceRunning())
+        return 0;
+    program.orderPanel().show();
+    return QApplication::exec();
+}

@@ -1,0 +1,111 @@
+#include "core/orders/OrderListSync.h"
+
+#include "core/protocol/TerminalMessages.h"
+#include "core/orders/OrderTableModel.h"
+
+#include <QHash>
+#include <QSet>
+#include <vector>
+
+namespace OrderListSync {
+
+namespace {
+
+using TerminalMessages::lineWords;
+using TerminalMessages::rowKey;
+using TerminalMessages::word;
+
+OrderRow rowFromWords(const QString &key, const QStringList &words, int lastWord)
+{
+    OrderRow row;
+    row.caption = key;
+    row.subItems.reserve(lastWord - 1);
+    for (int n = 2; n <= lastWord; ++n)
+        row.subItems.append(word(words, n));
+    return row;
+}
+
+// Removes every row whose ID is not a key of the message, in one pass.
+template <typename KeyLookup> void removeRowsWithoutLine(OrderTableModel &model, const KeyLookup &keysOfLines)
+{
+    std::vector<int> gone;
+    for (int i = 0; i < model.count(); ++i) {
+        if (!keysOfLines.contains(model.row(i).caption))
+            gone.push_back(i);
+    }
+    model.removeRowsAt(gone);
+}
+
+} // namespace
+
+void applyOpenedLines(OrderTableModel &model, const QStringList &lines)
+{
+    std::vector<QStringList> words;
+    words.reserve(std::size_t(lines.size()));
+    QStringList keys;
+    keys.reserve(lines.size());
+    // A later line rewrites the rows an earlier line with the same key wrote, so each key's
+    // rows end up with its last line.
+    QHash<QString, int> lastLineOfKey;
+    lastLineOfKey.reserve(lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        words.push_back(lineWords(lines[i]));
+        keys.append(rowKey(words.back()));
+        lastLineOfKey.insert(keys.back(), i);
+    }
+
+    removeRowsWithoutLine(model, lastLineOfKey);
+
+    QSet<QString> keysWithRow;
+    keysWithRow.reserve(model.count());
+    for (int i = 0; i < model.count(); ++i) {
+        const QString key = model.row(i).caption;
+        keysWithRow.insert(key);
+        model.setRow(i, rowFromWords(key, words[std::size_t(lastLineOfKey.value(key))], OpenedLastWord));
+    }
+
+    std::vector<OrderRow> appended;
+    for (const QString &key : std::as_const(keys)) {
+        if (keysWithRow.contains(key))
+            continue;
+        keysWithRow.insert(key);
+        appended.push_back(rowFromWords(key, words[std::size_t(lastLineOfKey.value(key))], OpenedLastWord));
+    }
+    model.appendRows(std::move(appended));
+}
+
+void applyHistoryLines(OrderTableModel &model, const QStringList &lines)
+{
+    QStringList keys;
+    keys.reserve(lines.size());
+    // Key of every line -> whether a row of the table has it.
+    QHash<QString, bool> rowOfKey;
+    rowOfKey.reserve(lines.size());
+    for (const QString &line : lines) {
+        keys.append(rowKey(QStringView(line)));
+        rowOfKey.insert(keys.back(), false);
+    }
+
+    std::vector<int> gone;
+    for (int i = 0; i < model.count(); ++i) {
+        const auto found = rowOfKey.find(model.row(i).caption);
+        if (found == rowOfKey.end())
+            gone.push_back(i);
+        else
+            found.value() = true;
+    }
+    model.removeRowsAt(gone);
+
+    // The first line of a key without a row appends it; later lines with that key find it.
+    std::vector<OrderRow> appended;
+    for (int i = 0; i < lines.size(); ++i) {
+        bool &hasRow = rowOfKey[keys[i]];
+        if (hasRow)
+            continue;
+        hasRow = true;
+        appended.push_back(rowFromWords(keys[i], lineWords(lines[i]), HistoryLastWord));
+    }
+    model.appendRows(std::move(appended));
+}
+
+} // namespace OrderListSync

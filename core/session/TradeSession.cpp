@@ -1,0 +1,164 @@
+#include "core/session/TradeSession.h"
+
+#include "core/orders/OrderTableModel.h"
+#include "core/rules/RiskReward.h"
+
+namespace {
+
+template<typename T>
+bool assign(T &member, const T &value)
+{
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+
+// Rows shown until the first order list arrives, so the tables do not look broken.
+void fillPlaceholders(OrderTableModel *model)
+{
+    std::vector<OrderRow> rows;
+    for (const char *caption : { "01", "02", "03", "04" })
+        rows.push_back(OrderRow { QString::fromLatin1(caption), {} });
+    model->appendRows(std::move(rows));
+}
+
+} // namespace
+
+TradeSession::TradeSession(QObject *parent)
+    : QObject(parent)
+    , m_accountValues { QStringLiteral("10000"), QStringLiteral("10000"), QStringLiteral("10000"),
+        QStringLiteral("10000"), QStringLiteral("10000"), QStringLiteral("200"), QStringLiteral("5000") }
+{
+    m_openedOrders
+        = new OrderTableModel({ "ID", "Type", "Open price", "TP", "SL", "Open time", "Lots", "P/L  " }, 7, this);
+    m_historyOrders = new OrderTableModel(
+        { "ID", "Type", "Open price", "TP", "SL", "Close price", "Open time", "Close time", "Lots", "P/L   " }, 9,
+        this);
+    m_historyOrders->setTakeProfitStopLossTint(true);
+    fillPlaceholders(m_openedOrders);
+    fillPlaceholders(m_historyOrders);
+}
+
+TradeSession::~TradeSession() = default;
+
+void TradeSession::setCurrentPrice(double price)
+{
+    if (assign(m_currentPrice, price))
+        emit currentPriceChanged();
+}
+
+void TradeSession::setPriceDigits(int digits)
+{
+    if (assign(m_priceDigits, digits))
+        emit priceDigitsChanged(digits);
+}
+
+void TradeSession::setQuote(const QString &bid, const QString &ask)
+{
+    const bool bidChanged = assign(m_bidText, bid);
+    if (assign(m_askText, ask) || bidChanged)
+        emit quoteChanged();
+}
+
+void TradeSession::setAccountValues(const QStringList &values)
+{
+    if (assign(m_accountValues, values))
+        emit accountValuesChanged();
+}
+
+void TradeSession::setLots(double lots)
+{
+    if (assign(m_lots, lots))
+        emit lotsChanged(lots);
+}
+
+void TradeSession::setLevel(Commands::Line line, double value)
+{
+    if (!assign(m_levels[index(line)], value))
+        return;
+    emit levelChanged(line, value);
+    updateRatioCaption();
+}
+
+void TradeSession::setFollowsLine(Commands::Line line, bool follows)
+{
+    if (assign(m_follows[index(line)], follows))
+        emit followsLineChanged(line, follows);
+}
+
+void TradeSession::setOrderMode(OrderMode mode)
+{
+    if (assign(m_orderMode, mode))
+        emit orderModeChanged(mode);
+}
+
+void TradeSession::updateRatioCaption()
+{
+    const QString caption = riskRewardCaption(m_orderMode == OrderMode::Market, m_currentPrice,
+        level(Commands::Line::TP), level(Commands::Line::SL), level(Commands::Line::PD));
+    if (assign(m_ratioCaption, caption))
+        emit ratioCaptionChanged(caption);
+}
+
+void TradeSession::setSpeedPosition(double position)
+{
+    if (assign(m_speedPosition, position))
+        emit speedPositionChanged(position);
+}
+
+void TradeSession::setGroupBoxTicked(GroupBox box, bool ticked)
+{
+    if (assign(m_groupBoxes[std::size_t(box)], ticked))
+        emit groupBoxChanged(box, ticked);
+}
+
+void TradeSession::setPendingButtons(PendingButtonStates states)
+{
+    if (assign(m_pendingButtons, states))
+        emit pendingButtonsChanged();
+}
+
+void TradeSession::setOrderListPage(int page)
+{
+    if (assign(m_orderListPage, page))
+        emit orderListPageChanged(page);
+}
+
+void TradeSession::setLinkStarted(bool started)
+{
+    if (assign(m_linkStarted, started))
+        emit linkStateChanged();
+}
+
+void TradeSession::setPanelServerNameTaken(bool taken)
+{
+    if (assign(m_panelServerNameTaken, taken))
+        emit linkStateChanged();
+}
+
+void TradeSession::setMt4ServerRunning(bool running)
+{
+    if (assign(m_mt4ServerRunning, running))
+        emit linkStateChanged();
+}
+
+void TradeSession::setHookTimeRunning(bool running)
+{
+    if (assign(m_hookTimeRunning, running))
+        emit linkStateChanged();
+}
+
+void TradeSession::setOpenedTotals(const QString &count, const QString &profit)
+{
+    const bool countChanged = assign(m_openedCount, count);
+    if (assign(m_openedProfit, profit) || countChanged)
+        emit totalsChanged();
+}
+
+void TradeSession::setHistoryTotals(const QString &count, const QString &profit)
+{
+    const bool countChanged = assign(m_historyCount, count);
+    if (assign(m_historyProfit, profit) || countChanged)
+        emit totalsChanged();
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "core/protocol/Commands.h"
+#include "core/rules/PendingButtons.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class OrderTableModel;
+
+enum class OrderMode
+{
+    Market,
+    Pending
+};
+
+// The eight group-close boxes. Both the order panel and the order list window show them, as one
+// selection. The pending captions are "All BS", "All SL", "All BL", "All SS".
+enum class GroupBox
+{
+    AllBuy,
+    AllSell,
+    AllProfit,
+    AllLoss,
+    AllBuyStop,
+    AllSellLimit,
+    AllBuyLimit,
+    AllSellStop,
+};
+inline constexpr int GroupBoxCount = 8;
+
+// Everything the windows show and the commands need, in one place. Each setter stores a value
+// and emits its change signal only when the value really changes, so a value set from code and
+// a value set by the user raise the same single event.
+class TradeSession : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TradeSession(QObject *parent = nullptr);
+    ~TradeSession() override;
+
+    // The terminal agent's figures.
+    double currentPrice() const { return m_currentPrice; }
+    void setCurrentPrice(double price);
+    int priceDigits() const { return m_priceDigits; }
+    void setPriceDigits(int digits);
+    QString bidText() const { return m_bidText; }
+    QString askText() const { return m_askText; }
+    void setQuote(const QString &bid, const QString &ask);
+    // Balance, Equity, Margin, Free margin, Margin level, Unrealized P/L, Realized P/L.
+    QStringList accountValues() const { return m_accountValues; }
+    void setAccountValues(const QStringList &values);
+    QString realizedProfitText() const { return m_realizedProfitText; }
+    void setRealizedProfitText(const QString &text) { m_realizedProfitText = text; }
+
+    // What the trader enters.
+    double lots() const { return m_lots; }
+    void setLots(double lots);
+    double level(Commands::Line line) const { return m_levels[index(line)]; }
+    void setLevel(Commands::Line line, double value);
+    bool followsLine(Commands::Line line) const { return m_follows[index(line)]; }
+    void setFollowsLine(Commands::Line line, bool follows);
+    OrderMode orderMode() const { return m_orderMode; }
+    void setOrderMode(OrderMode mode);
+    // The reward-to-risk caption, recomputed whenever a level changes.
+    QString ratioCaption() const { return m_ratioCaption; }
+    double speedPosition() const { return m_speedPosition; }
+    void setSpeedPosition(double position);
+    bool groupBoxTicked(GroupBox box) const { return m_groupBoxes[std::size_t(box)]; }
+    void setGroupBoxTicked(GroupBox box, bool ticked);
+    PendingButtonStates pendingButtons() const { return m_pendingButtons; }
+    void setPendingButtons(PendingButtonStates states);
+    // 0: opened orders, 1: history orders.
+    int orderListPage() const { return m_orderListPage; }
+    void setOrderListPage(int page);
+
+    // The link's state.
+    bool firstShowDone() const { return m_firstShowDone; }
+    void setFirstShowDone(bool done = true) { m_firstShowDone = done; }
+    bool linkStarted() const { return m_linkStarted; }
+    void setLinkStarted(bool started);
+    bool panelServerNameTaken() const { return m_panelServerNameTaken; }
+    void setPanelServerNameTaken(bool taken);
+    bool mt4ServerRunning() const { return m_mt4ServerRunning; }
+    void setMt4ServerRunning(bool running);
+    bool hookTimeRunning() const { return m_hookTimeRunning; }
+    void setHookTimeRunning(bool running);
+    // Started and the terminal agent's endpoint runs: orders can go out.
+    bool linkUp() const { return m_linkStarted && m_mt4ServerRunning; }
+
+    // The order tables and their totals.
+    OrderTableModel *openedOrders() const { return m_openedOrders; }
+    OrderTableModel *historyOrders() const { return m_historyOrders; }
+    QString openedTotalsCount() const { return m_openedCount; }
+    QString openedTotalsProfit() const { return m_openedProfit; }
+    void setOpenedTotals(const QString &count, const QString &profit);
+    QString historyTotalsCount() const { return m_historyCount; }
+    QString historyTotalsProfit() const { return m_historyProfit; }
+    void setHistoryTotals(const QString &count, const QString &profit);
+
+signals:
+    void currentPriceChanged();
+    void priceDigitsChanged(int digits);
+    void quoteChanged();
+    void accountValuesChanged();
+    void lotsChanged(double lots);
+    void levelChanged(Commands::Line line, double value);
+    void followsLineChanged(Commands::Line line, bool follows);
+    void orderModeChanged(OrderMode mode);
+    void ratioCaptionChanged(const QString &caption);
+    void speedPositionChanged(double position);
+    void groupBoxChanged(GroupBox box, bool ticked);
+    void pendingButtonsChanged();
+    void orderListPageChanged(int page);
+    void linkStateChanged();
+    void totalsChanged();
+
+private:
+    static std::size_t index(Commands::Line line) { return std::size_t(line); }
+    void updateRatioCaption();
+
+    double m_currentPrice = 0;
+    int m_priceDigits = 5;
+    QString m_bidText = QStringLiteral("Bid");
+    QString m_askText = QStringLiteral("Ask");
+    QStringList m_accountValues;
+    QString m_realizedProfitText;
+    double m_lots = 0.01;
+    std::array<double, 3> m_levels {};
+    std::array<bool, 3> m_follows {};
+    OrderMode m_orderMode = OrderMode::Market;
+    QString m_ratioCaption = QStringLiteral("[BUY] 1:1");
+    double m_speedPosition = 5;
+    std::array<bool, GroupBoxCount> m_groupBoxes {};
+    PendingButtonStates m_pendingButtons { true, true, true, true };
+    int m_orderListPage = 0;
+    bool m_firstShowDone = false;
+    bool m_linkStarted = false;
+    bool m_panelServerNameTaken = false;
+    bool m_mt4ServerRunning = false;
+    bool m_hookTimeRunning = false;
+    OrderTableModel *m_openedOrders = nullptr;
+    OrderTableModel *m_historyOrders = nullptr;
+    QString m_openedCount = QStringLiteral("10");
+    QString m_openedProfit = QStringLiteral("5000");
+    QString m_historyCount = QStringLiteral("10");
+    QString m_historyProfit = QStringLiteral("5000");
+};

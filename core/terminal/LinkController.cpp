@@ -1,0 +1,270 @@
+#include "core/terminal/LinkController.h"
+
+#include "core/orders/OrderListSync.h"
+#include "core/orders/OrderTableModel.h"
+#include "core/protocol/Commands.h"
+#include "core/protocol/TerminalMessages.h"
+#include "core/rules/KnobRules.h"
+#include "core/rules/PendingButtons.h"
+#include "core/session/TradeSession.h"
+#include "core/terminal/LinkRoutines.h"
+#include "korvel_link.h"
+
+#include <QTimer>
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using Commands::Line;
+
+constexpr int TradeInfoSlot = 0;
+constexpr int OrderListSlot = 1;
+constexpr int StatusSlot = 2;
+
+// A line price as the price field holds it: rounded to the price decimals.
+double roundToDigits(double value, int digits)
+{
+    const double scale = std::pow(10.0, digits);
+    const double rounded = std::round(value * scale) / scale;
+    return std::isfinite(rounded) ? rounded : value;
+}
+
+} // namespace
+
+LinkController::LinkController(TradeSession &session, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+{
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setInterval(StatusInterval);
+    m_hookTimer = new QTimer(this);
+    m_hookTimer->setInterval(HookInterval);
+    m_fetchTimer = new QTimer(this);
+    m_fetchTimer->setInterval(DefaultFetchInterval);
+    connect(m_statusTimer, &QTimer::timeout, this, &LinkController::onStatusTick);
+    connect(m_hookTimer, &QTimer::timeout, this, &LinkController::onHookTick);
+    connect(m_fetchTimer, &QTimer::timeout, this, &LinkController::onFetchTick);
+    m_statusTimer->start();
+}
+
+LinkController::~LinkController() = default;
+
+std::optional<int> LinkController::endpointIdFromText(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const std::string digits = text.toStdString();
+    int id = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (error != std::errc() || end != digits.data() + digits.size() || id < 1)
+        return std::nullopt;
+    return id;
+}
+
+int LinkController::fetchInterval() const
+{
+    return m_fetchTimer->interval();
+}
+
+void LinkController::setFetchInterval(int ms)
+{
+    m_fetchTimer->setInterval(ms);
+}
+
+void LinkController::openEndpoints()
+{
+    ServerCreate(m_panelServerId);
+    CreateClient(m_mt4ServerId);
+}
+
+void LinkController::closeEndpoints()
+{
+    m_statusTimer->stop();
+    m_hookTimer->stop();
+    m_fetchTimer->stop();
+    ServerDestroy();
+    DestroyClient();
+}
+
+void LinkController::toggleStarted()
+{
+    const bool starting = !m_session.linkStarted();
+    if (starting) {
+        SetServerID(m_panelServerId);
+        SetClientID(m_mt4ServerId);
+        SetServerActive(1);
+        m_hookTimer->start();
+        m_fetchTimer->start();
+    } else {
+        SetServerActive(0);
+        m_hookTimer->stop();
+        m_fetchTimer->stop();
+    }
+    m_session.setLinkStarted(starting);
+}
+
+bool LinkController::sendCommand(const QString &text)
+{
+    return SendMessageToTarget(Commands::CommandSlot, text);
+}
+
+bool LinkController::sendCommandToMt4Server(const QString &text)
+{
+    return SendMessageToID(m_mt4ServerId, Commands::CommandSlot, text);
+}
+
+void LinkController::onStatusTick()
+{
+    if (!m_session.firstShowDone())
+        return;
+    m_session.setHookTimeRunning(CheckTargetServerRunning_ID(m_hookTimeId) != 0);
+    const bool mt4Running = CheckTargetServerRunning_ID(m_mt4ServerId) != 0;
+    if (mt4Running)
+        SetClientID(m_mt4ServerId);
+    m_session.setMt4ServerRunning(mt4Running);
+    if (!m_session.linkUp()) {
+        m_session.setQuote(QStringLiteral("Bid"), QStringLiteral("Ask"));
+        m_session.openedOrders()->clear();
+        m_session.historyOrders()->clear();
+    }
+}
+
+void LinkController::onFetchTick()
+{
+    ++m_fetchCounter;
+    if (m_fetchCounter % 2 == 0) {
+        SendMessageToTarget(Commands::FetchSlot, Commands::fetchOrderList());
+        m_fetchCounter = 0;
+    } else {
+        SendMessageToTarget(Commands::FetchSlot, Commands::fetchTradeInfo());
+    }
+}
+
+void LinkController::onHookTick()
+{
+    const QString orderList = ReadServerSlot(OrderListSlot, true);
+    const QString tradeInfo = ReadServerSlot(TradeInfoSlot, true);
+    const QString status = ReadServerSlot(StatusSlot, true);
+    applyOrderList(orderList);
+    applyTradeInfo(tradeInfo);
+    applyTerminalStatus(status);
+    updatePendingButtons();
+}
+
+void LinkController::applyOrderList(const QString &text)
+{
+    applyOpenedOrders(text);
+    applyHistoryOrders(text);
+}
+
+void LinkController::applyOpenedOrders(const QString &text)
+{
+    using TerminalMessages::OrderSection;
+    const OrderSection section = TerminalMessages::orderSection(text, 1);
+    OrderTableModel &model = *m_session.openedOrders();
+    switch (section.kind) {
+    case OrderSection::Kind::Empty: return;
+    case OrderSection::Kind::None:
+        model.clear();
+        m_session.setOpenedTotals(QStringLiteral("0"), QStringLiteral("0"));
+        return;
+    case OrderSection::Kind::Lines:
+        OrderListSync::applyOpenedLines(model, section.lines);
+        m_session.setOpenedTotals(QString::number(model.count()),
+            TerminalMessages::word(
+                TerminalMessages::lineWords(section.lines.first()), OrderListSync::OpenedTotalPLWord));
+        return;
+    }
+}
+
+void LinkController::applyHistoryOrders(const QString &text)
+{
+    using TerminalMessages::OrderSection;
+    const OrderSection section = TerminalMessages::orderSection(text, 2);
+    OrderTableModel &model = *m_session.historyOrders();
+    switch (section.kind) {
+    case OrderSection::Kind::Empty: return;
+    case OrderSection::Kind::None:
+        model.clear();
+        m_session.setHistoryTotals(QStringLiteral("0"), QStringLiteral("0"));
+        return;
+    case OrderSection::Kind::Lines:
+        OrderListSync::applyHistoryLines(model, section.lines);
+        m_session.setHistoryTotals(QString::number(model.count()), m_session.realizedProfitText());
+        return;
+    }
+}
+
+void LinkController::reportBadTradeInfo(const QString &reason)
+{
+    if (reason == m_lastBadTradeInfoReason)
+        return;
+    m_lastBadTradeInfoReason = reason;
+    if (!reason.isEmpty())
+        std::cout << "Trade information message ignored in part: " << reason.toStdString() << std::endl;
+}
+
+void LinkController::applyTradeInfo(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const TerminalMessages::TradeInfoResult parsed = TerminalMessages::parseTradeInfo(text);
+    if (!parsed.info) {
+        reportBadTradeInfo(QStringLiteral("nothing applied: ") + parsed.error);
+        return;
+    }
+    const TerminalMessages::TradeInfo &info = *parsed.info;
+    const TerminalMessages::LineBoxes ticked
+        = { m_session.followsLine(Line::TP), m_session.followsLine(Line::SL), m_session.followsLine(Line::PD) };
+    reportBadTradeInfo(TerminalMessages::tradeInfoProblems(info, ticked).join(QStringLiteral("; ")));
+
+    m_session.setAccountValues(info.values);
+    if (info.hookTimeField) {
+        // The client is shared by every sender: aim it back at the MT4 server right away.
+        SendMessageToID(m_hookTimeId, 0, *info.hookTimeField);
+        SetClientID(m_mt4ServerId);
+    }
+    m_session.setRealizedProfitText(info.realizedPL);
+    if (info.digits)
+        m_session.setPriceDigits(*info.digits);
+    if (info.currentPrice)
+        m_session.setCurrentPrice(*info.currentPrice);
+    m_session.setQuote(info.bid, info.ask);
+
+    const std::pair<Line, const std::optional<double> &> linePrices[]
+        = { { Line::TP, info.tpLine }, { Line::SL, info.slLine }, { Line::PD, info.pdLine } };
+    for (const auto &[line, price] : linePrices) {
+        if (m_session.followsLine(line) && price)
+            m_session.setLevel(line, roundToDigits(*price, m_session.priceDigits()));
+    }
+}
+
+void LinkController::applyTerminalStatus(const QString &text)
+{
+    if (!TerminalMessages::isOnInit(text))
+        return;
+    for (const Line line : { Line::TP, Line::SL, Line::PD })
+        m_session.setFollowsLine(line, false);
+    // Two real changes of TP, so the reward-to-risk display is recomputed.
+    m_session.setLevel(Line::TP, 0.01);
+    m_session.setLevel(Line::TP, 0);
+    m_session.setLevel(Line::SL, 0);
+    m_session.setLevel(Line::PD, 0);
+    m_session.setOrderListPage(0);
+    m_session.setSpeedPosition(SpeedKnobOnInit);
+}
+
+void LinkController::updatePendingButtons()
+{
+    const auto states = pendingButtonStates(m_session.currentPrice(), m_session.level(Line::TP),
+        m_session.level(Line::SL), m_session.level(Line::PD));
+    if (states)
+        m_session.setPendingButtons(*states);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class QTimer;
+class TradeSession;
+
+// Drives the link: the endpoint IDs, start and stop, and three timers. The status tick
+// (100 ms) watches the endpoints; the fetch tick (every fetch interval) asks the terminal
+// agent alternately for trade information and for the order list; the hook tick (100 ms)
+// reads the panel server's slots and applies the terminal agent's messages to the session
+// and its order tables.
+class LinkController : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int StatusInterval = 100;
+    static constexpr int HookInterval = 100;
+    static constexpr int DefaultFetchInterval = 200;
+    static constexpr int MinimumFetchInterval = 100;
+    static constexpr int MaximumFetchInterval = 1000;
+    static constexpr int DefaultPanelServerId = 200;
+    static constexpr int DefaultMt4ServerId = 100;
+    static constexpr int DefaultHookTimeId = 300;
+    // Status ticks between two attempts to retake a panel server name held by another process.
+    static constexpr int RetakeEveryTicks = 10;
+
+    explicit LinkController(TradeSession &session, QObject *parent = nullptr);
+    ~LinkController() override;
+
+    // An endpoint ID as typed: plain digits, a 32-bit integer of at least 1.
+    static std::optional<int> endpointIdFromText(const QString &text);
+
+    int panelServerId() const { return m_panelServerId; }
+    int mt4ServerId() const { return m_mt4ServerId; }
+    int hookTimeId() const { return m_hookTimeId; }
+    void setPanelServerId(int id) { m_panelServerId = id; }
+    void setMt4ServerId(int id) { m_mt4ServerId = id; }
+    void setHookTimeId(int id) { m_hookTimeId = id; }
+    int fetchInterval() const;
+    void setFetchInterval(int ms);
+
+    // Creates the panel server and the client under the current IDs; closes both.
+    void openEndpoints();
+    void closeEndpoints();
+    // Starts the link when stopped and stops it when started.
+    void toggleStarted();
+
+    // Sends a command (slot 0) to the MT4 server when it runs; false when dropped.
+    bool sendCommand(const QString &text);
+    // Sends a command to the MT4 server ID, aiming the client there.
+    bool sendCommandToMt4Server(const QString &text);
+
+    QTimer *statusTimer() const { return m_statusTimer; }
+    QTimer *hookTimer() const { return m_hookTimer; }
+    QTimer *fetchTimer() const { return m_fetchTimer; }
+    // Fetch ticks since the last order list request.
+    int fetchCounter() const { return m_fetchCounter; }
+    void setFetchCounter(int count) { m_fetchCounter = count; }
+
+    // The handlers of the terminal agent's messages, in the order the hook tick calls them.
+    void applyOrderList(const QString &text);
+    void applyTradeInfo(const QString &text);
+    void applyTerminalStatus(const QString &text);
+    void updatePendingButtons();
+
+public slots:
+    void onStatusTick();
+    void onHookTick();
+    void onFetchTick();
+
+private:
+    void applyOpenedOrders(const QString &text);
+    void applyHistoryOrders(const QString &text);
+    void retakePanelServerName();
+    // Prints why (part of) a trade information message was not applied, once per run of bad
+    // messages with the same reason.
+    void reportBadTradeInfo(const QString &reason);
+
+    TradeSession &m_session;
+    int m_panelServerId = DefaultPanelServerId;
+    int m_mt4ServerId = DefaultMt4ServerId;
+    int m_hookTimeId = DefaultHookTimeId;
+    QTimer *m_statusTimer = nullptr;
+    QTimer *m_hookTimer = nullptr;
+    QTimer *m_fetchTimer = nullptr;
+    int m_fetchCounter = 0;
+    int m_ticksSinceRetake = 0;
+    QString m_lastBadTradeInfoReason;
+};

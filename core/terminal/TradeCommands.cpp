@@ -1,0 +1,158 @@
+#include "core/terminal/TradeCommands.h"
+
+#include "core/rules/KnobRules.h"
+#include "core/rules/OrderChecks.h"
+#include "core/session/TradeSession.h"
+#include "core/terminal/LinkController.h"
+
+#include <algorithm>
+
+using Commands::Line;
+
+TradeCommands::TradeCommands(TradeSession &session, LinkController &link, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_link(link)
+{
+    connect(&m_session, &TradeSession::followsLineChanged, this, &TradeCommands::onFollowsLineChanged);
+}
+
+TradeCommands::~TradeCommands() = default;
+
+void TradeCommands::firstShow()
+{
+    if (m_session.firstShowDone())
+        return;
+    m_session.setFirstShowDone();
+    m_link.openEndpoints();
+    // Each flip sends its line command, so every line is shown and hidden once.
+    for (const Line line : { Line::TP, Line::TP, Line::SL, Line::SL, Line::PD, Line::PD })
+        m_session.setFollowsLine(line, !m_session.followsLine(line));
+    m_link.toggleStarted();
+    for (const Line line : { Line::TP, Line::SL, Line::PD })
+        m_session.setFollowsLine(line, false);
+    // Two real changes of TP, so the reward-to-risk display is recomputed.
+    m_session.setLevel(Line::TP, 0.01);
+    m_session.setLevel(Line::TP, 0);
+    m_session.setLevel(Line::SL, 0);
+    m_session.setLevel(Line::PD, 0);
+    m_session.setOrderListPage(0);
+    m_link.sendCommand(
+        Commands::resetTradePanel(Commands::speedValue(SpeedKnobMax, m_session.speedPosition())));
+}
+
+void TradeCommands::onFollowsLineChanged(Line line, bool follows)
+{
+    if (follows) {
+        m_link.sendCommand(Commands::lineShow(line));
+        return;
+    }
+    m_session.setLevel(line, 0);
+    m_link.sendCommand(Commands::lineHide(line));
+}
+
+std::optional<QString> TradeCommands::placeMarketOrder(Commands::Side side)
+{
+    const double tp = m_session.level(Line::TP);
+    const double sl = m_session.level(Line::SL);
+    const int digits = m_session.priceDigits();
+    if (auto refusal = marketOrderRefusal(side, tp, sl, m_session.currentPrice(), digits))
+        return refusal;
+    m_link.sendCommand(Commands::marketOrder(side, m_session.lots(), tp, sl, digits));
+    return std::nullopt;
+}
+
+std::optional<QString> TradeCommands::placePendingOrder(Commands::PendingKind kind)
+{
+    const double tp = m_session.level(Line::TP);
+    const double sl = m_session.level(Line::SL);
+    const double pd = m_session.level(Line::PD);
+    if (auto refusal = pendingOrderRefusal(kind, tp, sl, pd, m_session.currentPrice()))
+        return refusal;
+    m_link.sendCommand(Commands::pendingOrder(kind, pd, m_session.lots(), tp, sl, m_session.priceDigits()));
+    return std::nullopt;
+}
+
+void TradeCommands::toggleOrderMode()
+{
+    if (m_session.orderMode() == OrderMode::Market) {
+        m_session.setOrderMode(OrderMode::Pending);
+        m_link.sendCommand(
+            m_session.followsLine(Line::PD) ? Commands::lineShow(Line::PD) : Commands::lineHide(Line::PD));
+    } else {
+        m_session.setOrderMode(OrderMode::Market);
+        m_link.sendCommand(Commands::lineHide(Line::PD));
+    }
+}
+
+void TradeCommands::levelCaptionDoubleClicked(Line line)
+{
+    if (m_session.followsLine(line))
+        resetLine(line);
+    else
+        m_session.setLevel(line, 0);
+}
+
+void TradeCommands::resetLine(Line line)
+{
+    m_link.sendCommand(Commands::lineReset(line));
+}
+
+void TradeCommands::setSpeedFromKnob(double position)
+{
+    m_session.setSpeedPosition(roundHalfToEven(std::clamp(position, SpeedKnobMin, SpeedKnobMax)));
+}
+
+void TradeCommands::stepSpeed(int wheelDelta)
+{
+    const double step = wheelDelta > 0 ? -1 : 1;
+    setSpeedFromKnob(m_session.speedPosition() + step);
+    sendSpeed();
+}
+
+void TradeCommands::sendSpeed()
+{
+    m_link.sendCommandToMt4Server(Commands::speed(Commands::speedValue(SpeedKnobMax, m_session.speedPosition())));
+}
+
+void TradeCommands::closeMarketGroup(bool all)
+{
+    const auto ticked = [this](GroupBox box) { return m_session.groupBoxTicked(box); };
+    m_link.sendCommand(all ? Commands::groupOrderAll()
+                           : Commands::groupOrder(ticked(GroupBox::AllBuy), ticked(GroupBox::AllSell),
+                               ticked(GroupBox::AllProfit), ticked(GroupBox::AllLoss)));
+    for (const GroupBox box : { GroupBox::AllBuy, GroupBox::AllSell, GroupBox::AllProfit, GroupBox::AllLoss })
+        m_session.setGroupBoxTicked(box, false);
+}
+
+void TradeCommands::closePendingGroup(bool all)
+{
+    const auto ticked = [this](GroupBox box) { return m_session.groupBoxTicked(box); };
+    m_link.sendCommand(all ? Commands::groupPendingOrderAll()
+                           : Commands::groupPendingOrder(ticked(GroupBox::AllBuyStop), ticked(GroupBox::AllBuyLimit),
+                               ticked(GroupBox::AllSellLimit), ticked(GroupBox::AllSellStop)));
+    for (const GroupBox box :
+        { GroupBox::AllBuyStop, GroupBox::AllSellLimit, GroupBox::AllBuyLimit, GroupBox::AllSellStop })
+        m_session.setGroupBoxTicked(box, false);
+}
+
+void TradeCommands::closeOrder(const QString &ticket)
+{
+    m_link.sendCommand(Commands::closeOrder(ticket));
+}
+
+void TradeCommands::modifyTakeProfit(const QString &ticket)
+{
+    m_link.sendCommand(Commands::modifyTP(ticket, m_session.level(Line::TP), m_session.priceDigits()));
+}
+
+void TradeCommands::modifyStopLoss(const QString &ticket)
+{
+    m_link.sendCommand(Commands::modifySL(ticket, m_session.level(Line::SL), m_session.priceDigits()));
+}
+
+void TradeCommands::modifyBoth(const QString &ticket)
+{
+    m_link.sendCommand(
+        Commands::modifyBothTPSL(ticket, m_session.level(Line::TP), m_session.level(Line::SL), m_session.priceDigits()));
+}

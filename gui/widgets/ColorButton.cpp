@@ -1,0 +1,75 @@
+#include "gui/widgets/ColorButton.h"
+
+#include <QMouseEvent>
+
+ColorButton::ColorButton(const QString &caption, QWidget *parent)
+    : QPushButton(caption, parent)
+{
+    applyStyle();
+}
+
+void ColorButton::setColor(const QColor &color)
+{
+    m_color = color;
+    applyStyle();
+}
+
+void ColorButton::setFontColor(const QColor &color)
+{
+    m_fontColor = color;
+    applyStyle();
+}
+
+int ColorButton::fontSize() const
+{
+    return font().pointSize();
+}
+
+void ColorButton::setFontSize(int points)
+{
+    QFont f = font();
+    f.setPointSize(points);
+    setFont(f);
+}
+
+void ColorButton::mousePressEvent(QMouseEvent *event)
+{
+    emit mouseDown(event->button(), event->modifiers());
+    QPushButton::mousePressEvent(event);
+}
+
+void ColorButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    emit mouseUp(event->button(), event->modifiers());
+    QPushButton::mouseReleaseEvent(event);
+}
+
+// A style sheet paints the face in the chosen colour under every widget style
+// (palette colours are ignored by several native styles). An invalid colour
+// leaves that part to the style's own default.
+void ColorButton::applyStyle()
+{
+    QString sheet;
+    if (m_color.isValid()) {
+        const QString face = m_color.name();
+        sheet += QStringLiteral("ColorButton { background-color: %1; border: 1px solid %2; border-radius: 3px; "
+                                "padding: 0px; }\n")
+                     .arg(face, m_color.darker(160).name());
+        sheet += QStringLiteral("ColorButton:hover { background-color: %1; }\n").arg(m_color.lighter(115).name());
+        sheet += QStringLiteral("ColorButton:pressed { background-color: %1; }\n").arg(m_color.darker(125).name());
+        sheet += QStringLiteral("ColorButton:disabled { background-color: %1; border-color: %2; }\n")
+                     .arg(blendWithGrey(m_color).name(), blendWithGrey(m_color).darker(140).name());
+    }
+    if (m_fontColor.isValid())
+        sheet += QStringLiteral("ColorButton:enabled { color: %1; }\n").arg(m_fontColor.name());
+    if (m_color.isValid() || m_fontColor.isValid())
+        sheet += QStringLiteral("ColorButton:disabled { color: #7a7a7a; }\n");
+    setStyleSheet(sheet);
+}
+
+QColor ColorButton::blendWithGrey(const QColor &color)
+{
+    const QColor grey(0x8c, 0x8c, 0x8c);
+    return QColor((color.red() + grey.red() * 2) / 3, (color.green() + grey.green() * 2) / 3,
+        (color.blue() + grey.blue() * 2) / 3);
+}

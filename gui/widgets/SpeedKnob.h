@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+
+class QMouseEvent;
+class QWheelEvent;
+
+// Rotary control: a painted knob with a scale whose position is a real number
+// between min() and max(), drawn at an angle between minAngle() and maxAngle()
+// (tenths of a degree, measured from straight down and growing clockwise, so the
+// default 900..2700 puts min at nine o'clock and max at three o'clock, over the top).
+// The defaults are the settings of the tester speed knob.
+class SpeedKnob : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SpeedKnob(QWidget *parent = nullptr);
+
+    double min() const { return m_min; }
+    double max() const { return m_max; }
+    double position() const { return m_position; }
+    // Stores a new position only when it differs, clamped to min..max, repaints,
+    // then emits changed().
+    void setPosition(double position);
+
+    // Range changes pull the position inside the new range through setPosition().
+    void setMin(double min);
+    void setMax(double max);
+
+    int minAngle() const { return m_minAngle; }
+    int maxAngle() const { return m_maxAngle; }
+    void setMinAngle(int tenthsOfDegree);
+    void setMaxAngle(int tenthsOfDegree);
+
+    // Number of intervals between long ticks; long ticks are labelled with their values.
+    int lTicks() const { return m_lTicks; }
+    void setLTicks(int intervals);
+    QColor lTicksColor() const { return m_lTicksColor; }
+    void setLTicksColor(const QColor &color);
+    int lTicksWidth() const { return m_lTicksWidth; }
+    void setLTicksWidth(int width);
+    int lTicksSize() const { return m_lTicksSize; }
+    void setLTicksSize(int length);
+
+    // Short ticks between two neighbouring long ticks.
+    int sTicks() const { return m_sTicks; }
+    void setSTicks(int count);
+    int sTicksSize() const { return m_sTicksSize; }
+    void setSTicksSize(int length);
+    // An invalid colour (the default) draws the palette's dark shadow colour.
+    QColor sTicksColor() const { return m_sTicksColor; }
+    void setSTicksColor(const QColor &color);
+
+    // Distance between the knob's rim and the scale, and the knob's radius, at full
+    // size; a smaller widget shrinks both in proportion.
+    int ticksMargin() const { return m_ticksMargin; }
+    void setTicksMargin(int margin);
+    int knobRadius() const { return m_knobRadius; }
+    void setKnobRadius(int radius);
+
+    QFont valuesFont() const { return m_valuesFont; }
+    void setValuesFont(const QFont &font);
+    QColor valuesColor() const { return m_valuesColor; }
+    void setValuesColor(const QColor &color);
+
+    // A face image drawn turned to the position's angle instead of the painted
+    // face; its "up" is the pointer's direction. A null image restores the painted face.
+    void setFaceImage(const QImage &image);
+
+    // Centre of the knob and radius of its face in widget coordinates.
+    QPointF knobCentre() const;
+    double faceRadius() const;
+
+    QSize sizeHint() const override;
+
+signals:
+    void changed();
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // Receivers set *handled to true to stop the knob's own wheel step.
+    void mouseWheel(int delta, Qt::KeyboardModifiers modifiers, bool *handled);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    struct Layout
+    {
+        QPointF centre;
+        double faceRadius;
+        double tickRadius; // where the ticks start
+        double labelRadius; // centre line of the value texts
+    };
+    Layout layout() const;
+    QString valueText(int longTick) const;
+    void setPositionFromPoint(const QPointF &point);
+    void paintScale(QPainter &painter, const Layout &layout) const;
+    void paintFace(QPainter &painter, const Layout &layout) const;
+    void paintPointer(QPainter &painter, const Layout &layout, double angle) const;
+
+    double m_min = 1;
+    double m_max = 7;
+    double m_position = 5;
+    int m_minAngle = 900;
+    int m_maxAngle = 2700;
+    int m_lTicks = 6;
+    QColor m_lTicksColor = Qt::white;
+    int m_lTicksWidth = 2;
+    int m_lTicksSize = 6;
+    int m_sTicks = 3;
+    int m_sTicksSize = 3;
+    QColor m_sTicksColor;
+    int m_ticksMargin = 25;
+    int m_knobRadius = 40;
+    QFont m_valuesFont;
+    QColor m_valuesColor = Qt::white;
+    QImage m_faceImage;
+    bool m_dragging = false;
+};

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "core/protocol/Commands.h"
+
+#include <QWidget>
+
+class ClickableLabel;
+class ColorButton;
+class GroupCloseBox;
+class QAction;
+class QCheckBox;
+class QDoubleSpinBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class SpeedKnob;
+class TradeCommands;
+class TradeSession;
+
+// The order panel: the program's main window, a view over the trade session. Its buttons,
+// fields and menus hand every action to the trade commands; it shows what the session holds.
+// The other windows are asked for through signals.
+class OrderPanelWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    OrderPanelWindow(TradeSession &session, TradeCommands &commands, QWidget *parent = nullptr);
+    ~OrderPanelWindow() override;
+
+    // The window's controls, named by their role.
+    struct Controls
+    {
+        QFrame *titleBar = nullptr;
+        QLabel *titleLabel = nullptr;
+        ClickableLabel *optionsSign = nullptr;
+        ClickableLabel *minimiseSign = nullptr;
+        ClickableLabel *closeSign = nullptr;
+        QFrame *body = nullptr;
+
+        ClickableLabel *bidLabel = nullptr;
+        ClickableLabel *askLabel = nullptr;
+        ClickableLabel *modeLabel = nullptr;
+        ColorButton *buyButton = nullptr;
+        ColorButton *sellButton = nullptr;
+        QFrame *buyPendingPanel = nullptr; // Buy Stop and Buy Limit, over BUY
+        QFrame *sellPendingPanel = nullptr; // Sell Limit and Sell Stop, over SELL
+        ColorButton *buyStopButton = nullptr;
+        ColorButton *buyLimitButton = nullptr;
+        ColorButton *sellLimitButton = nullptr;
+        ColorButton *sellStopButton = nullptr;
+        QDoubleSpinBox *lotSpin = nullptr;
+
+        ClickableLabel *takeProfitCaption = nullptr;
+        ClickableLabel *stopLossCaption = nullptr;
+        ClickableLabel *pendingPriceCaption = nullptr;
+        QCheckBox *takeProfitFollowsLine = nullptr;
+        QCheckBox *stopLossFollowsLine = nullptr;
+        QCheckBox *pendingPriceFollowsLine = nullptr;
+        QDoubleSpinBox *takeProfitSpin = nullptr;
+        QDoubleSpinBox *stopLossSpin = nullptr;
+        QDoubleSpinBox *pendingPriceSpin = nullptr;
+        QLabel *ratioTitle = nullptr; // "RRR"
+        QLabel *ratioLabel = nullptr;
+
+        QTabWidget *tabs = nullptr;
+        QTreeWidget *tradeInfoList = nullptr;
+        QFrame *knobFrame = nullptr;
+        SpeedKnob *speedKnob = nullptr;
+        QLabel *speedCaption = nullptr;
+        QStackedWidget *groupPages = nullptr;
+        GroupCloseBox *marketGroup = nullptr;
+        GroupCloseBox *pendingGroup = nullptr;
+
+        QMenu *levelMenu = nullptr;
+        QAction *resetLevelAction = nullptr;
+        QMenu *optionsMenu = nullptr;
+        QAction *toggleModeAction = nullptr;
+        QAction *orderListAction = nullptr;
+        QAction *connectionsAction = nullptr;
+        QAction *debuggerAction = nullptr;
+        QAction *visitAction = nullptr;
+        QAction *aboutAction = nullptr;
+        QAction *exitAction = nullptr;
+    };
+    const Controls &controls() const { return m_ui; }
+
+    QDoubleSpinBox *levelSpin(Commands::Line line) const;
+    QCheckBox *followsLineBox(Commands::Line line) const;
+
+signals:
+    void orderListRequested();
+    void connectionRequested();
+    void debugConsoleRequested();
+    void aboutRequested();
+    // The panel was closed: the program ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createTitleBar();
+    void createOrderArea();
+    void createLevelRows();
+    void createTabs();
+    QWidget *createTradeInfoPage();
+    QWidget *createControllerPage();
+    void createMenus();
+    void bindSession();
+    void layoutBody();
+
+    void placeOrder(ColorButton *button);
+    void showLevelMenu(ClickableLabel *caption, const QPoint &position);
+    void onOrderModeChanged();
+    void onTabChanged(int index);
+    void onLinkStateChanged();
+    void restyleOrderButtons();
+    void changeHeightBy(int delta, int minimumHeight);
+    void nudgeHeight();
+    void onDragSurfacePressed(Qt::MouseButton button);
+    void startWindowDrag();
+    void takeFocusFromFields();
+
+    TradeSession &m_session;
+    TradeCommands &m_commands;
+    Controls m_ui;
+    QTimer *m_dropShadowTimer = nullptr;
+    int m_levelRowTop = 0; // top of the TP row: one row lower in pending mode
+};

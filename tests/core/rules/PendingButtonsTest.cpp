@@ -1,0 +1,72 @@
+#include "core/rules/PendingButtons.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+void PrintTo(const PendingButtonStates &s, std::ostream *os)
+{
+    *os << "{BS " << s.buyStop << ", BL " << s.buyLimit << ", SL " << s.sellLimit << ", SS " << s.sellStop << "}";
+}
+
+namespace {
+
+constexpr PendingButtonStates None { false, false, false, false };
+constexpr PendingButtonStates BuyStop { true, false, false, false };
+constexpr PendingButtonStates BuyLimit { false, true, false, false };
+constexpr PendingButtonStates SellLimit { false, false, true, false };
+constexpr PendingButtonStates SellStop { false, false, false, true };
+constexpr PendingButtonStates StopAndLimitAbove { true, false, true, false };
+constexpr PendingButtonStates LimitAndStopBelow { false, true, false, true };
+
+struct ButtonCase
+{
+    const char *name;
+    double p, tp, sl, pd;
+    std::optional<PendingButtonStates> states; // nullopt: buttons keep their states
+};
+
+void PrintTo(const ButtonCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PendingButtonStatesTest : public ::testing::TestWithParam<ButtonCase>
+{
+};
+
+TEST_P(PendingButtonStatesTest, FirstMatchingRuleDecides)
+{
+    const ButtonCase c = GetParam();
+    EXPECT_EQ(pendingButtonStates(c.p, c.tp, c.sl, c.pd), c.states);
+}
+
+const ButtonCase buttonCases[] = {
+    { "PdNotSet", 1.1, 1.2, 1.0, 0, None },
+    { "PdNotSetNoLevels", 1.1, 0, 0, 0, None },
+    { "AboveNoLevels", 1.1, 0, 0, 1.105, StopAndLimitAbove },
+    { "BelowNoLevels", 1.1, 0, 0, 1.095, LimitAndStopBelow },
+    { "AtCurrentNoLevels", 1.1, 0, 0, 1.1, None },
+    { "AboveBuyLevels", 1.1, 1.11, 1.1, 1.105, BuyStop },
+    { "AboveSellLevels", 1.1, 1.1, 1.11, 1.105, SellLimit },
+    { "BelowBuyLevels", 1.1, 1.1, 1.09, 1.095, BuyLimit },
+    { "BelowSellLevels", 1.1, 1.09, 1.1, 1.095, SellStop },
+    { "BothLevelsAbovePd", 1.1, 1.11, 1.108, 1.105, None },
+    { "BothLevelsBelowPd", 1.1, 1.09, 1.092, 1.095, None },
+    { "AboveOnlyTpUp", 1.1, 1.11, 0, 1.105, BuyStop },
+    { "AboveOnlyTpDown", 1.1, 1.1, 0, 1.105, SellLimit },
+    { "BelowOnlyTpDown", 1.1, 1.09, 0, 1.095, SellStop },
+    { "BelowOnlyTpUp", 1.1, 1.1, 0, 1.095, BuyLimit },
+    { "AboveOnlySlDown", 1.1, 0, 1.1, 1.105, BuyStop },
+    { "AboveOnlySlUp", 1.1, 0, 1.11, 1.105, SellLimit },
+    { "BelowOnlySlDown", 1.1, 0, 1.09, 1.095, BuyLimit },
+    { "BelowOnlySlUp", 1.1, 0, 1.1, 1.095, SellStop },
+    { "PdAtCurrentKeeps", 1.1, 1.11, 0, 1.1, std::nullopt },
+    { "PdAtCurrentBothLevelsKeeps", 1.1, 1.11, 1.09, 1.1, std::nullopt },
+    { "LevelsAtPdKeep", 1.1, 1.105, 1.105, 1.105, std::nullopt },
+    { "OnlyTpAtPdKeeps", 1.1, 1.095, 0, 1.095, std::nullopt },
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, PendingButtonStatesTest, ::testing::ValuesIn(buttonCases),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
