@@ -8,14 +8,19 @@
 //   P/L is word 11 of the first line, the history P/L is the realized P/L text; "none" empties a
 //   table and both of its totals read "0"; an empty section changes nothing;
 // - a view that follows only the model's notifications shows the same rows and cells;
-// - a table sorted by a header click is in order and holds the same rows.
+// - a table sorted by a header click is in order and holds the same rows;
+// - a trade information message, applied with the three auto-line boxes ticked, leaves a finite
+//   current price, digits from 0 to 10 and price levels that a price field can hold (finite,
+//   never negative); its realized P/L becomes the history total of the next order list.
 //
 // An input is Latin-1 text cut into steps at every line "====" (the text "\n====\n"). A step
-// is an order list message (up to its first NUL, as a slot read gives it), or "sort" followed
-// by a column digit, "v" to compare as numbers (else as text) and "d" for descending, e.g.
-// "sort 3 v d", which sorts both tables by that column.
+// is an order list message (up to its first NUL, as a slot read gives it); "T " followed by a
+// trade information message; or "sort" followed by a column digit, "v" to compare as numbers
+// (else as text) and "d" for descending, e.g. "sort 3 v d", which sorts both tables by that
+// column.
 #include "core/orders/OrderSort.h"
 #include "core/orders/OrderTableModel.h"
+#include "core/protocol/Commands.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkController.h"
 
@@ -24,10 +29,12 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,7 +42,8 @@ namespace {
 constexpr int OpenedLastWord = 8;
 constexpr int HistoryLastWord = 10;
 constexpr int TotalProfitWord = 11;
-const QString RealizedProfit = QStringLiteral("-12.50");
+constexpr int TradeInfoMinimumFields = 15;
+constexpr int RealizedProfitField = 7;
 
 void check(bool condition, const char *what)
 {
@@ -93,7 +101,8 @@ enum class Table
 };
 
 // Applies one section to the expected table; returns the keys of its lines when it has lines.
-std::optional<QSet<QString>> applyExpected(ExpectedTable &table, const QString &section, Table which)
+std::optional<QSet<QString>> applyExpected(
+    ExpectedTable &table, const QString &section, Table which, const QString &realizedProfit)
 {
     if (section.isEmpty())
         return std::nullopt;
@@ -124,7 +133,7 @@ std::optional<QSet<QString>> applyExpected(ExpectedTable &table, const QString &
             table.rows.push_back(rowOf(line, lastWord));
     }
     table.count = QString::number(table.rows.size());
-    table.profit = which == Table::Opened ? word(sectionLines.first(), TotalProfitWord) : RealizedProfit;
+    table.profit = which == Table::Opened ? word(sectionLines.first(), TotalProfitWord) : realizedProfit;
     return keys;
 }
 
@@ -186,6 +195,8 @@ void checkKeys(const OrderTableModel &model, const QSet<QString> &keys)
         captions.insert(row.caption);
     check(captions.size() == model.count(), "two rows have the same ID");
     check(captions == keys, "the rows are not the distinct keys of the newest list");
+    for (const OrderRow &row : model.rows())
+        check(row.subItems.size() == model.completeSubItems(), "a row has the wrong number of cells");
 }
 
 void sortTable(OrderTableModel &model, ExpectedTable &expected, const QString &step)
@@ -222,6 +233,25 @@ void sortTable(OrderTableModel &model, ExpectedTable &expected, const QString &s
     expected.rows = model.rows();
 }
 
+// Applies a trade information message; returns its realized P/L text when it was accepted.
+std::optional<QString> applyTradeInfo(LinkController &controller, const TradeSession &session, const QString &message)
+{
+    controller.applyTradeInfo(message);
+
+    check(std::isfinite(session.currentPrice()), "the current price is not finite");
+    check(session.priceDigits() >= 0 && session.priceDigits() <= 10, "the price digits are out of range");
+    for (const Commands::Line line : { Commands::Line::TP, Commands::Line::SL, Commands::Line::PD }) {
+        const double level = session.level(line);
+        check(std::isfinite(level) && level >= 0, "a line price set a level no price field can hold");
+    }
+    QStringList fields = message.split(QLatin1Char(','));
+    if (message.endsWith(QLatin1Char(',')))
+        fields.removeLast();
+    if (message.isEmpty() || fields.size() < TradeInfoMinimumFields)
+        return std::nullopt;
+    return fields[RealizedProfitField];
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -237,7 +267,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     TradeSession session;
     LinkController controller(session);
-    session.setRealizedProfitText(RealizedProfit);
+    // The hook-time field is relayed on every trade information message: aim it at IDs of
+    // this process's own, where nothing listens.
+    controller.setHookTimeId(1000000 + int(getpid() % 1000000));
+    controller.setMt4ServerId(2000000 + int(getpid() % 1000000));
+    for (const Commands::Line line : { Commands::Line::TP, Commands::Line::SL, Commands::Line::PD })
+        session.setFollowsLine(line, true);
+    QString realizedProfit = session.realizedProfitText();
     OrderTableModel &opened = *session.openedOrders();
     OrderTableModel &history = *session.historyOrders();
     const ViewMirror openedView(opened);
@@ -253,11 +289,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         const qsizetype nul = step.indexOf(QChar(0));
         const QString message = nul < 0 ? step : step.left(nul);
+        if (message.startsWith(QLatin1String("T "))) {
+            realizedProfit = applyTradeInfo(controller, session, message.mid(2)).value_or(realizedProfit);
+            continue;
+        }
         controller.applyOrderList(message);
 
         const QStringList sections = message.split(QStringLiteral("\n---\n"));
-        const auto openedKeys = applyExpected(expectedOpened, sections.value(0), Table::Opened);
-        const auto historyKeys = applyExpected(expectedHistory, sections.value(1), Table::History);
+        const auto openedKeys = applyExpected(expectedOpened, sections.value(0), Table::Opened, realizedProfit);
+        const auto historyKeys = applyExpected(expectedHistory, sections.value(1), Table::History, realizedProfit);
 
         checkModel(opened, openedView, expectedOpened.rows);
         checkModel(history, historyView, expectedHistory.rows);
