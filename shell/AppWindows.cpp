@@ -3,9 +3,9 @@
 #include "link/TForm2.h"
 #include "orderlist/TForm3.h"
 #include "panel/TForm1.h"
+#include "shell/SingleInstanceGuard.h"
 #include "shell/TAboutForm.h"
 #include "shell/TMyConsoleForm.h"
-#include "shell/TUniqueInstance.h"
 
 namespace {
 bool anotherInstanceRunning = false;
@@ -16,8 +16,8 @@ void CreateAppWindows(bool withSingleInstanceGuard)
     anotherInstanceRunning = false;
     Form1 = new TForm1;
     if (withSingleInstanceGuard) {
-        auto *guard = new TUniqueInstance(Form1);
-        anotherInstanceRunning = !guard->Claim();
+        auto *guard = new SingleInstanceGuard(Form1);
+        anotherInstanceRunning = !guard->claim();
     }
     MyConsoleForm = new TMyConsoleForm;
     Form2 = new TForm2;

@@ -4,7 +4,7 @@
 // then debug console, connection window, order list window, about window) and
 // sets the program-wide pointers. The order panel is the main window.
 //
-// With the single-instance guard, the guard (UniqueInstance1, a child of the order
+// With the single-instance guard, the guard (a child of the order
 // panel) claims the program's identity right after the order panel is created; the
 // remaining windows are created either way. Tests create the windows without it,
 // since many copies of one test program run at the same time.
