@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth util-linux
+    python3 desktop-file-utils lintian
     openbox xdotool x11-utils imagemagick
 )
 

@@ -1,10 +1,13 @@
 #include "panel/TForm1.h"
 #include "shell/AppWindows.h"
+#include "shell/CommandLine.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    if (const int status = answerCommandLine(argc, argv); status >= 0)
+        return status;
     // Qt 6 scales the windows to the screen's resolution by itself.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel-remote"));
