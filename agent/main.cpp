@@ -260,7 +260,8 @@ int main(int argc, char **argv)
     }
     const TesterOptions &options = parsed.options;
     if (options.help) {
-        std::cout << helpText() << "\nOther:\n  --help, -h        show this help\n  --version         show the version\n";
+        std::cout << helpText()
+                  << "\nOther:\n  --help, -h        show this help\n  --version         show the version\n";
         return 0;
     }
     std::string error;

@@ -102,13 +102,13 @@ set(CPACK_PACKAGE_NAME korvel-remote)
 set(CPACK_PACKAGE_VENDOR "Korvel")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "trade panel for manual backtesting in the MT4 strategy tester")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Korvel Remote is a small always-on-top panel from which a trader places and
- manages orders while a backtest runs. It talks to a terminal agent over a
- local message link. The package also holds korvel-tester, a tester that plays
- the terminal agent so a trader can backtest by hand, the korvel-link
- command-line tool, and the link library with its C header, pkg-config and
- CMake files and a Python module.")
+# The synopsis is the summary above; this is the extended description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Korvel Remote is a small always-on-top panel from which a trader places and
+manages orders while a backtest runs. It talks to a terminal agent over a
+local message link. The package also holds korvel-tester, a tester that plays
+the terminal agent so a trader can backtest by hand, the korvel-link
+command-line tool, and the link library with its C header, pkg-config and
+CMake files and a Python module.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvel Remote developers <dev@${KORVEL_WEBSITE_HOST}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -116,6 +116,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${KORVEL_WEBSITE_HOST}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3")
+# The package holds a shared library: the dynamic linker's cache is refreshed by trigger.
+configure_file(${_pkg_dir}/triggers ${PROJECT_BINARY_DIR}/packaging/triggers COPYONLY)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/triggers)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
