@@ -4,57 +4,229 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string_view>
 
 namespace {
 
-std::vector<std::string_view> splitFields(std::string_view line)
+constexpr double maxBarPrice = 1e9;
+constexpr std::size_t maxFields = 16;
+
+// The fields of one line, cut at the separator, without allocating.
+struct Fields
 {
-    std::vector<std::string_view> fields;
+    std::string_view at[maxFields];
+    std::size_t count = 0; // more than maxFields: the line has too many
+};
+
+Fields splitLine(std::string_view line, char separator)
+{
+    Fields fields;
     std::size_t start = 0;
     while (true) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
+        const std::size_t end = line.find(separator, start);
+        if (fields.count < maxFields)
+            fields.at[fields.count] = line.substr(start, end == std::string_view::npos ? end : end - start);
+        ++fields.count;
+        if (end == std::string_view::npos)
+            return fields;
+        start = end + 1;
     }
-    return fields;
 }
 
-std::optional<std::int64_t> parseBarTime(std::string_view date, std::string_view time)
+std::optional<std::int64_t> number(std::string_view text)
 {
-    const auto midnight = TextFormat::parseDate(date);
-    if (!midnight || time.size() != 5 || time[2] != ':')
-        return std::nullopt;
-    const auto hour = TextFormat::parseUnsigned(time.substr(0, 2));
-    const auto minute = TextFormat::parseUnsigned(time.substr(3, 2));
-    if (!hour || !minute || *hour > 23 || *minute > 59)
-        return std::nullopt;
-    return *midnight + *hour * 3600 + *minute * 60;
+    return TextFormat::parseUnsigned(text);
 }
 
-std::string parseBarLine(std::string_view line, Bar &bar)
+// yyyy.mm.dd, yyyy-mm-dd, yyyy/mm/dd or yyyymmdd.
+std::optional<std::int64_t> parseDay(std::string_view text)
 {
-    const auto fields = splitFields(line);
-    if (fields.size() != 7)
-        return "expected 7 fields (date,time,open,high,low,close,volume), found " + std::to_string(fields.size());
-    const auto time = parseBarTime(fields[0], fields[1]);
-    if (!time)
-        return "bad date or time \"" + std::string(fields[0]) + "," + std::string(fields[1]) + "\"";
+    std::string_view y, m, d;
+    if (text.size() == 10 && text[4] == text[7] && (text[4] == '.' || text[4] == '-' || text[4] == '/'))
+        y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
+    else if (text.size() == 8)
+        y = text.substr(0, 4), m = text.substr(4, 2), d = text.substr(6, 2);
+    else
+        return std::nullopt;
+    const auto year = number(y), month = number(m), day = number(d);
+    if (!year || !month || !day)
+        return std::nullopt;
+    return TextFormat::toEpoch(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day), 0, 0);
+}
+
+// hh:mm, hh:mm:ss, hhmm or hhmmss: seconds after midnight.
+std::optional<std::int64_t> parseClock(std::string_view text)
+{
+    std::string_view h, m, sec;
+    if ((text.size() == 5 || text.size() == 8) && text[2] == ':' && (text.size() == 5 || text[5] == ':'))
+        h = text.substr(0, 2), m = text.substr(3, 2), sec = text.size() == 8 ? text.substr(6, 2) : "00";
+    else if (text.size() == 4 || text.size() == 6)
+        h = text.substr(0, 2), m = text.substr(2, 2), sec = text.size() == 6 ? text.substr(4, 2) : "00";
+    else
+        return std::nullopt;
+    const auto hour = number(h), minute = number(m), second = number(sec);
+    if (!hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 59)
+        return std::nullopt;
+    return *hour * 3600 + *minute * 60 + *second;
+}
+
+// A date and a time in one field, parted by a blank or a 'T'.
+std::optional<std::int64_t> parseStamp(std::string_view text)
+{
+    const std::size_t gap = text.find_first_of(" T");
+    if (gap == std::string_view::npos)
+        return std::nullopt;
+    const auto day = parseDay(text.substr(0, gap));
+    const auto clock = parseClock(text.substr(gap + 1));
+    if (!day || !clock)
+        return std::nullopt;
+    return *day + *clock;
+}
+
+// Where each value of a bar sits in a line of one layout.
+struct Layout
+{
+    char separator = ',';
+    std::size_t fieldCount = 7;
+    int date = 0, time = 1, stamp = -1; // either date and time, or a stamp with both
+    int open = 2, high = 3, low = 4, close = 5, volume = 6; // volume -1: none
+    bool wholeVolume = true;
+    std::string description = "date,time,open,high,low,close,volume";
+};
+
+Layout semicolonLayout()
+{
+    Layout layout;
+    layout.separator = ';';
+    layout.fieldCount = 6;
+    layout.date = layout.time = -1;
+    layout.stamp = 0;
+    layout.open = 1, layout.high = 2, layout.low = 3, layout.close = 4, layout.volume = 5;
+    layout.wholeVolume = false;
+    layout.description = "yyyymmdd hhmmss;open;high;low;close;volume";
+    return layout;
+}
+
+std::string lowerName(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '<' || c == '>' || c == '"' || c == ' ' || c == '_' || c == '\t')
+            continue;
+        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return out;
+}
+
+// Reads the column names of a header line; an empty description when a needed one is missing.
+std::string headerLayout(std::string_view line, Layout &layout)
+{
+    layout = Layout {};
+    layout.separator = line.find(';') != std::string_view::npos && line.find(',') == std::string_view::npos ? ';' : ',';
+    layout.date = layout.time = layout.stamp = layout.open = layout.high = layout.low = layout.close = layout.volume
+        = -1;
+    layout.wholeVolume = false;
+    const Fields fields = splitLine(line, layout.separator);
+    if (fields.count > maxFields)
+        return "too many columns in the header line";
+    layout.fieldCount = fields.count;
+    for (std::size_t i = 0; i < fields.count; ++i) {
+        const std::string name = lowerName(fields.at[i]);
+        const int column = static_cast<int>(i);
+        if (name == "date" || name == "day")
+            layout.date = column;
+        else if (name == "time")
+            layout.time = column;
+        else if (name == "datetime" || name == "timestamp" || name == "gmttime" || name == "localtime")
+            layout.stamp = column;
+        else if (name == "open" || name == "o")
+            layout.open = column;
+        else if (name == "high" || name == "h")
+            layout.high = column;
+        else if (name == "low" || name == "l")
+            layout.low = column;
+        else if (name == "close" || name == "c")
+            layout.close = column;
+        else if (name == "volume" || name == "vol" || name == "tickvol" || name == "tickvolume" || name == "v")
+            layout.volume = column;
+    }
+    const bool hasTime = layout.stamp >= 0 || (layout.date >= 0 && layout.time >= 0);
+    if (!hasTime)
+        return "the header line names no Date and Time (or DateTime) columns";
+    if (layout.open < 0 || layout.high < 0 || layout.low < 0 || layout.close < 0)
+        return "the header line must name Open, High, Low and Close columns";
+    if (layout.stamp >= 0)
+        layout.date = layout.time = -1;
+    layout.description = std::string(line);
+    return {};
+}
+
+// The last date read and its midnight: consecutive bars mostly share their day.
+struct DayCache
+{
+    std::string text;
+    std::int64_t midnight = 0;
+
+    std::optional<std::int64_t> parse(std::string_view day)
+    {
+        if (!text.empty() && day == text)
+            return midnight;
+        const auto value = parseDay(day);
+        if (value) {
+            text.assign(day);
+            midnight = *value;
+        }
+        return value;
+    }
+};
+
+std::string parseBar(std::string_view line, const Layout &layout, DayCache &days, Bar &bar)
+{
+    const Fields fields = splitLine(line, layout.separator);
+    if (fields.count != layout.fieldCount)
+        return "expected " + std::to_string(layout.fieldCount) + " fields (" + layout.description + "), found "
+            + std::to_string(fields.count);
+    std::optional<std::int64_t> time;
+    if (layout.stamp >= 0) {
+        time = parseStamp(fields.at[layout.stamp]);
+        if (!time)
+            return "bad date or time \"" + std::string(fields.at[layout.stamp]) + "\"";
+    } else {
+        const auto day = days.parse(fields.at[layout.date]);
+        const auto clock = parseClock(fields.at[layout.time]);
+        if (!day || !clock)
+            return "bad date or time \"" + std::string(fields.at[layout.date]) + ","
+                + std::string(fields.at[layout.time]) + "\"";
+        time = *day + *clock;
+    }
     double prices[4];
     static constexpr const char *names[] = { "open", "high", "low", "close" };
+    const int columns[] = { layout.open, layout.high, layout.low, layout.close };
     for (int i = 0; i < 4; ++i) {
-        const auto value = TextFormat::parseDecimal(fields[2 + i]);
-        if (!value || *value <= 0)
-            return std::string("bad ") + names[i] + " price \"" + std::string(fields[2 + i]) + "\"";
+        const auto value = TextFormat::parseDecimal(fields.at[columns[i]]);
+        if (!value || *value <= 0 || *value > maxBarPrice)
+            return std::string("bad ") + names[i] + " price \"" + std::string(fields.at[columns[i]]) + "\"";
         prices[i] = *value;
     }
-    const auto volume = TextFormat::parseUnsigned(fields[6]);
-    if (!volume)
-        return "bad volume \"" + std::string(fields[6]) + "\"";
-    bar = Bar { *time, prices[0], prices[1], prices[2], prices[3], *volume };
+    std::int64_t volume = 0;
+    if (layout.volume >= 0) {
+        const std::string_view text = fields.at[layout.volume];
+        if (layout.wholeVolume) {
+            const auto whole = TextFormat::parseUnsigned(text);
+            if (!whole)
+                return "bad volume \"" + std::string(text) + "\"";
+            volume = *whole;
+        } else {
+            const auto value = TextFormat::parseDecimal(text);
+            if (!value || *value < 0 || *value > 9e18)
+                return "bad volume \"" + std::string(text) + "\"";
+            volume = std::llround(*value);
+        }
+    }
+    bar = Bar { *time, prices[0], prices[1], prices[2], prices[3], volume };
     if (bar.high < std::max(bar.open, bar.close) || bar.low > std::min(bar.open, bar.close))
         return "high and low do not enclose open and close";
     return {};
@@ -78,19 +250,58 @@ double roundTo(double value, int digits)
 
 } // namespace
 
+CsvLayout detectCsvLayout(std::string_view firstLine)
+{
+    const char first = firstLine.empty() ? '\0' : firstLine.front();
+    if (first < '0' || first > '9')
+        return CsvLayout::Header;
+    if (firstLine.find(';') != std::string_view::npos)
+        return CsvLayout::Semicolon;
+    return CsvLayout::TerminalExport;
+}
+
 CsvResult loadCsvBars(std::istream &in)
 {
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parseCsvBars(text);
+}
+
+CsvResult parseCsvBars(std::string_view text)
+{
     CsvResult result;
-    std::string line;
+    Layout layout;
+    bool layoutKnown = false;
+    DayCache days;
     int number = 0;
-    while (std::getline(in, line)) {
+    // About 40 bytes a line in every layout: one allocation for most files.
+    result.bars.reserve(text.size() / 40 + 1);
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (line.empty())
             continue;
+        std::string problem;
+        if (!layoutKnown) {
+            layoutKnown = true;
+            switch (detectCsvLayout(line)) {
+            case CsvLayout::TerminalExport: break;
+            case CsvLayout::Semicolon: layout = semicolonLayout(); break;
+            case CsvLayout::Header:
+                problem = headerLayout(line, layout);
+                if (problem.empty())
+                    continue;
+                break;
+            }
+        }
         Bar bar;
-        std::string problem = parseBarLine(line, bar);
+        if (problem.empty())
+            problem = parseBar(line, layout, days, bar);
         if (problem.empty() && !result.bars.empty() && bar.time <= result.bars.back().time)
             problem = "time is not after the previous bar's";
         if (!problem.empty()) {

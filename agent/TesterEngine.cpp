@@ -78,6 +78,28 @@ double TesterEngine::point() const
     return std::pow(10.0, -m_symbol.digits);
 }
 
+double TesterEngine::maxPrice() const
+{
+    // 2^53 units of the last digit: every whole number of points up to it is exact.
+    return std::min(1e9, 9007199254740992.0 / std::pow(10.0, m_symbol.digits));
+}
+
+bool TesterEngine::isSanePrice(double normalized) const
+{
+    // Negative levels are left to the stop checks, which say so in their own words.
+    return std::isfinite(normalized) && std::abs(normalized) <= maxPrice();
+}
+
+double TesterEngine::toAccount(double amount, double atPrice) const
+{
+    switch (m_symbol.conversion) {
+    case QuoteConversion::None: return amount;
+    case QuoteConversion::DivideByPrice: return atPrice > 0 ? amount / atPrice : 0.0;
+    case QuoteConversion::FixedRate: return amount * m_symbol.conversionRate;
+    }
+    return amount;
+}
+
 double TesterEngine::normalize(double value) const
 {
     const double scale = std::pow(10.0, m_symbol.digits);
@@ -107,21 +129,22 @@ bool TesterEngine::refuse(std::string_view message, const std::string &reason)
 
 double TesterEngine::requiredMargin(double lots, double atPrice) const
 {
-    return lots * m_symbol.contractSize * atPrice / m_settings.leverage;
+    return toAccount(lots * m_symbol.contractSize * atPrice / m_settings.leverage, atPrice);
 }
 
 double TesterEngine::profitOf(const Order &order) const
 {
     if (order.type == OrderType::Buy)
-        return (m_bid - order.price) * order.lots * m_symbol.contractSize;
+        return toAccount((m_bid - order.price) * order.lots * m_symbol.contractSize, m_bid);
     if (order.type == OrderType::Sell)
-        return (order.price - m_ask) * order.lots * m_symbol.contractSize;
+        return toAccount((order.price - m_ask) * order.lots * m_symbol.contractSize, m_ask);
     return 0;
 }
 
 double TesterEngine::unrealizedProfit() const
 {
-    return m_bid * m_buyVolume - m_buyCost + m_sellCost - m_ask * m_sellVolume;
+    // Buys close on the bid and sells on the ask, so each side converts at its own price.
+    return toAccount(m_bid * m_buyVolume - m_buyCost, m_bid) + toAccount(m_sellCost - m_ask * m_sellVolume, m_ask);
 }
 
 void TesterEngine::recomputeExposure()
@@ -221,7 +244,7 @@ void TesterEngine::closeOrderAt(std::size_t index, double closePrice, const char
     closed.closeTime = m_time;
     const double difference
         = closed.order.type == OrderType::Buy ? closePrice - closed.order.price : closed.order.price - closePrice;
-    closed.profit = roundCents(difference * closed.order.lots * m_symbol.contractSize);
+    closed.profit = roundCents(toAccount(difference * closed.order.lots * m_symbol.contractSize, closePrice));
     m_balance += closed.profit;
     m_orders.erase(m_orders.begin() + static_cast<std::ptrdiff_t>(index));
     recomputeExposure();
@@ -345,6 +368,8 @@ bool TesterEngine::placeOrder(OrderType type, const Fields &fields)
         return refuse(message, "malformed number");
     if (!m_hasPrice)
         return refuse(message, "no price yet");
+    if (m_ended)
+        return refuse(message, "the test has ended (no more data)");
     const double roundedLots = std::round(*lots * 100.0) / 100.0;
     if (*lots < minLots || *lots > maxLots || std::abs(roundedLots - *lots) > 1e-9)
         return refuse(message, "lots must be 0.01 to 100 in steps of 0.01");
@@ -355,9 +380,12 @@ bool TesterEngine::placeOrder(OrderType type, const Fields &fields)
     order.tp = normalize(*tp);
     order.sl = normalize(*sl);
     order.openTime = m_time;
+    if (pending)
+        order.price = normalize(*pendingPrice);
+    if (!isSanePrice(order.price) || !isSanePrice(order.tp) || !isSanePrice(order.sl))
+        return refuse(message, "price out of range (0 to " + price(maxPrice()) + ")");
     double reference = 0;
     if (pending) {
-        order.price = normalize(*pendingPrice);
         const bool stopSide = type == OrderType::BuyStop || type == OrderType::SellLimit;
         const double market = isBuySide(type) ? m_ask : m_bid;
         if (order.price <= 0 || (stopSide ? order.price <= market : order.price >= market))
@@ -430,6 +458,8 @@ bool TesterEngine::modifyCommand(std::string_view literal, const Fields &fields)
     const bool setSl = literal != "Modify_TP";
     const double tp = setTp ? normalize(*first) : order.tp;
     const double sl = setSl ? normalize(both ? *second : *first) : order.sl;
+    if (!isSanePrice(tp) || !isSanePrice(sl))
+        return refuse(message, "price out of range (0 to " + price(maxPrice()) + ")");
     double reference = order.price;
     if (order.type == OrderType::Buy)
         reference = m_bid;
@@ -484,6 +514,7 @@ bool TesterEngine::groupPendingCommand(const Fields &fields)
     static constexpr std::string_view tokens[] = { "AllBS", "AllBL", "AllSS", "AllSL" };
     static constexpr OrderType kinds[]
         = { OrderType::BuyStop, OrderType::BuyLimit, OrderType::SellLimit, OrderType::SellStop };
+    static constexpr std::string_view kindNames[] = { "buy stops", "buy limits", "sell limits", "sell stops" };
     const std::string message = joinFields(fields);
     bool ticked[4] = {};
     if (const std::string error = readGroupTokens(fields, tokens, ticked); !error.empty())
@@ -498,7 +529,13 @@ bool TesterEngine::groupPendingCommand(const Fields &fields)
         }
         ++i;
     }
-    journal("group close " + message.substr(20) + ": " + std::to_string(deleted) + " pending orders deleted");
+    // Named by what it deletes: the tokens of the last two places read the other way round.
+    std::string named;
+    for (int i = 0; i < 4; ++i)
+        if (ticked[i])
+            named += (named.empty() ? "" : ", ") + std::string(kindNames[i]);
+    journal("pending group close (" + (named.empty() ? std::string("nothing ticked") : named)
+        + "): " + std::to_string(deleted) + " pending orders deleted");
     return true;
 }
 
@@ -515,32 +552,43 @@ double TesterEngine::defaultLinePrice(LineKind line) const
 bool TesterEngine::lineCommand(LineKind kind, const Fields &fields)
 {
     const std::string message = joinFields(fields);
-    Line &line = m_lines[static_cast<int>(kind)];
+    LineState &line = m_lines[static_cast<int>(kind)];
     const std::string_view action = fields.size() == 2 ? fields[1] : std::string_view();
     if (action != "Show" && action != "Hide" && action != "Reset")
         return refuse(message, "expected Show, Hide or Reset");
     if (action == "Hide") {
-        line = Line {};
+        line = LineState {};
         journal(std::string(lineName(kind)) + " line hidden");
         return true;
     }
     if (!m_hasPrice)
         return refuse(message, "no price yet");
     if (action == "Reset" || !line.shown)
-        line = Line { true, defaultLinePrice(kind) };
+        line = LineState { true, defaultLinePrice(kind) };
     journal(std::string(lineName(kind)) + " line at " + price(line.price));
     return true;
 }
 
-bool TesterEngine::moveLine(LineKind kind, double linePrice)
+bool TesterEngine::moveLine(LineKind kind, double linePrice, bool quiet)
 {
-    if (!(linePrice > 0)) {
-        journal(std::string(lineName(kind)) + " line not moved: the price must be above 0");
+    const double normalized = normalize(linePrice);
+    if (!(normalized > 0) || !isSanePrice(normalized)) {
+        journal(std::string(lineName(kind)) + " line not moved: the price must be above 0 and at most "
+            + price(maxPrice()));
         return false;
     }
-    m_lines[static_cast<int>(kind)] = Line { true, normalize(linePrice) };
-    journal(std::string(lineName(kind)) + " line moved to " + price(normalize(linePrice)));
+    m_lines[static_cast<int>(kind)] = LineState { true, normalized };
+    if (!quiet)
+        journal(std::string(lineName(kind)) + " line moved to " + price(normalized));
     return true;
+}
+
+void TesterEngine::endTest()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    journal("end of data: the test has ended; new orders are refused");
 }
 
 bool TesterEngine::speedCommand(const Fields &fields)
@@ -577,7 +625,7 @@ std::string TesterEngine::tradeInfoMessage() const
     add(m_symbol.name);
     add(price(m_bid));
     add(price(m_ask));
-    for (const Line &line : m_lines)
+    for (const LineState &line : m_lines)
         add(price(line.shown ? line.price : 0.0));
     add(TextFormat::dateTime(m_time));
     return text;
@@ -611,17 +659,12 @@ std::string TesterEngine::orderListMessage() const
 
 TradeReport TesterEngine::report() const
 {
-    TradeReport report;
-    for (const ClosedOrder &entry : m_history) {
-        ++report.trades;
-        if (entry.profit > 0) {
-            ++report.wins;
-            report.grossProfit += entry.profit;
-        } else {
-            report.grossLoss -= entry.profit;
-        }
-    }
-    report.netProfit = realizedProfit();
+    std::vector<double> profits;
+    profits.reserve(m_history.size());
+    for (const ClosedOrder &entry : m_history)
+        profits.push_back(entry.profit);
+    TradeReport report = statisticsOf(profits);
+    // The engine follows the equity on every tick, which the trades alone cannot show.
     report.maxDrawdown = m_maxDrawdown;
     report.maxDrawdownPercent = m_maxDrawdownPercent;
     report.openOrders = static_cast<int>(

@@ -2,11 +2,20 @@
 
 #include "Order.h"
 #include "PriceSeries.h"
+#include "Statistics.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// How an amount in the symbol's quote currency becomes an amount in the account currency.
+enum class QuoteConversion
+{
+    None, // the quote currency is the account currency (EURUSD in a USD account)
+    DivideByPrice, // the base currency is the account currency (USDJPY in a USD account)
+    FixedRate, // neither: a given rate, account currency per unit of the quote currency
+};
 
 struct SymbolSpec
 {
@@ -14,6 +23,8 @@ struct SymbolSpec
     int digits = 5;
     int spreadPoints = 10;
     double contractSize = 100000;
+    QuoteConversion conversion = QuoteConversion::None;
+    double conversionRate = 1;
 };
 
 struct AccountSettings
@@ -35,17 +46,7 @@ struct MessageResult
     std::optional<Reply> reply; // set for the fetch requests
 };
 
-struct TradeReport
-{
-    int trades = 0;
-    int wins = 0;
-    double netProfit = 0;
-    double grossProfit = 0;
-    double grossLoss = 0; // positive
-    double maxDrawdown = 0;
-    double maxDrawdownPercent = 0;
-    int openOrders = 0;
-};
+using TradeReport = TradeStatistics;
 
 enum class LineKind
 {
@@ -69,8 +70,24 @@ public:
     // changes nothing and leaves one journal line saying why.
     MessageResult handleMessage(std::string_view message);
 
-    // The trader moves a chart line by hand (the tester has no chart).
-    bool moveLine(LineKind line, double price);
+    // The trader moves a chart line by hand (dragged on the chart or typed). A quiet move
+    // (each step of a drag) writes no journal line unless it is refused.
+    bool moveLine(LineKind line, double price, bool quiet = false);
+
+    // The data has run out: later orders are refused, as the market is closed.
+    void endTest();
+    bool ended() const { return m_ended; }
+
+    struct LineState
+    {
+        bool shown = false;
+        double price = 0;
+    };
+    LineState line(LineKind kind) const { return m_lines[static_cast<int>(kind)]; }
+
+    // The largest price the symbol takes: far above any market, yet its price text at the
+    // symbol's digits is still exact.
+    double maxPrice() const;
 
     std::string tradeInfoMessage() const;
     std::string orderListMessage() const;
@@ -96,6 +113,7 @@ public:
     const std::vector<Order> &openOrders() const { return m_orders; }
     const std::vector<ClosedOrder> &history() const { return m_history; }
     const SymbolSpec &symbol() const { return m_symbol; }
+    const AccountSettings &settings() const { return m_settings; }
 
 private:
     using Fields = std::vector<std::string_view>;
@@ -118,6 +136,8 @@ private:
     std::optional<std::size_t> findOrder(std::string_view ticket) const;
     double defaultLinePrice(LineKind line) const;
     double normalize(double price) const;
+    bool isSanePrice(double normalized) const;
+    double toAccount(double amount, double atPrice) const;
     double point() const;
     std::string price(double value) const;
 
@@ -145,12 +165,8 @@ private:
     double m_maxDrawdown = 0;
     double m_maxDrawdownPercent = 0;
 
-    struct Line
-    {
-        bool shown = false;
-        double price = 0;
-    };
-    Line m_lines[3];
+    LineState m_lines[3];
+    bool m_ended = false;
 
     std::int64_t m_nextId = 1;
     std::vector<Order> m_orders;

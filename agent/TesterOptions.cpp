@@ -39,8 +39,16 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
             options.waitForPanel = false;
             continue;
         }
+        if (name == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        if (name == "--speed") {
+            result.error = "--speed is no longer an option: the panel's speed knob sets the replay speed";
+            return result;
+        }
         static const std::string valued[] = { "--id", "--panel-id", "--data", "--symbol", "--digits", "--spread",
-            "--contract", "--leverage", "--balance", "--from", "--to", "--seed", "--speed" };
+            "--contract", "--leverage", "--balance", "--from", "--to", "--seed", "--currency", "--rate" };
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued)) {
             result.error = "unknown option " + name + " (see --help)";
             return result;
@@ -88,9 +96,14 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
         } else if (name == "--seed") {
             ok = readInt(value, 0, 9223372036854775807LL, number);
             options.seed = static_cast<std::uint64_t>(number);
-        } else if (name == "--speed") {
-            ok = readInt(value, 0, 30, number);
-            options.speed = static_cast<int>(number);
+        } else if (name == "--currency") {
+            ok = value.size() == 3
+                && std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+            options.currency = value;
+        } else if (name == "--rate") {
+            const auto rate = TextFormat::parseDecimal(value);
+            ok = rate && *rate > 0 && *rate < 1e9;
+            options.rate = rate.value_or(0);
         }
         if (!ok) {
             result.error = "bad value \"" + value + "\" for " + name + " (see --help)";
@@ -99,7 +112,29 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
     }
     if (options.ownId == options.panelId)
         result.error = "--id and --panel-id must differ";
+    else
+        result.error = resolveConversion(options.symbol, options.currency, options.rate);
     return result;
+}
+
+std::string resolveConversion(SymbolSpec &symbol, const std::string &currency, double rate)
+{
+    const std::string &name = symbol.name;
+    const bool isPair
+        = name.size() >= 6 && std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
+    symbol.conversionRate = 1;
+    if (!isPair || name.compare(3, 3, currency) == 0) {
+        symbol.conversion = QuoteConversion::None;
+    } else if (name.compare(0, 3, currency) == 0) {
+        symbol.conversion = QuoteConversion::DivideByPrice;
+    } else if (rate > 0) {
+        symbol.conversion = QuoteConversion::FixedRate;
+        symbol.conversionRate = rate;
+    } else {
+        return name + " has neither side in " + currency + ": give --rate, the " + currency + " price of one "
+            + name.substr(3, 3);
+    }
+    return {};
 }
 
 std::string helpText()
@@ -117,7 +152,12 @@ Link:
 Data:
   --data FILE       history CSV as exported by a trading terminal, one bar a line:
                     yyyy.mm.dd,hh:mm,open,high,low,close,volume
-                    (default: a built-in generated day of EURUSD one-minute bars)
+                    or CSV with a header line naming its columns (Date,Time,Open,...
+                    or DateTime,Open,...), or the semicolon layout of free data sets:
+                    yyyymmdd hhmmss;open;high;low;close;volume
+                    The layout is found by itself; a line that does not fit stops
+                    the start with an error naming it.
+                    (default: a generated trading week of EURUSD one-minute bars)
   --seed N          seed of the generated series (default 20240115)
   --from DATE       first day to replay, yyyy.mm.dd
   --to DATE         last day to replay, yyyy.mm.dd
@@ -129,12 +169,15 @@ Symbol and account:
   --contract SIZE   contract size of one lot (default 100000)
   --leverage N      account leverage (default 100)
   --balance X       starting balance (default 10000)
+  --currency CCY    account currency (default USD); profit, margin and spread cost are
+                    converted to it: USDJPY in a USD account divides by the price
+  --rate X          for a pair with neither side in the account currency (EURGBP in
+                    a USD account): the account currency price of one unit of the
+                    quote currency (GBP), held for the whole test
 
 Replay:
-  --speed N         starting speed 0..30 (default 10); the panel's speed knob changes it.
-                    The pause between ticks is speed x speed x 7.5 ms: 0 is as fast as
-                    possible, 10 is 0.75 s (an hour of one-minute bars in 3 minutes),
-                    30 is 6.75 s.
+  The panel's speed knob sets the speed: one second a tick at its slowest, halved
+  at every step, as fast as possible at its fastest. The tester window shows it.
   Each bar is played as four ticks: open, the extreme nearer to the open, the other
   extreme, close. Orders between two ticks of one bar fill at their level; a level that
   the open of a bar jumps over fills at that open.
@@ -143,7 +186,12 @@ Messages to the panel: the trade information message on slot 0 (field 0, the cur
 price, is the bid; field 15 the tester's time), the order list message on slot 1, and
 "MT4_Status,OnInit" on slot 2 when the replay starts.
 
-Standard input (the tester has no chart, so lines are moved by typing):
+Window:
+  With a display the tester opens its window: chart with the TP, SL and pending-open
+  lines (drag them), orders and trades, replay controls, journal and results.
+  --headless        no window: the journal on standard output, commands on standard input
+
+Standard input (headless; lines are moved by typing):
   tp PRICE | sl PRICE | pd PRICE   move the TP, SL or pending-open line
   pause | resume                   stop and continue the replay
   status                           print prices and account figures
@@ -154,24 +202,45 @@ Standard input (the tester has no chart, so lines are moved by typing):
 std::chrono::microseconds pauseForSpeed(int speed)
 {
     const int clamped = std::clamp(speed, 0, 30);
-    return std::chrono::microseconds(static_cast<long long>(clamped) * clamped * 7500);
+    if (clamped == 0)
+        return std::chrono::microseconds(0);
+    return std::chrono::microseconds(static_cast<long long>(1000000 >> ((30 - clamped) / 5)));
 }
+
+namespace {
+
+std::string orNotAvailable(const std::optional<double> &value, int decimals, const char *unit = "")
+{
+    return value ? TextFormat::fixed(*value, decimals) + unit : std::string("n/a");
+}
+
+} // namespace
 
 std::string formatReport(const TradeReport &report)
 {
+    const auto row = [](const char *name, const std::string &value) {
+        std::string line = "  ";
+        line += name;
+        line.resize(std::max<std::size_t>(line.size() + 1, 24), ' ');
+        return line + value + "\n";
+    };
     std::string text = "Report\n";
-    text += "  trades:           " + std::to_string(report.trades) + "\n";
-    text += "  net profit:       " + TextFormat::fixed(report.netProfit, 2) + "\n";
-    text += "  win rate:         "
-        + (report.trades > 0 ? TextFormat::fixed(100.0 * report.wins / report.trades, 1) + " %" : std::string("n/a"))
-        + "\n";
-    text += "  profit factor:    "
-        + (report.grossLoss > 0 ? TextFormat::fixed(report.grossProfit / report.grossLoss, 2)
-                                : std::string(report.grossProfit > 0 ? "no losing trade" : "n/a"))
-        + "\n";
-    text += "  maximum drawdown: " + TextFormat::fixed(report.maxDrawdown, 2) + " ("
-        + TextFormat::fixed(report.maxDrawdownPercent, 2) + " %)\n";
+    text += row("trades:", std::to_string(report.trades));
+    text += row("net profit:", TextFormat::fixed(report.netProfit, 2));
+    text += row("win rate:", orNotAvailable(report.winRate(), 1, " %"));
+    text += row("profit factor:",
+        report.profitFactor() ? TextFormat::fixed(*report.profitFactor(), 2)
+                              : std::string(report.grossProfit > 0 ? "no losing trade" : "n/a"));
+    text += row("expectancy:", orNotAvailable(report.expectancy(), 2));
+    text += row("average win:", TextFormat::fixed(report.averageWin, 2));
+    text += row("average loss:", TextFormat::fixed(report.averageLoss, 2));
+    text += row("largest win:", TextFormat::fixed(report.largestWin, 2));
+    text += row("largest loss:", TextFormat::fixed(report.largestLoss, 2));
+    text += row("longest win streak:", std::to_string(report.longestWinStreak));
+    text += row("longest loss streak:", std::to_string(report.longestLossStreak));
+    text += row("maximum drawdown:",
+        TextFormat::fixed(report.maxDrawdown, 2) + " (" + TextFormat::fixed(report.maxDrawdownPercent, 2) + " %)");
     if (report.openOrders > 0)
-        text += "  still open:       " + std::to_string(report.openOrders) + " orders\n";
+        text += row("still open:", std::to_string(report.openOrders) + " orders");
     return text;
 }

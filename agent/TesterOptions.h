@@ -17,8 +17,10 @@ struct TesterOptions
     std::int64_t from = 0; // epoch seconds, 0 = from the start of the data
     std::int64_t to = 0; // epoch seconds (exclusive), 0 = to the end of the data
     std::uint64_t seed = 20240115;
-    int speed = 10;
+    std::string currency = "USD"; // the account currency
+    double rate = 0; // --rate: account currency per unit of the quote currency, 0 = not given
     bool waitForPanel = true;
+    bool headless = false;
     bool help = false;
 };
 
@@ -31,10 +33,16 @@ struct OptionsResult
 OptionsResult parseOptions(const std::vector<std::string> &arguments);
 std::string helpText();
 
-// The pause between two ticks for a speed value 0..30: speed² × 7.5 ms. Speed 0 replays as
-// fast as possible, 10 (the panel's default) waits 0.75 s a tick, so an hour of one-minute
-// bars (240 ticks) plays in 3 minutes; 30 waits 6.75 s.
+// The pause between two ticks for a speed value 0..30 (the panel's knob sends 0, 5, ... 30):
+// one second at 30, halved at every step of 5 down to 31.25 ms at 5; 0 replays as fast as
+// possible. At 10, the panel's default, a one-minute bar (four ticks) takes a quarter second.
 std::chrono::microseconds pauseForSpeed(int speed);
 
-// The report printed at the end of the data.
+// How the symbol's profits reach an account in `currency`: from the currencies in the
+// symbol's name (its first six letters, as in EURUSD.m) and the rate given, if any. Returns
+// an error when neither side of a pair is the account currency and no rate is given. A
+// symbol without a currency pair in its name is taken as quoted in the account currency.
+std::string resolveConversion(SymbolSpec &symbol, const std::string &currency, double rate);
+
+// The report printed at the end of the data and at quit.
 std::string formatReport(const TradeReport &report);

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the panel together with the tester
-# simulator (korvel-tester), which replays its built-in day of EURUSD prices and plays
-# the terminal agent on the default endpoint IDs. Options are passed to the tester
-# (bash scripts/run.sh --speed 5; see build/agent/korvel-tester --help).
+# (korvel-tester), which opens its window (chart, lines, orders, replay controls, journal
+# and results), replays its generated trading week of EURUSD prices and plays the terminal
+# agent on the default endpoint IDs. Options are passed to the tester
+# (bash scripts/run.sh --data history.csv; see build/agent/korvel-tester --help).
 #
-# The tester's journal is printed in this terminal, and the tester reads this terminal:
-# type "status", "tp 1.08600", "sl 1.08300", "pd 1.08550", "pause", "resume" or "quit"
-# and press Enter. Closing the panel stops the tester.
+# The journal is also printed in this terminal. Without a display (or with --headless) the
+# tester reads this terminal instead: type "status", "tp 1.08600", "sl 1.08300",
+# "pd 1.08550", "pause", "resume", "bar", "tick", "report" or "quit" and press Enter.
+# Closing the panel stops the tester.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +19,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target korvel-remote korvel-tester
 
 # A script runs background commands with /dev/null as their input; hand the tester the
-# terminal explicitly so its console commands work.
+# terminal explicitly so its console commands work in headless mode.
 exec 3<&0
 ./build/agent/korvel-tester "$@" <&3 &
 tester=$!

@@ -22,4 +22,11 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
 
+if command -v clang++ >/dev/null; then
+    echo "== fuzz targets (clang, libFuzzer with the sanitizers; a short run of each)"
+    cmake -S . -B build-fuzz -C tests/fuzz/FuzzBuild.cmake >/dev/null
+    cmake --build build-fuzz --target fuzz-targets -j"$jobs"
+    ctest --test-dir build-fuzz -L fuzz --output-on-failure -j"$jobs"
+fi
+
 echo "== all tests passed"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,16 +30,26 @@ public:
     virtual void close() = 0;
 };
 
-// Reaches other endpoints. Calls never block for longer than kSendTimeout.
+// A frame not handed to its endpoint within this time of being queued is dropped, so a
+// peer that runs but does not read never holds messages, memory or a caller for long.
+inline constexpr std::chrono::milliseconds kSendBound { 1000 };
+
+// Told once, on the sender's thread, whether a queued frame was handed over whole.
+using SendDone = std::function<void(bool delivered)>;
+
+// Reaches other endpoints. No call waits for a peer.
 class ClientTransport
 {
 public:
+    // Delivers or drops what is still queued (within kSendBound), then returns.
     virtual ~ClientTransport() = default;
 
-    // Whether endpoint id is running: it accepts a connection and belongs to this user.
+    // Whether endpoint id is running: someone of this user listens under its name. One
+    // that listens but does not accept for now is busy, and counts as running.
     virtual bool isRunning(std::int32_t id) = 0;
-    // Delivers one frame to endpoint id; true when the whole frame was handed over.
-    virtual bool send(std::int32_t id, std::int32_t slot, std::string_view text) = 0;
+    // Queues one frame for endpoint id and returns at once. Frames to one endpoint leave
+    // in the order queued; a busy endpoint never delays frames to another one.
+    virtual void post(std::int32_t id, std::int32_t slot, std::string_view text, SendDone done = {}) = 0;
 };
 
 std::unique_ptr<ServerTransport> makeServerTransport(FrameHandler handler);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -21,10 +22,8 @@ class Server
 public:
     explicit Server(std::int32_t id)
         : m_id(id)
-        , m_transport(makeServerTransport([this](std::int32_t slot, std::string &&text) {
-            if (m_listening.load())
-                m_slots.push(slot, std::move(text));
-        }))
+        , m_transport(
+              makeServerTransport([this](std::int32_t slot, std::string &&text) { store(slot, std::move(text)); }))
     { }
 
     ~Server() { shutdown(); }
@@ -59,6 +58,20 @@ public:
     SlotStore &slots() { return m_slots; }
 
 private:
+    // Runs on the receiving thread.
+    void store(std::int32_t slot, std::string &&text)
+    {
+        if (!m_listening.load())
+            return;
+        if (m_slots.push(slot, std::move(text)) != SlotStore::PushResult::RefusalRunStarted)
+            return;
+        // One line per run of refusals: a reader that has stopped reading would otherwise
+        // flood the console.
+        std::cout << "Link: server ID " << m_id.load() << " holds " << SlotStore::kMaxStoredBytes / (1024 * 1024)
+                  << " MiB of unread messages; refusing new ones until some are read (" << m_slots.refusedCount()
+                  << " refused so far)" << std::endl;
+    }
+
     void startListening()
     {
         if (!m_transport)
@@ -80,7 +93,7 @@ private:
         m_listening = false;
     }
 
-    std::int32_t m_id;
+    std::atomic<std::int32_t> m_id; // also read by the receiving thread
     bool m_active = false;
     std::atomic<bool> m_listening { false };
     SlotStore m_slots;
@@ -97,7 +110,11 @@ public:
 
     void setTarget(std::int32_t id) { m_target = id; }
     bool isRunning(std::int32_t id) { return m_transport->isRunning(id); }
-    bool send(std::int32_t slot, std::string_view text) { return m_transport->send(m_target, slot, text); }
+    // Queues the text for the current target; never waits for the peer.
+    void post(std::int32_t slot, std::string_view text, SendDone done = {})
+    {
+        m_transport->post(m_target, slot, text, std::move(done));
+    }
     std::int32_t target() const { return m_target; }
 
 private:
@@ -105,11 +122,12 @@ private:
     std::unique_ptr<ClientTransport> m_transport;
 };
 
-// Every call may come from any thread; calls are serialised here. The server is shared
-// so a waiter in KorvelLinkWaitMessage keeps its slots alive across ServerDestroy.
+// Every call may come from any thread; calls are serialised here. The server is shared so
+// a waiter in KorvelLinkWaitMessage keeps its slots alive across ServerDestroy; the client
+// so DestroyClient can let it deliver what is queued outside the lock.
 std::mutex g_mutex;
 std::shared_ptr<Server> g_server;
-std::unique_ptr<Client> g_client;
+std::shared_ptr<Client> g_client;
 
 } // namespace
 } // namespace korvel::link
@@ -177,7 +195,7 @@ void CreateClient(int32_t id)
     if (g_client)
         g_client->setTarget(id);
     else
-        g_client = std::make_unique<Client>(id);
+        g_client = std::make_shared<Client>(id);
 }
 
 void SetClientID(int32_t id)
@@ -201,13 +219,21 @@ int32_t CheckTargetServerRunning_ID(int32_t id)
 
 void ClientSendMessageString(int32_t slot, const char *text)
 {
-    KorvelLinkClientSend(slot, text, text ? uint32_t(std::strlen(text)) : 0);
+    const std::lock_guard lock(g_mutex);
+    if (g_client)
+        g_client->post(slot, text ? std::string_view(text) : std::string_view());
 }
 
 void DestroyClient(void)
 {
-    const std::lock_guard lock(g_mutex);
-    g_client.reset();
+    std::shared_ptr<Client> client;
+    {
+        const std::lock_guard lock(g_mutex);
+        client.swap(g_client);
+    }
+    // The last owner delivers what is still queued (within the send bound) outside the
+    // lock, so other calls go on meanwhile.
+    client.reset();
 }
 
 int32_t KorvelLinkServerListening(void)
@@ -233,10 +259,18 @@ int32_t KorvelLinkWaitMessage(int32_t timeout_ms, int32_t *slot)
 
 int32_t KorvelLinkClientSend(int32_t slot, const char *text, uint32_t length)
 {
-    const std::lock_guard lock(g_mutex);
-    if (!g_client)
-        return 0;
-    return g_client->send(slot, std::string_view(text ? text : "", text ? length : 0)) ? 1 : 0;
+    auto outcome = std::make_shared<std::promise<bool>>();
+    std::future<bool> delivered = outcome->get_future();
+    {
+        const std::lock_guard lock(g_mutex);
+        if (!g_client)
+            return 0;
+        g_client->post(slot, std::string_view(text ? text : "", text ? length : 0),
+            [outcome](bool ok) { outcome->set_value(ok); });
+    }
+    // The sender settles every frame within the send bound, or when the client is
+    // destroyed, so this wait ends.
+    return delivered.get() ? 1 : 0;
 }
 
 } // extern "C"

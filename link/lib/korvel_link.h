@@ -3,7 +3,8 @@
  *
  * One process holds at most one receiving endpoint (the server) and one sending
  * client. Endpoints are named by small positive integer IDs. A message is a text
- * delivered to a numbered slot of the target server; each slot is a FIFO queue.
+ * delivered to a numbered slot of the target server; each slot is a FIFO queue. No call
+ * waits for a peer: sends are queued and delivered by a thread of the library.
  * The wire protocol is documented in docs/wire-protocol.md.
  *
  * All functions have C linkage so the library can be loaded from any language.

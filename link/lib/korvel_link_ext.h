@@ -19,8 +19,9 @@ KORVEL_LINK_API int32_t KorvelLinkServerListening(void);
  * and the slot of the oldest unread message (the one that arrived first), or 0. */
 KORVEL_LINK_API int32_t KorvelLinkWaitMessage(int32_t timeout_ms, int32_t *slot);
 
-/* Sends length bytes of text to the client's current target. Returns 1 when the whole
- * frame was handed over, 0 when the target is not running or the send failed. */
+/* Sends length bytes of text to the client's current target, after what is already
+ * queued for it, and waits for the outcome (at most about one second). Returns 1 when the
+ * whole frame was handed over, 0 when the target is not running or did not take it. */
 KORVEL_LINK_API int32_t KorvelLinkClientSend(int32_t slot, const char *text, uint32_t length);
 
 #ifdef __cplusplus

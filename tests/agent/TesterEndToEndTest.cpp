@@ -82,7 +82,7 @@ TEST_F(TesterEndToEnd, BuyAppearsInOpenedOrdersAndClosesIntoHistory)
     Form2->Edit3->setText(QString::number(hookId));
 
     tester.setProgram(KORVEL_TESTER);
-    tester.setArguments({ "--id", QString::number(testerId), "--panel-id", QString::number(panelId) });
+    tester.setArguments({ "--headless", "--id", QString::number(testerId), "--panel-id", QString::number(panelId) });
     tester.setProcessChannelMode(QProcess::SeparateChannels);
     tester.start();
     ASSERT_TRUE(tester.waitForStarted(5000));

@@ -1,6 +1,8 @@
 #include "EngineFixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -116,6 +118,11 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
 {
     ASSERT_TRUE(send("OP_Buy,0.10,0,0")); // order 1, so unknown IDs can be tested next to a real one
     engine.takeJournal();
+    const std::string huge = "1" + std::string(308, '0'); // 1e308: finite until multiplied by 10^5
+    const std::string hugeOrder = "OP_Sell,0.10,0," + huge;
+    const std::string hugePending = "OP_BuyStop," + huge + ",0.10,0,0";
+    const std::string hugeModify = "Modify_TP,1," + huge;
+    const std::string hugeLots = "OP_Buy," + huge + ",0,0";
     struct Case
     {
         const char *command;
@@ -159,6 +166,12 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
         { "Fetch_MT4_Data,Everything", "unknown command" },
         { "OP_Hedge,0.10,0,0", "unknown command" },
         { "", "unknown command" },
+        // Finite in the text, beyond any price once rounded to the symbol's digits.
+        { hugeOrder.c_str(), "price out of range (0 to 1000000000.00000)" },
+        { hugePending.c_str(), "price out of range" },
+        { hugeModify.c_str(), "price out of range" },
+        { "Modify_Both_TP_SL,1,0,1000000000.00001", "price out of range" },
+        { hugeLots.c_str(), "lots" },
     };
     const std::string orders = engine.orderListMessage();
     const std::string info = engine.tradeInfoMessage();
@@ -326,6 +339,101 @@ TEST_F(Engine, SpeedAndResetSetTheReplaySpeed)
     EXPECT_EQ(engine.speed(), 0);
     EXPECT_TRUE(send("ResetTradePanel,30"));
     EXPECT_EQ(engine.speed(), 30);
+}
+
+TEST_F(Engine, LinePricesBeyondRangeAreRefusedAndNothingInfiniteIsSent)
+{
+    ASSERT_TRUE(send("SetTP_Line,Show"));
+    engine.takeJournal();
+    const std::string before = engine.tradeInfoMessage();
+    for (const double price :
+        { 1e308, 1e10, -1.0, 0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() }) {
+        SCOPED_TRACE(price);
+        EXPECT_FALSE(engine.moveLine(LineKind::TakeProfit, price));
+        const auto journal = engine.takeJournal();
+        ASSERT_EQ(journal.size(), 1u);
+        EXPECT_NE(journal[0].find("TP line not moved"), std::string::npos) << journal[0];
+        EXPECT_EQ(engine.tradeInfoMessage(), before);
+    }
+    EXPECT_TRUE(engine.moveLine(LineKind::TakeProfit, 1.1234567, true));
+    EXPECT_TRUE(engine.takeJournal().empty()) << "a quiet move (a drag step) writes no journal line";
+    EXPECT_DOUBLE_EQ(engine.line(LineKind::TakeProfit).price, 1.12346);
+}
+
+TEST_F(Engine, AfterTheEndOfDataNewOrdersAreRefused)
+{
+    ASSERT_TRUE(send("OP_Buy,0.10,0,0"));
+    ASSERT_TRUE(send("OP_BuyStop,1.20000,0.10,0,0"));
+    engine.takeJournal();
+    engine.endTest();
+    EXPECT_EQ(engine.takeJournal().size(), 1u);
+    for (const char *command : { "OP_Buy,0.10,0,0", "OP_SellLimit,1.20000,0.10,0,0" }) {
+        EXPECT_FALSE(send(command));
+        const auto journal = engine.takeJournal();
+        ASSERT_EQ(journal.size(), 1u);
+        EXPECT_NE(journal[0].find("the test has ended"), std::string::npos) << journal[0];
+    }
+    EXPECT_EQ(engine.openOrders().size(), 2u);
+    // What is open can still be closed at the last price.
+    EXPECT_TRUE(send("Close_Order,1"));
+    EXPECT_TRUE(send("Close_Order,2"));
+    EXPECT_TRUE(engine.openOrders().empty());
+}
+
+TEST_F(Engine, PendingGroupCloseIsJournalledByWhatItDeletes)
+{
+    ASSERT_TRUE(send("OP_SellLimit,1.10500,0.10,0,0"));
+    ASSERT_TRUE(send("OP_SellStop,1.09500,0.10,0,0"));
+    engine.takeJournal();
+    // The "All SS" box sends AllSL in the fourth place: it deletes sell stops.
+    ASSERT_TRUE(send("Group_Pending_Order,none,none,none,AllSL"));
+    const auto journal = engine.takeJournal();
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_NE(journal[0].find("SellStop deleted"), std::string::npos) << journal[0];
+    EXPECT_NE(journal[1].find("pending group close (sell stops): 1 pending orders deleted"), std::string::npos)
+        << journal[1];
+    EXPECT_EQ(journal[1].find("AllSL"), std::string::npos);
+}
+
+// Money in the account currency: a USD account trading USDJPY and EURGBP.
+TEST(AccountCurrency, ProfitMarginAndSpreadAreConverted)
+{
+    struct Case
+    {
+        const char *name;
+        int digits;
+        QuoteConversion conversion;
+        double rate;
+        double bid; // market before the buy; ask = bid + 10 points
+        double exitBid;
+        double margin; // of 0.01 lot at 1:100
+        double spreadCost; // open P/L right after the buy
+        double profit; // closed at exitBid
+    };
+    const Case cases[] = {
+        // 1000 USD a 0.01 lot: 10 USD margin at 1:100, whatever the price.
+        { "USDJPY", 3, QuoteConversion::DivideByPrice, 1, 148.000, 149.000, 10.0, -0.010 * 1000 / 148.0,
+            (149.000 - 148.010) * 1000 / 149.0 },
+        // 1000 EUR at 0.86 GBP, GBP at 1.27 USD.
+        { "EURGBP", 5, QuoteConversion::FixedRate, 1.27, 0.86000, 0.86500, 1000 * 0.86010 * 1.27 / 100,
+            -0.00010 * 1000 * 1.27, (0.86500 - 0.86010) * 1000 * 1.27 },
+        { "EURUSD", 5, QuoteConversion::None, 1, 1.10000, 1.10100, 1000 * 1.10010 / 100, -0.00010 * 1000,
+            (1.10100 - 1.10010) * 1000 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolSpec symbol { c.name, c.digits, 10, 100000, c.conversion, c.rate };
+        TesterEngine engine(symbol, AccountSettings { 500, 100 });
+        engine.onTick(Tick { 1705305600, c.bid, true });
+        ASSERT_TRUE(engine.handleMessage("OP_Buy,0.01,0,0").accepted) << engine.takeJournal().back();
+        EXPECT_NEAR(engine.margin(), c.margin, 1e-9);
+        EXPECT_NEAR(engine.unrealizedProfit(), c.spreadCost, 1e-9);
+        EXPECT_NEAR(engine.profitOf(engine.openOrders()[0]), c.spreadCost, 1e-9);
+        engine.onTick(Tick { 1705305660, c.exitBid, false });
+        ASSERT_TRUE(engine.handleMessage("Close_Order,1").accepted);
+        EXPECT_NEAR(engine.history()[0].profit, std::round(c.profit * 100) / 100, 1e-9);
+        EXPECT_NEAR(engine.balance(), 500 + engine.history()[0].profit, 1e-9);
+    }
 }
 
 } // namespace

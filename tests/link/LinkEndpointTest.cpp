@@ -337,3 +337,33 @@ TEST_F(LinkEndpoints, ANameTakenByAnotherProcessIsReportedAndRetriedOnTheNextSta
     ASSERT_TRUE(sendText(0, "after the name was freed"));
     EXPECT_EQ(takeMessage(0), "after the name was freed");
 }
+
+TEST_F(LinkEndpoints, FramesBeyondTheStoreBoundAreRefusedWithOneLine)
+{
+    const std::int32_t id = uniqueId(13);
+    ServerCreate(id);
+    SetServerActive(1);
+    const int peer = rawConnect(m_uid, id);
+    ASSERT_GE(peer, 0);
+
+    // Largest frames to a slot nobody reads: three fit in 64 MiB, the other two do not.
+    ::testing::internal::CaptureStdout();
+    const std::string largest = rawFrame(7, kMaxText, std::string(kMaxText, 'J'));
+    std::thread writer([&] {
+        for (int i = 0; i < 5; ++i)
+            writeAll(peer, largest);
+        writeAll(peer, rawFrame(0, 6, "marker")); // small: still fits
+    });
+    const std::string marker = takeMessage(0, 60s);
+    writer.join();
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    close(peer);
+
+    EXPECT_EQ(marker, "marker") << "the server goes on serving";
+    EXPECT_EQ(said,
+        "Link: server ID " + std::to_string(id)
+            + " holds 64 MiB of unread messages; refusing new ones until some are read (1 refused so far)\n");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(takeMessage(7, 0ms).size(), kMaxText) << i;
+    EXPECT_EQ(GetServerParamSizeString(7), 0);
+}

@@ -103,3 +103,62 @@ TEST(SlotStore, WaitGivesTheSlotOfTheOldestMessage)
     EXPECT_EQ(slot, 9);
     producer.join();
 }
+
+TEST(SlotStore, BytesOfAllSlotsTogetherAreBoundedAndRefusalsComeInRuns)
+{
+    using Push = SlotStore::PushResult;
+    SlotStore store;
+    // Four texts that fill the store exactly, in slots nobody reads.
+    const std::size_t quarter = SlotStore::kMaxStoredBytes / 4 - SlotStore::kMessageOverhead;
+    for (const std::int32_t slot : { 7, 8, 9, 7 })
+        ASSERT_EQ(store.push(slot, std::string(quarter, 'q')), Push::Stored);
+    EXPECT_EQ(store.storedBytes(), SlotStore::kMaxStoredBytes);
+
+    struct Step
+    {
+        const char *what;
+        std::int32_t readSlot; // read and remove one message first; -1 for none
+        std::size_t size;
+        Push expected;
+    };
+    const Step steps[] = {
+        { "one byte more", -1, 1, Push::RefusalRunStarted },
+        { "still full", -1, 5, Push::Refused },
+        { "to the panel's slot too", -1, 5, Push::Refused },
+        { "a quarter read, a quarter fits", 8, quarter, Push::Stored },
+        { "full again: a new run", -1, 1, Push::RefusalRunStarted },
+        { "read again, a small one fits", 9, 10, Push::Stored },
+    };
+    std::uint64_t refused = 0;
+    for (const Step &step : steps) {
+        if (step.readSlot >= 0)
+            store.popHead(step.readSlot);
+        EXPECT_EQ(store.push(0, std::string(step.size, 's')), step.expected) << step.what;
+        refused += step.expected == Push::Stored ? 0 : 1;
+        EXPECT_EQ(store.refusedCount(), refused) << step.what;
+        EXPECT_LE(store.storedBytes(), SlotStore::kMaxStoredBytes) << step.what;
+    }
+    EXPECT_EQ(readHead(store, 0), std::string(quarter, 's')) << "refused texts are not stored";
+
+    for (const std::int32_t slot : { 0, 0, 7, 7 })
+        store.popHead(slot);
+    EXPECT_EQ(store.storedBytes(), 0u) << "reading everything gives every byte back";
+}
+
+TEST(SlotStore, AFullSlotDropsItsOldestOnlyForAMessageThatFits)
+{
+    using Push = SlotStore::PushResult;
+    SlotStore store;
+    const std::size_t big = SlotStore::kMaxStoredBytes / 2;
+    ASSERT_EQ(store.push(1, std::string(big - SlotStore::kMessageOverhead, 'B')), Push::Stored);
+    ASSERT_EQ(store.push(3, "oldest"), Push::Stored);
+    for (std::size_t i = 1; i < SlotStore::kMaxMessagesPerSlot; ++i)
+        ASSERT_EQ(store.push(3, "x"), Push::Stored);
+
+    // Dropping "oldest" would not make room for this one: refused, "oldest" stays.
+    EXPECT_EQ(store.push(3, std::string(big, 'L')), Push::RefusalRunStarted);
+    EXPECT_EQ(readHead(store, 3), "oldest");
+    // This one fits once "oldest" is dropped.
+    EXPECT_EQ(store.push(3, "newest"), Push::Stored);
+    EXPECT_EQ(readHead(store, 3), "x");
+}

@@ -1,5 +1,5 @@
-// The link over Unix stream sockets in the abstract namespace (Linux).
-#include "UnixTransport.h"
+// The receiving side of the link over Unix stream sockets in the abstract namespace (Linux).
+#include "UnixSocket.h"
 
 #include "Frame.h"
 #include "Transport.h"
@@ -23,159 +23,10 @@ namespace korvel::link {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A peer that accepts but does not read must not hold a sender for longer than this.
-constexpr auto kSendTimeout = std::chrono::seconds(1);
 constexpr int kListenBacklog = 64;
 constexpr std::size_t kReadChunk = 64 * 1024;
 // Bytes read from one peer per loop turn, so one busy peer cannot starve the others.
 constexpr std::size_t kReadBudgetPerTurn = 1024 * 1024;
-
-class UniqueFd
-{
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd)
-        : m_fd(fd)
-    { }
-    ~UniqueFd() { reset(); }
-    UniqueFd(UniqueFd &&other) noexcept
-        : m_fd(other.release())
-    { }
-    UniqueFd &operator=(UniqueFd &&other) noexcept
-    {
-        if (this != &other)
-            reset(other.release());
-        return *this;
-    }
-    UniqueFd(const UniqueFd &) = delete;
-    UniqueFd &operator=(const UniqueFd &) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
-
-// Anyone can take a name in the abstract namespace, so both sides check who the peer is.
-bool peerIsSameUser(int fd)
-{
-    ucred credentials {};
-    socklen_t length = sizeof credentials;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == ::getuid();
-}
-
-int remainingMs(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? int(left) : 0;
-}
-
-// Connects to endpoint id; an endpoint of another user counts as absent.
-UniqueFd connectToEndpoint(std::int32_t id, Clock::time_point deadline)
-{
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd.valid())
-        return {};
-    const EndpointAddress target = endpointAddress(id);
-    for (;;) {
-        if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&target.address), target.length) == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        // EAGAIN: the listener's backlog is full; it is busy, not gone.
-        if (errno == EAGAIN && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
-        }
-        return {};
-    }
-    if (!peerIsSameUser(fd.get()))
-        return {};
-    return fd;
-}
-
-enum class WriteResult
-{
-    Done,
-    Broken,
-    TimedOut
-};
-
-WriteResult writeAll(int fd, std::string_view bytes, Clock::time_point deadline)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (written > 0) {
-            bytes.remove_prefix(std::size_t(written));
-            continue;
-        }
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const int wait = remainingMs(deadline);
-            if (wait == 0)
-                return WriteResult::TimedOut;
-            pollfd p { fd, POLLOUT, 0 };
-            ::poll(&p, 1, wait);
-            continue;
-        }
-        return WriteResult::Broken;
-    }
-    return WriteResult::Done;
-}
-
-class UnixClientTransport final : public ClientTransport
-{
-public:
-    bool isRunning(std::int32_t id) override { return connectToEndpoint(id, Clock::now() + kSendTimeout).valid(); }
-
-    bool send(std::int32_t id, std::int32_t slot, std::string_view text) override
-    {
-        const auto deadline = Clock::now() + kSendTimeout;
-        const std::string frame = encodeFrame(slot, text);
-        // The connection to the last target is kept for the next frames. When its server
-        // has gone away meanwhile, the write fails at once and one fresh connection is tried.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            bool fresh = false;
-            if (!m_connection.valid() || m_connectedId != id) {
-                m_connection = connectToEndpoint(id, deadline);
-                if (!m_connection.valid())
-                    return false;
-                m_connectedId = id;
-                fresh = true;
-            }
-            const WriteResult result = writeAll(m_connection.get(), frame, deadline);
-            if (result == WriteResult::Done)
-                return true;
-            // A partly written frame leaves the stream unusable.
-            m_connection.reset();
-            if (result == WriteResult::TimedOut || fresh)
-                return false;
-        }
-        return false;
-    }
-
-private:
-    UniqueFd m_connection;
-    std::int32_t m_connectedId = 0;
-};
 
 class UnixServerTransport final : public ServerTransport
 {
@@ -359,30 +210,9 @@ private:
 
 } // namespace
 
-std::string endpointName(std::int32_t id)
-{
-    return "korvel-link/" + std::to_string(::getuid()) + "/" + std::to_string(id);
-}
-
-EndpointAddress endpointAddress(std::int32_t id)
-{
-    EndpointAddress result;
-    const std::string name = endpointName(id);
-    result.address.sun_family = AF_UNIX;
-    result.address.sun_path[0] = '\0';
-    std::memcpy(result.address.sun_path + 1, name.data(), name.size());
-    result.length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    return result;
-}
-
 std::unique_ptr<ServerTransport> makeServerTransport(FrameHandler handler)
 {
     return std::make_unique<UnixServerTransport>(std::move(handler));
-}
-
-std::unique_ptr<ClientTransport> makeClientTransport()
-{
-    return std::make_unique<UnixClientTransport>();
 }
 
 } // namespace korvel::link
