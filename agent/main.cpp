@@ -59,6 +59,10 @@ void printLine(const std::string &line)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::cout << "korvel-tester " KORVEL_VERSION "\n";
+        return 0;
+    }
     const OptionsResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::cerr << "korvel-tester: " << parsed.error << std::endl;
@@ -66,7 +70,8 @@ int main(int argc, char **argv)
     }
     const TesterOptions &options = parsed.options;
     if (options.help) {
-        std::cout << helpText();
+        std::cout << helpText()
+                  << "\nOther:\n  --help, -h        show this help\n  --version         show the version\n";
         return 0;
     }
     std::string error;

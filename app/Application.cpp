@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
 #include "app/StdoutCapture.h"
-#include "app/TUniqueInstance.h"
+#include "app/SingleInstanceGuard.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkController.h"
 #include "core/terminal/TradeCommands.h"
@@ -33,8 +33,8 @@ Application::Application(Options options, QObject *parent)
 {
     m_orderPanel = std::make_unique<OrderPanelWindow>(*m_session, *m_commands);
     if (options.singleInstanceGuard) {
-        m_guard = std::make_unique<TUniqueInstance>();
-        m_anotherInstanceRunning = !m_guard->Claim();
+        m_guard = std::make_unique<SingleInstanceGuard>();
+        m_anotherInstanceRunning = !m_guard->claim();
     }
     m_debugConsole = std::make_unique<DebugConsoleWindow>();
     if (options.captureStandardOutput) {

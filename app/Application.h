@@ -10,7 +10,7 @@ class LinkController;
 class OrderListWindow;
 class OrderPanelWindow;
 class StdoutCapture;
-class TUniqueInstance;
+class SingleInstanceGuard;
 class TradeCommands;
 class TradeSession;
 
@@ -58,7 +58,7 @@ private:
     std::unique_ptr<LinkController> m_link;
     std::unique_ptr<TradeCommands> m_commands;
     std::unique_ptr<OrderPanelWindow> m_orderPanel;
-    std::unique_ptr<TUniqueInstance> m_guard;
+    std::unique_ptr<SingleInstanceGuard> m_guard;
     std::unique_ptr<DebugConsoleWindow> m_debugConsole;
     std::unique_ptr<StdoutCapture> m_capture;
     std::unique_ptr<ConnectionWindow> m_connectionWindow;

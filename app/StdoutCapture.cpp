@@ -2,10 +2,15 @@
 
 #include <QMetaObject>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -14,7 +19,10 @@ namespace {
 constexpr qsizetype kDrainChunk = 1 << 20;
 // Copies to the original standard output that pile up beyond this are dropped: a stalled
 // terminal must not make the process grow without end.
-constexpr qsizetype kTeeBacklogLimit = 64 << 20;
+constexpr qsizetype kCopyBacklogLimit = 64 << 20;
+// How long stopping waits for the copy to reach the original output. Enough for a file or
+// a terminal; a pipe nobody reads loses the rest instead of holding the program's exit.
+constexpr std::chrono::milliseconds kCopyGracePeriod { 250 };
 
 StdoutCapture *activeCapture = nullptr;
 
@@ -38,6 +46,12 @@ bool writeAll(int fd, const char *data, qsizetype size)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN) {
+                // The original output was left non-blocking by whoever started us.
+                pollfd pfd { fd, POLLOUT, 0 };
+                ::poll(&pfd, 1, -1);
+                continue;
+            }
             return false;
         }
         data += n;
@@ -46,7 +60,76 @@ bool writeAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
+void pointStdoutAtNull()
+{
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0)
+        return;
+    ::dup2(null, STDOUT_FILENO);
+    ::close(null);
+}
+
 } // namespace
+
+// The copy to the original standard output, shared by the capture and the copy thread so
+// the thread can be left behind, still blocked in a write, without touching a dead object.
+struct StdoutCapture::CopyChannel
+{
+    explicit CopyChannel(int fd)
+        : fd(fd)
+    { }
+    ~CopyChannel() { ::close(fd); }
+
+    void append(const char *data, qsizetype size)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (broken || backlog.size() >= kCopyBacklogLimit)
+                return;
+            backlog.append(data, size);
+        }
+        wake.notify_all();
+    }
+
+    void run()
+    {
+        // A reader that has gone makes the write fail with EPIPE; the signal it raises stays
+        // blocked in this thread and is taken back, so it never ends the process.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return !backlog.isEmpty() || closing; });
+            if (backlog.isEmpty())
+                break; // closing, and everything is copied
+            QByteArray chunk;
+            chunk.swap(backlog);
+            lock.unlock();
+            const bool written = writeAll(fd, chunk.constData(), chunk.size());
+            lock.lock();
+            if (!written) {
+                broken = true;
+                backlog.clear();
+                const timespec noWait {};
+                while (sigtimedwait(&pipeSignal, nullptr, &noWait) == SIGPIPE) { }
+                break;
+            }
+        }
+        finished = true;
+        wake.notify_all();
+    }
+
+    const int fd;
+    std::mutex mutex;
+    std::condition_variable wake;
+    QByteArray backlog;
+    bool closing = false;
+    bool finished = false;
+    bool broken = false;
+};
 
 StdoutCapture::StdoutCapture(QObject *parent)
     : QObject(parent)
@@ -86,11 +169,13 @@ bool StdoutCapture::start()
     ::close(pipeFds[1]);
 
     m_stopping = false;
-    m_readerDone = false;
-    m_teeEnabled = m_savedStdout >= 0;
     m_active = true;
     m_reader = std::thread([this] { readerLoop(); });
-    m_tee = std::thread([this] { teeLoop(); });
+    const int copyFd = m_savedStdout >= 0 ? ::fcntl(m_savedStdout, F_DUPFD_CLOEXEC, 3) : -1;
+    if (copyFd >= 0) {
+        m_copy = std::make_shared<CopyChannel>(copyFd);
+        m_copyThread = std::thread([copy = m_copy] { copy->run(); });
+    }
 
     static const bool atExitRegistered = std::atexit(stopActiveCaptureAtExit) == 0;
     Q_UNUSED(atExitRegistered);
@@ -104,8 +189,15 @@ void StdoutCapture::stop()
         return;
     std::cout.flush();
     std::fflush(stdout);
-    if (m_savedStdout >= 0)
+    bool copyBroken = false;
+    if (m_copy) {
+        std::lock_guard lock(m_copy->mutex);
+        copyBroken = m_copy->broken;
+    }
+    if (m_savedStdout >= 0 && !copyBroken)
         ::dup2(m_savedStdout, STDOUT_FILENO);
+    else if (m_savedStdout >= 0)
+        pointStdoutAtNull();
     else
         ::close(STDOUT_FILENO);
 
@@ -116,12 +208,10 @@ void StdoutCapture::stop()
     const char wake = 1;
     [[maybe_unused]] const ssize_t woken = ::write(m_wakeWrite, &wake, 1);
     m_reader.join();
-    {
-        std::lock_guard lock(m_mutex);
-        m_readerDone = true;
-    }
-    m_teeWake.notify_all();
-    m_tee.join();
+
+    // A later write to an output that is stuck or gone would hang or kill the program.
+    if (!finishCopy() && m_savedStdout >= 0)
+        pointStdoutAtNull();
 
     closeFd(m_readEnd);
     closeFd(m_wakeRead);
@@ -130,6 +220,26 @@ void StdoutCapture::stop()
     m_active = false;
     if (activeCapture == this)
         activeCapture = nullptr;
+}
+
+bool StdoutCapture::finishCopy()
+{
+    if (!m_copy)
+        return true;
+    std::unique_lock lock(m_copy->mutex);
+    m_copy->closing = true;
+    m_copy->wake.notify_all();
+    const bool finished = m_copy->wake.wait_for(lock, kCopyGracePeriod, [this] { return m_copy->finished; });
+    const bool usable = finished && !m_copy->broken;
+    if (!finished)
+        m_copy->backlog.clear();
+    lock.unlock();
+    if (finished)
+        m_copyThread.join();
+    else
+        m_copyThread.detach(); // blocked in a write; it ends with the process
+    m_copy.reset();
+    return usable;
 }
 
 QString StdoutCapture::takeText()
@@ -159,13 +269,12 @@ bool StdoutCapture::drainPipeLocked()
         if (n <= 0)
             break;
         m_pending.append(buffer, n);
-        if (m_teeEnabled && m_teeBacklog.size() < kTeeBacklogLimit)
-            m_teeBacklog.append(buffer, n);
+        if (m_copy)
+            m_copy->append(buffer, n);
         taken += n;
     }
     if (taken == 0)
         return false;
-    m_teeWake.notify_one();
     if (!m_notifyQueued && !m_stopping) {
         m_notifyQueued = true;
         QMetaObject::invokeMethod(
@@ -205,25 +314,5 @@ void StdoutCapture::readerLoop()
             while (drainPipeLocked()) { }
             break;
         }
-    }
-}
-
-void StdoutCapture::teeLoop()
-{
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_teeWake.wait(lock, [this] { return !m_teeBacklog.isEmpty() || m_readerDone; });
-        if (m_teeBacklog.isEmpty())
-            return; // the reader has finished and everything is copied
-        QByteArray chunk;
-        chunk.swap(m_teeBacklog);
-        lock.unlock();
-        if (!writeAll(m_savedStdout, chunk.constData(), chunk.size())) {
-            lock.lock();
-            m_teeEnabled = false;
-            m_teeBacklog.clear();
-            continue;
-        }
-        lock.lock();
     }
 }

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringDecoder>
-#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +14,11 @@
 // bytes to the owner's thread through textAvailable(). Everything captured is also
 // copied to the original standard output by a second thread, so a developer running
 // the program from a terminal (or a test runner) still sees it.
+//
+// The copy is best effort and never holds the program: it is given up for good when
+// the original output is a pipe whose reader has gone, and when stopping finds it
+// still stuck (a pipe nobody drains) after a short grace period, the rest is dropped
+// and standard output goes to /dev/null from then on.
 class StdoutCapture : public QObject
 {
     Q_OBJECT
@@ -23,7 +28,8 @@ public:
 
     // Starts the capture; false (and nothing changed) when the pipe cannot be set up.
     bool start();
-    // Flushes the stdio buffers, gives fd 1 back and stops both threads.
+    // Flushes the stdio buffers, gives fd 1 back and stops both threads. Waits at most
+    // a short grace period for the copy to the original output.
     void stop();
     bool isActive() const { return m_active; }
 
@@ -36,10 +42,14 @@ signals:
     void textAvailable();
 
 private:
+    struct CopyChannel;
+
     void readerLoop();
-    void teeLoop();
     // Moves whatever the pipe holds into the pending buffers; needs m_mutex.
     bool drainPipeLocked();
+    // Ends the copy thread: joined when it finishes within the grace period, else left
+    // to end with the process. Returns whether the original output may be used again.
+    bool finishCopy();
 
     bool m_active = false;
     int m_savedStdout = -1;
@@ -48,15 +58,12 @@ private:
     int m_wakeWrite = -1;
 
     std::mutex m_mutex;
-    std::condition_variable m_teeWake;
     QByteArray m_pending; // for takeText()
-    QByteArray m_teeBacklog; // for the original standard output
     bool m_notifyQueued = false;
     bool m_stopping = false;
-    bool m_readerDone = false;
-    bool m_teeEnabled = true;
     QStringDecoder m_decoder { QStringDecoder::Utf8 };
 
+    std::shared_ptr<CopyChannel> m_copy; // shared with the copy thread, which may outlive stop()
     std::thread m_reader;
-    std::thread m_tee;
+    std::thread m_copyThread;
 };

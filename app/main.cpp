@@ -1,10 +1,13 @@
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "gui/windows/OrderPanelWindow.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    if (const int status = answerCommandLine(argc, argv); status >= 0)
+        return status;
     // Qt 6 scales the windows to the screen's resolution by itself.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel-remote"));

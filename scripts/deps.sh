@@ -6,7 +6,8 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth util-linux python3
+    xvfb xauth util-linux
+    python3 desktop-file-utils lintian
     openbox xdotool x11-utils imagemagick
     clang libclang-rt-14-dev
 )

@@ -26,4 +26,4 @@ tester=$!
 exec 3<&-
 trap 'kill "$tester" 2>/dev/null || true; wait "$tester" 2>/dev/null || true' EXIT
 
-./build/shell/korvel-remote
+./build/app/korvel-remote

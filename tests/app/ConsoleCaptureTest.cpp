@@ -11,10 +11,12 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -199,6 +201,92 @@ TEST_F(ConsoleTest, StandardOutputIsGivenBackAtDestruction)
 
     EXPECT_EQ(terminalOutput(), QByteArray("captured\nafter printf\nafter cout\nafter write\n"));
 }
+
+// Standard output is a pipe that fails the copy: its reader has gone, or nobody reads it
+// and it is already full.
+enum class DeadPipe
+{
+    ReaderGone,
+    NeverDrained
+};
+
+class StdoutToDeadPipe
+{
+public:
+    explicit StdoutToDeadPipe(DeadPipe kind)
+    {
+        std::fflush(stdout);
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        m_readEnd = fds[0];
+        if (kind == DeadPipe::ReaderGone) {
+            ::close(m_readEnd);
+            m_readEnd = -1;
+        } else {
+            const int flags = ::fcntl(fds[1], F_GETFL);
+            ::fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
+            const std::string block(4096, 'f');
+            while (::write(fds[1], block.data(), block.size()) > 0) { }
+            ::fcntl(fds[1], F_SETFL, flags);
+        }
+        m_saved = ::dup(STDOUT_FILENO);
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::close(fds[1]);
+    }
+    ~StdoutToDeadPipe()
+    {
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+        if (m_readEnd >= 0)
+            ::close(m_readEnd);
+    }
+
+private:
+    int m_saved = -1;
+    int m_readEnd = -1;
+};
+
+bool stdoutIsDevNull()
+{
+    struct stat out
+    {
+    };
+    struct stat null
+    {
+    };
+    return ::fstat(STDOUT_FILENO, &out) == 0 && ::stat("/dev/null", &null) == 0 && out.st_rdev == null.st_rdev
+        && S_ISCHR(out.st_mode);
+}
+
+class ConsoleOnDeadPipeTest : public ::testing::TestWithParam<DeadPipe>
+{
+};
+
+TEST_P(ConsoleOnDeadPipeTest, NeitherKillsNorHoldsAndLaterWritesGoNowhere)
+{
+    StdoutToDeadPipe deadPipe(GetParam());
+    auto *console = new TMyConsoleForm;
+    for (int i = 0; i < 3; ++i) {
+        std::cout << "line " << i << '\n' << std::flush;
+        writeRaw(std::string(70000, 'x') + '\n');
+    }
+    EXPECT_TRUE(waitFor([&] { return console->Memo1->toPlainText().contains(QStringLiteral("line 2\n")); }));
+
+    QElapsedTimer timer;
+    timer.start();
+    delete console;
+    EXPECT_LT(timer.elapsed(), 1000);
+    // The copy was given up: standard output no longer leads to the dead pipe, so this
+    // neither raises SIGPIPE nor blocks.
+    EXPECT_TRUE(stdoutIsDevNull());
+    std::printf("after the console\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(DeadPipes, ConsoleOnDeadPipeTest,
+    ::testing::Values(DeadPipe::ReaderGone, DeadPipe::NeverDrained),
+    [](const ::testing::TestParamInfo<DeadPipe> &info) {
+        return info.param == DeadPipe::ReaderGone ? "ReaderGone" : "NeverDrained";
+    });
 
 TEST_F(ConsoleTest, ControlsFollowTheWindowSize)
 {

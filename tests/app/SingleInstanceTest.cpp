@@ -1,16 +1,27 @@
-#include "app/TUniqueInstance.h"
+#include "app/SingleInstanceGuard.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr uid_t kOtherUser = 65534; // nobody
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000)
 {
@@ -24,28 +35,66 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000)
     return true;
 }
 
-// Whether some process holds the program identity of this file name for this user.
-bool identityHeld(const QString &programFileName)
+// Whether some process holds the lock on this file (tried, and let go at once).
+bool lockHeld(const QString &path)
 {
-    QFile sockets(QStringLiteral("/proc/net/unix"));
-    if (!sockets.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const QByteArray wanted = '@' + TUniqueInstance::identityFor(programFileName, unsigned(::getuid()));
-    for (const QByteArray &line : sockets.readAll().split('\n')) {
-        if (line.endsWith(' ' + wanted))
-            return true;
-    }
-    return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
-// One copy of the program, started headless from a given program file.
+mode_t modeOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Sets environment variables for the scope (an empty optional unsets one) and puts the
+// old values back afterwards.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(std::initializer_list<std::pair<const char *, std::optional<QString>>> values)
+    {
+        for (const auto &[name, value] : values) {
+            m_saved.push_back({ name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt });
+            if (value)
+                qputenv(name, QFile::encodeName(*value));
+            else
+                qunsetenv(name);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
+
+// One copy of the program, started headless from a given program file with the given
+// runtime and home folders.
 class ProgramRun
 {
 public:
-    explicit ProgramRun(const QString &path)
+    ProgramRun(const QString &path, const QString &runtimeDir, const QString &home)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("XDG_CACHE_HOME"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(path, {});
@@ -65,57 +114,222 @@ private:
     QProcess m_process;
 };
 
-TEST(UniqueInstance, IdentityDependsOnUserAndFileNameAndFitsTheAddress)
+// A private copy of the program under a name of its own, so that no other test starting
+// the program at the same time shares its lock.
+QString copyProgram(const QTemporaryDir &dir, const QString &name)
 {
-    EXPECT_NE(TUniqueInstance::identityFor(QStringLiteral("korvel-remote"), 1000),
-        TUniqueInstance::identityFor(QStringLiteral("korvel-remote"), 1001));
-    EXPECT_NE(TUniqueInstance::identityFor(QStringLiteral("korvel-remote"), 1000),
-        TUniqueInstance::identityFor(QStringLiteral("korvel-remote2"), 1000));
-    const QString longName(250, QLatin1Char('k'));
-    const QByteArray longIdentity = TUniqueInstance::identityFor(longName, 1000);
-    EXPECT_LE(longIdentity.size(), 107);
-    EXPECT_NE(longIdentity, TUniqueInstance::identityFor(longName + QLatin1Char('x'), 1000));
+    const QString path = dir.filePath(name);
+    if (!QFile::copy(QStringLiteral(KORVEL_REMOTE_BIN), path))
+        return {};
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
 }
 
-TEST(UniqueInstance, SecondStartOfTheSameFileEndsAtOnceAndARenamedCopyRuns)
+QString uniqueName(const char *stem)
 {
-    // Private copies, so no other test starting the program at the same time interferes.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString tag = QString::number(::getpid());
-    const QString firstName = QStringLiteral("korvel-remote-a") + tag;
-    const QString otherName = QStringLiteral("korvel-remote-b") + tag;
-    const QString firstPath = dir.filePath(firstName);
-    const QString otherPath = dir.filePath(otherName);
-    for (const QString &path : { firstPath, otherPath }) {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVEL_REMOTE_BIN), path));
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return QLatin1String(stem) + QString::number(::getpid());
+}
+
+TEST(SingleInstanceLockFolder, IsTheUsersOwnPrivateFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString privateRuntime = root.filePath(QStringLiteral("runtime"));
+    const QString sharedRuntime = root.filePath(QStringLiteral("shared"));
+    const QString home = root.filePath(QStringLiteral("home"));
+    const QString cache = root.filePath(QStringLiteral("cache"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(privateRuntime).constData(), 0700), 0);
+    ASSERT_EQ(::mkdir(QFile::encodeName(sharedRuntime).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(sharedRuntime).constData(), 01777), 0);
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QString homeFallback = home + QStringLiteral("/.cache/korvel-remote");
+    const QString cacheFallback = cache + QStringLiteral("/korvel-remote");
+
+    struct Case
+    {
+        const char *what;
+        std::optional<QString> runtime;
+        std::optional<QString> cacheHome;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "private runtime folder", privateRuntime, std::nullopt, privateRuntime },
+        { "runtime folder others can write to", sharedRuntime, std::nullopt, homeFallback },
+        { "relative runtime folder", QStringLiteral("runtime"), std::nullopt, homeFallback },
+        { "no runtime folder", std::nullopt, std::nullopt, homeFallback },
+        { "no runtime folder, cache folder set", std::nullopt, cache, cacheFallback },
+    };
+    for (const Case &c : cases) {
+        QDir(homeFallback).removeRecursively();
+        ScopedEnvironment env(
+            { { "XDG_RUNTIME_DIR", c.runtime }, { "XDG_CACHE_HOME", c.cacheHome }, { "HOME", home } });
+        EXPECT_EQ(SingleInstanceGuard::lockDirectory(), c.expected) << c.what;
+        EXPECT_EQ(modeOf(c.expected) & 077, 0u) << c.what;
     }
 
-    auto first = std::make_unique<ProgramRun>(firstPath);
-    ASSERT_TRUE(waitFor([&] { return identityHeld(firstName); }));
+    // A fallback folder of the user's that others could write to is made private first.
+    ASSERT_TRUE(QDir().mkpath(homeFallback));
+    ASSERT_EQ(::chmod(QFile::encodeName(homeFallback).constData(), 0777), 0);
+    ScopedEnvironment env(
+        { { "XDG_RUNTIME_DIR", std::nullopt }, { "XDG_CACHE_HOME", std::nullopt }, { "HOME", home } });
+    EXPECT_EQ(SingleInstanceGuard::lockDirectory(), homeFallback);
+    EXPECT_EQ(modeOf(homeFallback), 0700u);
+
+    EXPECT_EQ(SingleInstanceGuard::lockFileName(QStringLiteral("korvel-remote")),
+        QStringLiteral("korvel-instance-korvel-remote.lock"));
+    const QString longName(250, QLatin1Char('k'));
+    EXPECT_LT(SingleInstanceGuard::lockFileName(longName).size(), 255);
+    EXPECT_NE(
+        SingleInstanceGuard::lockFileName(longName), SingleInstanceGuard::lockFileName(longName + QLatin1Char('x')));
+}
+
+TEST(SingleInstanceLockFolder, FoldersOfAnotherUserAreRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand folders to another user";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString othersRuntime = root.filePath(QStringLiteral("runtime"));
+    const QString home = root.filePath(QStringLiteral("home"));
+    const QString othersFallback = home + QStringLiteral("/.cache/korvel-remote");
+    ASSERT_TRUE(QDir().mkpath(othersRuntime));
+    ASSERT_TRUE(QDir().mkpath(othersFallback));
+    for (const QString &folder : { othersRuntime, othersFallback }) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOtherUser, kOtherUser), 0);
+    }
+    ScopedEnvironment env(
+        { { "XDG_RUNTIME_DIR", othersRuntime }, { "XDG_CACHE_HOME", std::nullopt }, { "HOME", home } });
+    // Neither folder is used; with no private folder at all the program runs unguarded.
+    EXPECT_EQ(SingleInstanceGuard::lockDirectory(), QString());
+}
+
+TEST(SingleInstance, SecondStartOfTheSameFileEndsAtOnceAndARenamedCopyRuns)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QString firstName = uniqueName("korvel-remote-a");
+    const QString otherName = uniqueName("korvel-remote-b");
+    const QString firstPath = copyProgram(dir, firstName);
+    const QString otherPath = copyProgram(dir, otherName);
+    ASSERT_FALSE(firstPath.isEmpty());
+    ASSERT_FALSE(otherPath.isEmpty());
+    const QString firstLock = runtime + QLatin1Char('/') + SingleInstanceGuard::lockFileName(firstName);
+    const QString otherLock = runtime + QLatin1Char('/') + SingleInstanceGuard::lockFileName(otherName);
+
+    auto first = std::make_unique<ProgramRun>(firstPath, runtime, dir.path());
+    ASSERT_TRUE(waitFor([&] { return lockHeld(firstLock); }));
+    EXPECT_EQ(modeOf(firstLock), 0600u);
 
     {
-        ProgramRun second(firstPath);
+        ProgramRun second(firstPath, runtime, dir.path());
         ASSERT_TRUE(second.process().waitForFinished(120000));
         EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.process().exitCode(), 0);
         EXPECT_TRUE(second.process().readAllStandardOutput().isEmpty());
     }
     EXPECT_TRUE(first->running());
-    EXPECT_TRUE(identityHeld(firstName));
+    EXPECT_TRUE(lockHeld(firstLock));
 
-    ProgramRun renamed(otherPath);
-    EXPECT_TRUE(waitFor([&] { return identityHeld(otherName); }));
+    ProgramRun renamed(otherPath, runtime, dir.path());
+    EXPECT_TRUE(waitFor([&] { return lockHeld(otherLock); }));
     EXPECT_TRUE(renamed.running());
     EXPECT_TRUE(first->running());
 
-    // The identity goes with the process: nothing stale keeps the next start out.
-    first.reset();
-    ASSERT_TRUE(waitFor([&] { return !identityHeld(firstName); }));
-    ProgramRun again(firstPath);
-    EXPECT_TRUE(waitFor([&] { return identityHeld(firstName); }));
+    // Killed outright, the holder still lets go: nothing stale keeps the next start out.
+    first->process().kill(); // SIGKILL
+    ASSERT_TRUE(first->process().waitForFinished(10000));
+    EXPECT_EQ(first->process().exitStatus(), QProcess::CrashExit);
+    EXPECT_FALSE(lockHeld(firstLock));
+    ProgramRun again(firstPath, runtime, dir.path());
+    EXPECT_TRUE(waitFor([&] { return lockHeld(firstLock); }));
     EXPECT_TRUE(again.running());
+}
+
+// A process of another user holding a lock file of this program's name, in a folder it
+// can write to, until it is killed.
+class OtherUsersLock
+{
+public:
+    explicit OtherUsersLock(const QString &path)
+    {
+        const QByteArray file = QFile::encodeName(path);
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0
+                || ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
+                ::_exit(1);
+            const int fd = ::open(file.constData(), O_RDWR | O_CREAT, 0644);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(1);
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        m_locked = m_pid > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~OtherUsersLock()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_locked = false;
+};
+
+TEST(SingleInstance, AnotherUsersLockNeverKeepsTheProgramFromStarting)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a process as another user";
+    struct Case
+    {
+        const char *what;
+        mode_t mode;
+        uid_t owner;
+    };
+    // Runtime folders handed to the program that another user can write to.
+    const Case cases[] = {
+        { "shared sticky folder", 01777, 0 },
+        { "folder of the other user", 0700, kOtherUser },
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        const QString home = dir.filePath(QStringLiteral("home"));
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), c.mode), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), c.owner, c.owner), 0);
+        const QString name = uniqueName("korvel-remote-u");
+        const QString path = copyProgram(dir, name);
+        ASSERT_FALSE(path.isEmpty());
+
+        OtherUsersLock other(runtime + QLatin1Char('/') + SingleInstanceGuard::lockFileName(name));
+        ASSERT_TRUE(other.locked()) << c.what;
+        ProgramRun run(path, runtime, home);
+        const QString ownLock
+            = home + QStringLiteral("/.cache/korvel-remote/") + SingleInstanceGuard::lockFileName(name);
+        EXPECT_TRUE(waitFor([&] { return lockHeld(ownLock); })) << c.what;
+        EXPECT_TRUE(run.running()) << c.what;
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@ Commands:
                       is written \\, a line feed \n and a carriage return \r.
   ping ID             Exits 0 when endpoint ID runs, 1 otherwise.
   --help, -h          Show this help.
+  --version           Show the version.
 
 Exit status: 0 on success, 1 when the endpoint is not running or nothing was sent,
 2 when the command line is wrong.
@@ -147,6 +148,10 @@ int main(int argc, char **argv)
     const std::string_view command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << "korvel-link " KORVEL_VERSION "\n";
         return 0;
     }
 
