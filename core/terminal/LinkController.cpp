@@ -263,8 +263,8 @@ void LinkController::applyTerminalStatus(const QString &text)
 
 void LinkController::updatePendingButtons()
 {
-    const auto states = pendingButtonStates(m_session.currentPrice(), m_session.level(Line::TP),
-        m_session.level(Line::SL), m_session.level(Line::PD));
+    const auto states = pendingButtonStates(
+        m_session.currentPrice(), m_session.level(Line::TP), m_session.level(Line::SL), m_session.level(Line::PD));
     if (states)
         m_session.setPendingButtons(*states);
 }

@@ -1,8 +1,8 @@
 // Order buttons, their refusals and commands, the mode toggle and the lot wheel.
 #include "PanelFixture.h"
 
-#include "support/TestApp.h"
 #include "gui/widgets/ColorButton.h"
+#include "support/TestApp.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -138,9 +138,12 @@ TEST_F(PanelTest, AcceptedOrdersSendTheirCommandsInOrder)
     };
     const Case cases[] = {
         { "buy", &OrderPanelWindow::Controls::buyButton, { 1.15, 1.2, 1.1, 0 }, 0.5, "OP_Buy,0.50,1.20000,1.10000" },
-        { "buy without levels", &OrderPanelWindow::Controls::buyButton, { 1.15, 0, 0, 0 }, 0.01, "OP_Buy,0.01,0.00000,0.00000" },
-        { "buy tp at current", &OrderPanelWindow::Controls::buyButton, { 1.15, 1.15, 0, 0 }, 0.01, "OP_Buy,0.01,1.15000,0.00000" },
-        { "sell", &OrderPanelWindow::Controls::sellButton, { 1.15, 1.1, 1.2, 0 }, 100, "OP_Sell,100.00,1.10000,1.20000" },
+        { "buy without levels", &OrderPanelWindow::Controls::buyButton, { 1.15, 0, 0, 0 }, 0.01,
+            "OP_Buy,0.01,0.00000,0.00000" },
+        { "buy tp at current", &OrderPanelWindow::Controls::buyButton, { 1.15, 1.15, 0, 0 }, 0.01,
+            "OP_Buy,0.01,1.15000,0.00000" },
+        { "sell", &OrderPanelWindow::Controls::sellButton, { 1.15, 1.1, 1.2, 0 }, 100,
+            "OP_Sell,100.00,1.10000,1.20000" },
         { "buy stop", &OrderPanelWindow::Controls::buyStopButton, { 1.15, 1.2, 1.1, 1.16 }, 0.01,
             "OP_BuyStop,1.16000,0.01,1.20000,1.10000" },
         { "buy limit tp at pd", &OrderPanelWindow::Controls::buyLimitButton, { 1.15, 1.14, 1.1, 1.14 }, 0.01,
@@ -273,8 +276,8 @@ TEST_F(PanelTest, CtrlWheelOverTheLotFieldStepsByOneWithinItsLimits)
         SCOPED_TRACE(c.name);
         panelUi().lotSpin->setValue(c.start);
         const QPointF centre = panelUi().lotSpin->rect().center();
-        QWheelEvent wheel(centre, panelUi().lotSpin->mapToGlobal(centre), QPoint(), QPoint(0, c.delta),
-            Qt::NoButton, c.modifiers, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(centre, panelUi().lotSpin->mapToGlobal(centre), QPoint(), QPoint(0, c.delta), Qt::NoButton,
+            c.modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(panelUi().lotSpin, &wheel);
         EXPECT_GE(panelUi().lotSpin->value(), c.atLeast - 1e-9);
         EXPECT_LE(panelUi().lotSpin->value(), c.atMost + 1e-9);
