@@ -523,7 +523,7 @@ void OrderPanelWindow::bindSession()
 {
     TradeSession *session = &m_session;
     connect(m_ui.lotSpin, &QDoubleSpinBox::valueChanged, session, &TradeSession::setLots);
-    connect(session, &TradeSession::lotsChanged, m_ui.lotSpin, &QDoubleSpinBox::setValue);
+    connect(session, &TradeSession::lotsChanged, this, [this](double lots) { showValue(m_ui.lotSpin, lots); });
 
     for (const Line line : { Line::TP, Line::SL, Line::PD }) {
         QDoubleSpinBox *spin = levelSpin(line);
@@ -534,7 +534,7 @@ void OrderPanelWindow::bindSession()
             box, &QCheckBox::toggled, session, [session, line](bool ticked) { session->setFollowsLine(line, ticked); });
     }
     connect(session, &TradeSession::levelChanged, this,
-        [this](Line line, double value) { levelSpin(line)->setValue(value); });
+        [this](Line line, double value) { showValue(levelSpin(line), value); });
     connect(session, &TradeSession::followsLineChanged, this, [this](Line line, bool follows) {
         followsLineBox(line)->setChecked(follows);
         levelSpin(line)->setReadOnly(follows);
@@ -544,7 +544,7 @@ void OrderPanelWindow::bindSession()
         for (const Line line : { Line::TP, Line::SL, Line::PD }) {
             QDoubleSpinBox *spin = levelSpin(line);
             spin->setDecimals(digits);
-            spin->setValue(m_session.level(line));
+            showValue(spin, m_session.level(line));
         }
     });
     connect(session, &TradeSession::quoteChanged, this, [this] {
@@ -579,6 +579,14 @@ void OrderPanelWindow::bindSession()
         restyleOrderButtons();
     });
     connect(session, &TradeSession::linkStateChanged, this, &OrderPanelWindow::onLinkStateChanged);
+}
+
+// Setting a spin box's value rewrites its text even when the value stays, which would undo
+// what the user is typing; a value the field already holds is left alone.
+void OrderPanelWindow::showValue(QDoubleSpinBox *field, double value)
+{
+    if (field->value() != value)
+        field->setValue(value);
 }
 
 void OrderPanelWindow::placeOrder(ColorButton *button)

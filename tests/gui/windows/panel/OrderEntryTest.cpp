@@ -268,9 +268,10 @@ TEST_F(PanelTest, CtrlWheelOverTheLotFieldStepsByOneWithinItsLimits)
     const Case cases[] = {
         { "down at the minimum", 0.5, -120, Qt::ControlModifier, 0.01, 0.01 },
         { "up at the maximum", 99.5, 120, Qt::ControlModifier, 100, 100 },
-        { "up inside", 5, 120, Qt::ControlModifier, 6, 6.5 },
-        { "down inside", 5, -120, Qt::ControlModifier, 3.5, 4 },
-        { "without Ctrl", 5, 120, Qt::NoModifier, 5, 5.5 },
+        // Exactly one lot per notch: no step of the field's own on top.
+        { "up inside", 0.01, 120, Qt::ControlModifier, 1.01, 1.01 },
+        { "down inside", 5, -120, Qt::ControlModifier, 4, 4 },
+        { "without Ctrl", 5, 120, Qt::NoModifier, 5.01, 5.01 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
