@@ -5,8 +5,8 @@
 #include "core/terminal/LinkController.h"
 
 #include <QCoreApplication>
-#include <memory>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/orders/OrderListSync.h"
 
-#include "core/protocol/TerminalMessages.h"
 #include "core/orders/OrderTableModel.h"
+#include "core/protocol/TerminalMessages.h"
 
 #include <QHash>
 #include <QSet>

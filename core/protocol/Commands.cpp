@@ -204,7 +204,7 @@ QString groupOrderAll()
     return groupOrder(true, true, true, true);
 }
 
-// The boxes captioned "All SL" (CheckBox6) and "All SS" (CheckBox8) stand in
+// The boxes captioned "All SL" and "All SS" stand in
 // places 3 and 4 with the tokens "AllSS" and "AllSL": the terminal agent reads
 // the tokens by place, so they must stay as they are.
 QString groupPendingOrder(bool allBuyStop, bool allBuyLimit, bool allSellLimitBox, bool allSellStopBox)

@@ -5,8 +5,7 @@
 
 namespace {
 
-template<typename T>
-bool assign(T &member, const T &value)
+template <typename T> bool assign(T &member, const T &value)
 {
     if (member == value)
         return false;

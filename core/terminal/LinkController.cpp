@@ -9,6 +9,7 @@
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkRoutines.h"
 #include "korvel_link.h"
+#include "korvel_link_ext.h"
 
 #include <QTimer>
 #include <charconv>
@@ -23,6 +24,34 @@ using Commands::Line;
 constexpr int TradeInfoSlot = 0;
 constexpr int OrderListSlot = 1;
 constexpr int StatusSlot = 2;
+// Most messages one hook tick takes from a slot, so a flood cannot hold the window.
+constexpr int MaxReadsPerTick = 4096;
+
+// The newest waiting message of a slot; the older ones are superseded and dropped.
+QString newestInSlot(int slot)
+{
+    QString newest;
+    for (int i = 0; i < MaxReadsPerTick; ++i) {
+        QString text = ReadServerSlot(slot, true);
+        if (text.isEmpty())
+            break;
+        newest = std::move(text);
+    }
+    return newest;
+}
+
+// Every waiting message of a slot, oldest first.
+QStringList allInSlot(int slot)
+{
+    QStringList texts;
+    for (int i = 0; i < MaxReadsPerTick; ++i) {
+        QString text = ReadServerSlot(slot, true);
+        if (text.isEmpty())
+            break;
+        texts << text;
+    }
+    return texts;
+}
 
 // A line price as the price field holds it: rounded to the price decimals.
 double roundToDigits(double value, int digits)
@@ -100,6 +129,7 @@ void LinkController::toggleStarted()
         SetServerID(m_panelServerId);
         SetClientID(m_mt4ServerId);
         SetServerActive(1);
+        m_ticksSinceRetake = 0;
         m_hookTimer->start();
         m_fetchTimer->start();
     } else {
@@ -108,6 +138,7 @@ void LinkController::toggleStarted()
         m_fetchTimer->stop();
     }
     m_session.setLinkStarted(starting);
+    m_session.setPanelServerNameTaken(starting && KorvelLinkServerListening() == 0);
 }
 
 bool LinkController::sendCommand(const QString &text)
@@ -124,6 +155,7 @@ void LinkController::onStatusTick()
 {
     if (!m_session.firstShowDone())
         return;
+    retakePanelServerName();
     m_session.setHookTimeRunning(CheckTargetServerRunning_ID(m_hookTimeId) != 0);
     const bool mt4Running = CheckTargetServerRunning_ID(m_mt4ServerId) != 0;
     if (mt4Running)
@@ -133,6 +165,23 @@ void LinkController::onStatusTick()
         m_session.setQuote(QStringLiteral("Bid"), QStringLiteral("Ask"));
         m_session.openedOrders()->clear();
         m_session.historyOrders()->clear();
+    }
+}
+
+// While started, a panel server whose name another process holds tries again about once a
+// second, and only once the name is free, so the attempt prints nothing while it cannot work.
+void LinkController::retakePanelServerName()
+{
+    if (!m_session.linkStarted())
+        return;
+    const bool listening = KorvelLinkServerListening() != 0;
+    m_session.setPanelServerNameTaken(!listening);
+    if (listening || ++m_ticksSinceRetake < RetakeEveryTicks)
+        return;
+    m_ticksSinceRetake = 0;
+    if (CheckTargetServerRunning_ID(m_panelServerId) == 0) {
+        SetServerActive(1);
+        m_session.setPanelServerNameTaken(KorvelLinkServerListening() == 0);
     }
 }
 
@@ -149,12 +198,15 @@ void LinkController::onFetchTick()
 
 void LinkController::onHookTick()
 {
-    const QString orderList = ReadServerSlot(OrderListSlot, true);
-    const QString tradeInfo = ReadServerSlot(TradeInfoSlot, true);
-    const QString status = ReadServerSlot(StatusSlot, true);
+    // Trade information and order lists are snapshots: only the newest waiting one counts.
+    // Status messages are events: each one is applied, in order.
+    const QString orderList = newestInSlot(OrderListSlot);
+    const QString tradeInfo = newestInSlot(TradeInfoSlot);
+    const QStringList statuses = allInSlot(StatusSlot);
     applyOrderList(orderList);
     applyTradeInfo(tradeInfo);
-    applyTerminalStatus(status);
+    for (const QString &status : statuses)
+        applyTerminalStatus(status);
     updatePendingButtons();
 }
 
@@ -263,8 +315,8 @@ void LinkController::applyTerminalStatus(const QString &text)
 
 void LinkController::updatePendingButtons()
 {
-    const auto states = pendingButtonStates(m_session.currentPrice(), m_session.level(Line::TP),
-        m_session.level(Line::SL), m_session.level(Line::PD));
+    const auto states = pendingButtonStates(
+        m_session.currentPrice(), m_session.level(Line::TP), m_session.level(Line::SL), m_session.level(Line::PD));
     if (states)
         m_session.setPendingButtons(*states);
 }

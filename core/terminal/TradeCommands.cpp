@@ -37,8 +37,7 @@ void TradeCommands::firstShow()
     m_session.setLevel(Line::SL, 0);
     m_session.setLevel(Line::PD, 0);
     m_session.setOrderListPage(0);
-    m_link.sendCommand(
-        Commands::resetTradePanel(Commands::speedValue(SpeedKnobMax, m_session.speedPosition())));
+    m_link.sendCommand(Commands::resetTradePanel(Commands::speedValue(SpeedKnobMax, m_session.speedPosition())));
 }
 
 void TradeCommands::onFollowsLineChanged(Line line, bool follows)
@@ -153,6 +152,6 @@ void TradeCommands::modifyStopLoss(const QString &ticket)
 
 void TradeCommands::modifyBoth(const QString &ticket)
 {
-    m_link.sendCommand(
-        Commands::modifyBothTPSL(ticket, m_session.level(Line::TP), m_session.level(Line::SL), m_session.priceDigits()));
+    m_link.sendCommand(Commands::modifyBothTPSL(
+        ticket, m_session.level(Line::TP), m_session.level(Line::SL), m_session.priceDigits()));
 }

@@ -27,8 +27,8 @@ QColor tintColour(CellTint::Tint tint, const QColor &rowColour)
 QColor background(const QModelIndex &index)
 {
     const QVariant tint = index.data(OrderTableModel::TintRole);
-    return tintColour(tint.isValid() ? CellTint::Tint(tint.toInt()) : CellTint::Tint::RowColour,
-        rowColour(index.row()));
+    return tintColour(
+        tint.isValid() ? CellTint::Tint(tint.toInt()) : CellTint::Tint::RowColour, rowColour(index.row()));
 }
 
 } // namespace CellColors

@@ -45,8 +45,8 @@ GroupCloseBox::GroupCloseBox(Group group, Placement placement, TradeSession &ses
     const bool market = group == Group::Market;
     setObjectName(market ? QStringLiteral("marketGroupClose") : QStringLiteral("pendingGroupClose"));
     m_boxPanel = new QFrame(this);
-    WidgetStyle::setBackground(m_boxPanel,
-        market ? Colors::fromBgr(MarketPanelBgr) : Colors::design(Colors::clGradientInactiveCaption));
+    WidgetStyle::setBackground(
+        m_boxPanel, market ? Colors::fromBgr(MarketPanelBgr) : Colors::design(Colors::clGradientInactiveCaption));
     const auto &designs = market ? MarketBoxes : PendingBoxes;
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
         const BoxDesign &design = designs[i];
@@ -63,9 +63,9 @@ GroupCloseBox::GroupCloseBox(Group group, Placement placement, TradeSession &ses
             changed->setChecked(ticked);
     });
 
-    m_closeButton = new QPushButton(market ? QStringLiteral("Close market orders")
-                                           : QStringLiteral("Close pending orders"),
-        placement == Placement::Stacked ? static_cast<QWidget *>(this) : m_boxPanel);
+    m_closeButton
+        = new QPushButton(market ? QStringLiteral("Close market orders") : QStringLiteral("Close pending orders"),
+            placement == Placement::Stacked ? static_cast<QWidget *>(this) : m_boxPanel);
     m_closeButton->setObjectName(market ? QStringLiteral("closeMarketButton") : QStringLiteral("closePendingButton"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setToolTip(market ? QStringLiteral("[Ctrl+Click] to Close all market orders")

@@ -1,9 +1,9 @@
 #include "gui/windows/AboutWindow.h"
 
-#include "gui/style/Colors.h"
 #include "core/version/FileVersion.h"
-#include "gui/widgets/KorvelLogo.h"
+#include "gui/style/Colors.h"
 #include "gui/style/WidgetStyle.h"
+#include "gui/widgets/KorvelLogo.h"
 
 #include <QDesktopServices>
 #include <QEvent>

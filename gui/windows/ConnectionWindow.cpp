@@ -201,8 +201,8 @@ void ConnectionWindow::bindLink()
 
     m_ui.speedKnob->setPosition(m_session.speedPosition());
     connect(&m_session, &TradeSession::speedPositionChanged, m_ui.speedKnob, &SpeedKnob::setPosition);
-    connect(m_ui.speedKnob, &SpeedKnob::changed, this,
-        [this] { m_commands.setSpeedFromKnob(m_ui.speedKnob->position()); });
+    connect(
+        m_ui.speedKnob, &SpeedKnob::changed, this, [this] { m_commands.setSpeedFromKnob(m_ui.speedKnob->position()); });
     connect(m_ui.speedKnob, &SpeedKnob::mouseUp, &m_commands, &TradeCommands::sendSpeed);
     connect(m_ui.speedKnob, &SpeedKnob::mouseWheel, this, [this](int delta, Qt::KeyboardModifiers, bool *handled) {
         m_commands.stepSpeed(delta);

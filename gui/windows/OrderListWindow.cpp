@@ -26,8 +26,8 @@
 
 namespace {
 
-using OrderSort::Comparison;
 using Commands::Line;
+using OrderSort::Comparison;
 
 constexpr std::uint32_t WindowBgr = 0x2B2B2B;
 
@@ -165,8 +165,8 @@ void OrderListWindow::buildOpenedOrdersTab()
         [this](Qt::KeyboardModifiers modifiers) { m_commands.closePendingGroup(modifiers & Qt::ControlModifier); });
 
     auto *bottom = new QHBoxLayout;
-    bottom->addLayout(totalsLayout(
-        m_ui.openedCountCaption, m_ui.openedCountLabel, m_ui.openedProfitCaption, m_ui.openedProfitLabel));
+    bottom->addLayout(
+        totalsLayout(m_ui.openedCountCaption, m_ui.openedCountLabel, m_ui.openedProfitCaption, m_ui.openedProfitLabel));
     bottom->addStretch(1);
     bottom->addWidget(m_ui.marketGroup);
     bottom->addWidget(m_ui.pendingGroup);
@@ -187,8 +187,7 @@ void OrderListWindow::buildHistoryTab()
     m_ui.historyTitle = makeLabel(QStringLiteral("History orders list"), sheet, true);
     m_ui.historyTable = new OrderTreeView(sheet);
     m_ui.historyTable->setObjectName(QStringLiteral("historyTable"));
-    setupTable(
-        m_ui.historyTable, m_session.historyOrders(), Geometry::HistoryColumns, Geometry::HistoryMinimumColumns);
+    setupTable(m_ui.historyTable, m_session.historyOrders(), Geometry::HistoryColumns, Geometry::HistoryMinimumColumns);
     QPalette palette = m_ui.historyTable->palette();
     palette.setColor(QPalette::Text, Colors::design(Colors::clBtnText));
     m_ui.historyTable->setPalette(palette);
@@ -290,8 +289,8 @@ void OrderListWindow::onLinkStateChanged()
     if (!m_session.firstShowDone())
         return;
     const bool panelServerActive = m_session.linkStarted() && !m_session.panelServerNameTaken();
-    const QString panelState = QStringLiteral("PanelServer: ")
-        + (panelServerActive ? QStringLiteral("Active") : QStringLiteral("Inactive"));
+    const QString panelState
+        = QStringLiteral("PanelServer: ") + (panelServerActive ? QStringLiteral("Active") : QStringLiteral("Inactive"));
     const QString mt4State
         = QStringLiteral("MT4Server: ") + (running ? QStringLiteral("Active") : QStringLiteral("Inactive"));
     const QString bothStates = panelState + QStringLiteral("\r\n") + mt4State;
@@ -334,8 +333,8 @@ QString OrderListWindow::selectedTicket()
 
 // ---- Sorting --------------------------------------------------------------------------------
 
-void OrderListWindow::sortTable(QTreeView *view, OrderTableModel *model, const std::vector<Comparison> &comparisons,
-    int column, TableSort &sort)
+void OrderListWindow::sortTable(
+    QTreeView *view, OrderTableModel *model, const std::vector<Comparison> &comparisons, int column, TableSort &sort)
 {
     const bool sortable = model->count() > 0 && model->row(0).subItems.size() >= model->completeSubItems()
         && column >= 0 && std::size_t(column) < comparisons.size();
@@ -369,8 +368,7 @@ void OrderListWindow::createOrderMenu()
     m_ui.modifyStopLossAction = modify->addAction(QStringLiteral("SL level"));
     m_ui.modifyBothAction = modify->addAction(QStringLiteral("Both TP SL"));
     connect(m_ui.orderMenu, &QMenu::aboutToShow, this, &OrderListWindow::refreshOrderMenu);
-    connect(m_ui.closeOrderAction, &QAction::triggered, this,
-        [this] { actOnSelection(&TradeCommands::closeOrder); });
+    connect(m_ui.closeOrderAction, &QAction::triggered, this, [this] { actOnSelection(&TradeCommands::closeOrder); });
     connect(m_ui.modifyTakeProfitAction, &QAction::triggered, this,
         [this] { actOnSelection(&TradeCommands::modifyTakeProfit); });
     connect(m_ui.modifyStopLossAction, &QAction::triggered, this,

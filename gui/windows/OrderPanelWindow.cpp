@@ -188,9 +188,8 @@ void OrderPanelWindow::createTitleBar()
     options->setObjectName(QStringLiteral("optionsSign"));
     options->setToolTip(QStringLiteral("Options"));
     options->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(options, &ClickableLabel::clicked, this, [this] {
-        m_ui.optionsMenu->popup(m_ui.optionsSign->mapToGlobal(QPoint(0, m_ui.optionsSign->height())));
-    });
+    connect(options, &ClickableLabel::clicked, this,
+        [this] { m_ui.optionsMenu->popup(m_ui.optionsSign->mapToGlobal(QPoint(0, m_ui.optionsSign->height()))); });
     connect(options, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &pos) { m_ui.optionsMenu->popup(m_ui.optionsSign->mapToGlobal(pos)); });
     m_ui.optionsSign = options;
@@ -323,11 +322,12 @@ void OrderPanelWindow::createLevelRows()
     const Row rows[] = {
         { Line::PD, &m_ui.pendingPriceCaption, PdCaption, &m_ui.pendingPriceFollowsLine, &m_ui.pendingPriceSpin,
             "pendingPrice", QString() },
-        { Line::TP, &m_ui.takeProfitCaption, TpCaption, &m_ui.takeProfitFollowsLine, &m_ui.takeProfitSpin,
-            "takeProfit",
-            QStringLiteral("[Auto TP by H Line]\r\n- TP will automatically set by placing H line name TP_Line in MT4") },
+        { Line::TP, &m_ui.takeProfitCaption, TpCaption, &m_ui.takeProfitFollowsLine, &m_ui.takeProfitSpin, "takeProfit",
+            QStringLiteral(
+                "[Auto TP by H Line]\r\n- TP will automatically set by placing H line name TP_Line in MT4") },
         { Line::SL, &m_ui.stopLossCaption, SlCaption, &m_ui.stopLossFollowsLine, &m_ui.stopLossSpin, "stopLoss",
-            QStringLiteral("[Auto SL by H Line]\r\n- SL will automatically set by placing H line name SL_Line in MT4") },
+            QStringLiteral(
+                "[Auto SL by H Line]\r\n- SL will automatically set by placing H line name SL_Line in MT4") },
     };
     for (const Row &row : rows) {
         const QString name = QString::fromLatin1(row.name);
@@ -506,9 +506,8 @@ void OrderPanelWindow::createMenus()
     connect(m_ui.connectionsAction, &QAction::triggered, this, &OrderPanelWindow::connectionRequested);
     connect(m_ui.debuggerAction, &QAction::triggered, this, &OrderPanelWindow::debugConsoleRequested);
     connect(m_ui.aboutAction, &QAction::triggered, this, &OrderPanelWindow::aboutRequested);
-    connect(m_ui.visitAction, &QAction::triggered, this, [] {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + QStringLiteral(KORVEL_WEBSITE_HOST)));
-    });
+    connect(m_ui.visitAction, &QAction::triggered, this,
+        [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + QStringLiteral(KORVEL_WEBSITE_HOST))); });
     connect(m_ui.exitAction, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -524,20 +523,18 @@ void OrderPanelWindow::bindSession()
 {
     TradeSession *session = &m_session;
     connect(m_ui.lotSpin, &QDoubleSpinBox::valueChanged, session, &TradeSession::setLots);
-    connect(session, &TradeSession::lotsChanged, m_ui.lotSpin, &QDoubleSpinBox::setValue);
+    connect(session, &TradeSession::lotsChanged, this, [this](double lots) { showValue(m_ui.lotSpin, lots); });
 
     for (const Line line : { Line::TP, Line::SL, Line::PD }) {
         QDoubleSpinBox *spin = levelSpin(line);
         QCheckBox *box = followsLineBox(line);
-        connect(spin, &QDoubleSpinBox::valueChanged, session, [session, line](double value) {
-            session->setLevel(line, value);
-        });
-        connect(box, &QCheckBox::toggled, session, [session, line](bool ticked) {
-            session->setFollowsLine(line, ticked);
-        });
+        connect(spin, &QDoubleSpinBox::valueChanged, session,
+            [session, line](double value) { session->setLevel(line, value); });
+        connect(
+            box, &QCheckBox::toggled, session, [session, line](bool ticked) { session->setFollowsLine(line, ticked); });
     }
     connect(session, &TradeSession::levelChanged, this,
-        [this](Line line, double value) { levelSpin(line)->setValue(value); });
+        [this](Line line, double value) { showValue(levelSpin(line), value); });
     connect(session, &TradeSession::followsLineChanged, this, [this](Line line, bool follows) {
         followsLineBox(line)->setChecked(follows);
         levelSpin(line)->setReadOnly(follows);
@@ -547,7 +544,7 @@ void OrderPanelWindow::bindSession()
         for (const Line line : { Line::TP, Line::SL, Line::PD }) {
             QDoubleSpinBox *spin = levelSpin(line);
             spin->setDecimals(digits);
-            spin->setValue(m_session.level(line));
+            showValue(spin, m_session.level(line));
         }
     });
     connect(session, &TradeSession::quoteChanged, this, [this] {
@@ -564,8 +561,8 @@ void OrderPanelWindow::bindSession()
 
     m_ui.speedKnob->setPosition(m_session.speedPosition());
     connect(session, &TradeSession::speedPositionChanged, m_ui.speedKnob, &SpeedKnob::setPosition);
-    connect(m_ui.speedKnob, &SpeedKnob::changed, this,
-        [this] { m_commands.setSpeedFromKnob(m_ui.speedKnob->position()); });
+    connect(
+        m_ui.speedKnob, &SpeedKnob::changed, this, [this] { m_commands.setSpeedFromKnob(m_ui.speedKnob->position()); });
     connect(m_ui.speedKnob, &SpeedKnob::mouseUp, &m_commands, &TradeCommands::sendSpeed);
     connect(m_ui.speedKnob, &SpeedKnob::mouseWheel, this, [this](int delta, Qt::KeyboardModifiers, bool *handled) {
         m_commands.stepSpeed(delta);
@@ -582,6 +579,14 @@ void OrderPanelWindow::bindSession()
         restyleOrderButtons();
     });
     connect(session, &TradeSession::linkStateChanged, this, &OrderPanelWindow::onLinkStateChanged);
+}
+
+// Setting a spin box's value rewrites its text even when the value stays, which would undo
+// what the user is typing; a value the field already holds is left alone.
+void OrderPanelWindow::showValue(QDoubleSpinBox *field, double value)
+{
+    if (field->value() != value)
+        field->setValue(value);
 }
 
 void OrderPanelWindow::placeOrder(ColorButton *button)
@@ -629,8 +634,8 @@ void OrderPanelWindow::onLinkStateChanged()
     restyleOrderButtons();
     const bool running = m_session.mt4ServerRunning();
     for (ColorButton *button : { m_ui.buyButton, m_ui.sellButton })
-        button->setToolTip(running ? QStringLiteral("Click to send market execution order")
-                                   : QStringLiteral("MT4Server: Inactive"));
+        button->setToolTip(
+            running ? QStringLiteral("Click to send market execution order") : QStringLiteral("MT4Server: Inactive"));
     for (ColorButton *button : { m_ui.buyStopButton, m_ui.buyLimitButton, m_ui.sellLimitButton, m_ui.sellStopButton })
         button->setToolTip(
             running ? QStringLiteral("Click to send pending order") : QStringLiteral("MT4Server: Inactive"));

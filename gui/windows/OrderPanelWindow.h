@@ -118,6 +118,7 @@ private:
     void bindSession();
     void layoutBody();
 
+    static void showValue(QDoubleSpinBox *field, double value);
     void placeOrder(ColorButton *button);
     void showLevelMenu(ClickableLabel *caption, const QPoint &position);
     void onOrderModeChanged();

@@ -1,10 +1,10 @@
 // The real panel against the real tester process, headless: a BUY appears in the
 // opened-orders table, and closing it moves it to the history with its P/L.
-#include "support/TestApp.h"
 #include "core/orders/OrderTableModel.h"
 #include "gui/widgets/ColorButton.h"
 #include "gui/widgets/MessageDialog.h"
 #include "support/LinkPeer.h"
+#include "support/TestApp.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -89,7 +89,8 @@ TEST_F(TesterEndToEnd, BuyAppearsInOpenedOrdersAndClosesIntoHistory)
 
     panel().show(); // the first show starts the link
     ASSERT_TRUE(testerSaid("Replay started", 10000)) << journal.toStdString();
-    ASSERT_TRUE(waitFor([] { return session().currentPrice() > 0; }, 10000)) << "no trade information reached the panel";
+    ASSERT_TRUE(waitFor([] { return session().currentPrice() > 0; }, 10000))
+        << "no trade information reached the panel";
 
     // Freeze the market so the only cost of the round trip is the spread.
     tester.write("pause\n");

@@ -180,8 +180,9 @@ TEST_F(ConsoleTest, LargeBurstFromTheGuiThreadDoesNotBlock)
         burst += line;
     ASSERT_EQ(std::fwrite(burst.data(), 1, burst.size(), stdout), burst.size());
 
-    ASSERT_TRUE(
-        waitFor([&] { return console->controls().outputBox->document()->characterCount() - 1 == qsizetype(burst.size()); }, 300000));
+    ASSERT_TRUE(waitFor(
+        [&] { return console->controls().outputBox->document()->characterCount() - 1 == qsizetype(burst.size()); },
+        300000));
     delete console;
     console = nullptr;
     // The copy for the terminal is complete too.

@@ -4,15 +4,15 @@
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkController.h"
 #include "core/terminal/TradeCommands.h"
+#include "gui/widgets/ClickableLabel.h"
+#include "gui/widgets/ColorButton.h"
+#include "gui/widgets/GroupCloseBox.h"
+#include "gui/widgets/SpeedKnob.h"
 #include "gui/windows/AboutWindow.h"
 #include "gui/windows/ConnectionWindow.h"
 #include "gui/windows/DebugConsoleWindow.h"
 #include "gui/windows/OrderListWindow.h"
 #include "gui/windows/OrderPanelWindow.h"
-#include "gui/widgets/ClickableLabel.h"
-#include "gui/widgets/ColorButton.h"
-#include "gui/widgets/GroupCloseBox.h"
-#include "gui/widgets/SpeedKnob.h"
 
 // The whole program of one test process, without the single-instance guard and without
 // capturing standard output: created once by a test environment, reached from the tests here.

@@ -131,7 +131,7 @@ TEST(GroupCommandTest, MarketGroupTokensByPlace)
 
 TEST(GroupCommandTest, PendingGroupTokensByBox)
 {
-    // Arguments: CheckBox5 "All BS", CheckBox7 "All BL", CheckBox6 "All SL", CheckBox8 "All SS".
+    // Arguments: the boxes "All BS", "All BL", "All SL", "All SS".
     EXPECT_EQ(groupPendingOrder(false, false, false, false), QStringLiteral("Group_Pending_Order,none,none,none,none"));
     EXPECT_EQ(groupPendingOrder(true, false, false, false), QStringLiteral("Group_Pending_Order,AllBS,none,none,none"));
     EXPECT_EQ(groupPendingOrder(false, true, false, false), QStringLiteral("Group_Pending_Order,none,AllBL,none,none"));

@@ -1,6 +1,6 @@
 // The session's change signals: one per real change, none for a value set again.
-#include "core/orders/OrderTableModel.h"
 #include "core/session/TradeSession.h"
+#include "core/orders/OrderTableModel.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -19,9 +19,11 @@ TEST(TradeSessionTest, EachSetterSignalsOnlyARealChange)
     };
     const auto count = [](int &n) { return [&n] { ++n; }; };
     const Case cases[] = {
-        { "current price", [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::currentPriceChanged, count(n)); },
+        { "current price",
+            [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::currentPriceChanged, count(n)); },
             [](TradeSession &s, int v) { s.setCurrentPrice(1.1 + v); } },
-        { "digits", [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::priceDigitsChanged, count(n)); },
+        { "digits",
+            [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::priceDigitsChanged, count(n)); },
             [](TradeSession &s, int v) { s.setPriceDigits(3 + v); } },
         { "quote", [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::quoteChanged, count(n)); },
             [](TradeSession &s, int v) { s.setQuote(QString::number(v), QStringLiteral("1.2")); } },
@@ -29,17 +31,25 @@ TEST(TradeSessionTest, EachSetterSignalsOnlyARealChange)
             [](TradeSession &s, int v) { s.setLots(0.5 + v); } },
         { "level", [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::levelChanged, count(n)); },
             [](TradeSession &s, int v) { s.setLevel(Line::SL, 1.2 + v); } },
-        { "follows line", [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::followsLineChanged, count(n)); },
+        { "follows line",
+            [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::followsLineChanged, count(n)); },
             [](TradeSession &s, int v) { s.setFollowsLine(Line::PD, v == 0); } },
-        { "mode", [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::orderModeChanged, count(n)); },
+        { "mode",
+            [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::orderModeChanged, count(n)); },
             [](TradeSession &s, int v) { s.setOrderMode(v ? OrderMode::Market : OrderMode::Pending); } },
-        { "speed", [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::speedPositionChanged, count(n)); },
+        { "speed",
+            [&](TradeSession &s, int &n) {
+                return QObject::connect(&s, &TradeSession::speedPositionChanged, count(n));
+            },
             [](TradeSession &s, int v) { s.setSpeedPosition(2 + v); } },
-        { "group box", [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::groupBoxChanged, count(n)); },
+        { "group box",
+            [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::groupBoxChanged, count(n)); },
             [](TradeSession &s, int v) { s.setGroupBoxTicked(GroupBox::AllSellLimit, v == 0); } },
-        { "link", [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::linkStateChanged, count(n)); },
+        { "link",
+            [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::linkStateChanged, count(n)); },
             [](TradeSession &s, int v) { s.setMt4ServerRunning(v == 0); } },
-        { "totals", [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::totalsChanged, count(n)); },
+        { "totals",
+            [&](TradeSession &s, int &n) { return QObject::connect(&s, &TradeSession::totalsChanged, count(n)); },
             [](TradeSession &s, int v) { s.setOpenedTotals(QString::number(v), QStringLiteral("3")); } },
     };
     for (const Case &c : cases) {

@@ -1,7 +1,7 @@
 // Applying the terminal agent's messages to the session and its tables, without a link peer.
+#include "core/terminal/LinkController.h"
 #include "core/orders/OrderTableModel.h"
 #include "core/session/TradeSession.h"
-#include "core/terminal/LinkController.h"
 
 #include <gtest/gtest.h>
 #include <iostream>

@@ -50,7 +50,9 @@ TEST_F(LinkRoutines, ReadServerSlotTakesMessagesInOrderOnlyWhenAskedToReset)
 
     EXPECT_EQ(waitAndRead(1), QString::fromLatin1("caf\xE9")) << "one byte per character, both ways";
     const auto peek = [] {
-        while (GetServerParamSizeString(0) <= 0)
+        QElapsedTimer timer;
+        timer.start();
+        while (GetServerParamSizeString(0) <= 0 && timer.elapsed() < 5000)
             pumpEvents(1);
         return ReadServerSlot(0, false);
     };

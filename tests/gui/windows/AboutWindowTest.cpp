@@ -1,5 +1,5 @@
-#include "core/version/FileVersion.h"
 #include "gui/windows/AboutWindow.h"
+#include "core/version/FileVersion.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,14 +1,14 @@
 // The connection window driven for real: its timers run, a second process on the link
 // plays the terminal agent (listening on the MT4 server ID) and sends the agent's
 // messages to the panel server.
-#include "korvel_link.h"
-#include "core/terminal/LinkRoutines.h"
-#include "support/TestApp.h"
 #include "core/orders/OrderTableModel.h"
+#include "core/terminal/LinkRoutines.h"
+#include "gui/style/Colors.h"
 #include "gui/widgets/ColorButton.h"
 #include "gui/widgets/SpeedKnob.h"
-#include "gui/style/Colors.h"
+#include "korvel_link.h"
 #include "support/LinkPeer.h"
+#include "support/TestApp.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -232,10 +232,11 @@ TEST_F(ConnectionWindowTest, StatusTickRestylesForTheMt4ServerState)
     EXPECT_EQ(panelUi().sellStopButton->toolTip(), "Click to send pending order");
     EXPECT_EQ(orderListUi().marketGroup->closeButton()->toolTip(), "Ctrl+Click to Close All Orders");
     EXPECT_EQ(orderListUi().openedTable->toolTip(), "");
-    for (QAction *item : { orderListUi().closeOrderAction, orderListUi().modifyAction, orderListUi().modifyTakeProfitAction, orderListUi().modifyStopLossAction, orderListUi().modifyBothAction })
+    for (QAction *item : { orderListUi().closeOrderAction, orderListUi().modifyAction,
+             orderListUi().modifyTakeProfitAction, orderListUi().modifyStopLossAction, orderListUi().modifyBothAction })
         EXPECT_TRUE(item->isEnabled());
-    for (GroupCloseBox *group : { panelUi().marketGroup, panelUi().pendingGroup, orderListUi().marketGroup,
-             orderListUi().pendingGroup })
+    for (GroupCloseBox *group :
+        { panelUi().marketGroup, panelUi().pendingGroup, orderListUi().marketGroup, orderListUi().pendingGroup })
         EXPECT_TRUE(group->closeButton()->isEnabled());
 }
 
@@ -310,14 +311,15 @@ TEST_F(ConnectionWindowTest, OrderListsOverTheLink)
     EXPECT_EQ(orderListUi().openedProfitLabel->text(), "9.00");
 
     // Without the separator the whole text is the opened section; the history stays.
-    deliver(
-        1, QStringLiteral("1234,Sell,1.2,0,0,t2,0.20,1.00\n42,Buy"), [] { return session().openedOrders()->count() == 2; });
+    deliver(1, QStringLiteral("1234,Sell,1.2,0,0,t2,0.20,1.00\n42,Buy"),
+        [] { return session().openedOrders()->count() == 2; });
     EXPECT_EQ(captions(session().historyOrders()), QStringList({ "005", "007" }));
     EXPECT_EQ(orderListUi().openedProfitLabel->text(), ""); // the first line has fewer than 11 words
 
     deliver(1, QStringLiteral("none\n---\nnone"), [] { return session().openedOrders()->count() == 0; });
     EXPECT_EQ(session().historyOrders()->count(), 0);
-    for (QLabel *total : { orderListUi().openedCountLabel, orderListUi().openedProfitLabel, orderListUi().historyCountLabel, orderListUi().historyProfitLabel })
+    for (QLabel *total : { orderListUi().openedCountLabel, orderListUi().openedProfitLabel,
+             orderListUi().historyCountLabel, orderListUi().historyProfitLabel })
         EXPECT_EQ(total->text(), "0");
 }
 
@@ -457,7 +459,8 @@ TEST_F(ConnectionWindowTest, OnInitResetsThePanel)
     panelUi().takeProfitSpin->setValue(1.5);
     panelUi().stopLossSpin->setValue(1.2);
     panelUi().pendingPriceSpin->setValue(1.3);
-    for (QCheckBox *box : { panelUi().takeProfitFollowsLine, panelUi().stopLossFollowsLine, panelUi().pendingPriceFollowsLine })
+    for (QCheckBox *box :
+        { panelUi().takeProfitFollowsLine, panelUi().stopLossFollowsLine, panelUi().pendingPriceFollowsLine })
         box->setChecked(true);
     orderListUi().tabs->setCurrentIndex(orderListUi().tabs->count() - 1);
     connectionUi().speedKnob->setPosition(2);
@@ -538,7 +541,8 @@ TEST_F(ConnectionWindowTest, StopEmptiesTheTablesOnTheNextStatusTick)
     startAgent();
     deliver(1, QStringLiteral("1,Buy\n---\n2,Sell"), [] { return session().historyOrders()->count() == 1; });
     connectionUi().startButton->click();
-    EXPECT_TRUE(waitFor([] { return session().openedOrders()->count() == 0 && session().historyOrders()->count() == 0; }));
+    EXPECT_TRUE(
+        waitFor([] { return session().openedOrders()->count() == 0 && session().historyOrders()->count() == 0; }));
     EXPECT_EQ(panelUi().bidLabel->text(), "Bid");
     EXPECT_FALSE(orderListUi().closeOrderAction->isEnabled());
     EXPECT_EQ(orderListUi().openedTable->toolTip(), "PanelServer: Inactive\r\nMT4Server: Active");
@@ -560,7 +564,8 @@ TEST_F(ConnectionWindowTest, IdFieldsFallBackToOne)
         { "42", "42" },
         { "007", "007" },
     };
-    for (QLineEdit *edit : { connectionUi().panelServerIdEdit, connectionUi().mt4ServerIdEdit, connectionUi().hookTimeIdEdit }) {
+    for (QLineEdit *edit :
+        { connectionUi().panelServerIdEdit, connectionUi().mt4ServerIdEdit, connectionUi().hookTimeIdEdit }) {
         const QString original = edit->text();
         for (const auto &c : cases) {
             edit->setText(QString::fromLatin1(c.typed));

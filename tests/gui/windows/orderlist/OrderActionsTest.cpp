@@ -25,7 +25,8 @@ protected:
 
     static std::vector<QAction *> menuItems()
     {
-        return { orderListUi().closeOrderAction, orderListUi().modifyAction, orderListUi().modifyTakeProfitAction, orderListUi().modifyStopLossAction, orderListUi().modifyBothAction };
+        return { orderListUi().closeOrderAction, orderListUi().modifyAction, orderListUi().modifyTakeProfitAction,
+            orderListUi().modifyStopLossAction, orderListUi().modifyBothAction };
     }
 
     static void expectMenuItemsVisible(bool visible)
@@ -108,7 +109,8 @@ TEST_F(OrderActions, MenuItemsSendNothingWithoutASelectedRow)
     // The action looks at the selection afresh.
     selectRow(orderListUi().openedTable, 1);
     orderListUi().openedTable->selectionModel()->clearSelection();
-    for (QAction *item : { orderListUi().closeOrderAction, orderListUi().modifyTakeProfitAction, orderListUi().modifyStopLossAction, orderListUi().modifyBothAction })
+    for (QAction *item : { orderListUi().closeOrderAction, orderListUi().modifyTakeProfitAction,
+             orderListUi().modifyStopLossAction, orderListUi().modifyBothAction })
         item->trigger();
     EXPECT_EQ(orderList().selectedRow(), -1);
     EXPECT_TRUE(commandsBeforeMarker().isEmpty());
@@ -123,7 +125,8 @@ struct GroupCloseCase
     const char *expected;
 };
 
-const std::vector<GroupBox> MarketBoxes = { GroupBox::AllBuy, GroupBox::AllSell, GroupBox::AllProfit, GroupBox::AllLoss };
+const std::vector<GroupBox> MarketBoxes
+    = { GroupBox::AllBuy, GroupBox::AllSell, GroupBox::AllProfit, GroupBox::AllLoss };
 const std::vector<GroupBox> PendingBoxes
     = { GroupBox::AllBuyStop, GroupBox::AllSellLimit, GroupBox::AllBuyLimit, GroupBox::AllSellStop };
 
@@ -145,8 +148,7 @@ QCheckBox *twinOf(GroupBox box)
 TEST_F(OrderActions, ReleasingAGroupCloseButtonSendsItsGroupAndUnticksIt)
 {
     const GroupCloseCase cases[] = {
-        { { GroupBox::AllBuy, GroupBox::AllLoss }, true, Qt::LeftButton, {},
-            "Group_Order,AllBuy,none,none,AllLoss" },
+        { { GroupBox::AllBuy, GroupBox::AllLoss }, true, Qt::LeftButton, {}, "Group_Order,AllBuy,none,none,AllLoss" },
         { {}, true, Qt::LeftButton, {}, "Group_Order,none,none,none,none" },
         { { GroupBox::AllSell }, true, Qt::RightButton, {}, "Group_Order,none,AllSell,none,none" },
         { { GroupBox::AllProfit }, true, Qt::LeftButton, Qt::ControlModifier,
@@ -167,7 +169,8 @@ TEST_F(OrderActions, ReleasingAGroupCloseButtonSendsItsGroupAndUnticksIt)
         for (auto box : c.ticked)
             listBox(box)->setChecked(true);
 
-        QTest::mouseClick((market ? orderListUi().marketGroup : orderListUi().pendingGroup)->closeButton(), c.mouseButton, c.modifiers);
+        QTest::mouseClick((market ? orderListUi().marketGroup : orderListUi().pendingGroup)->closeButton(),
+            c.mouseButton, c.modifiers);
         EXPECT_EQ(nextCommand(), QString::fromLatin1(c.expected));
         for (auto box : market ? MarketBoxes : PendingBoxes) {
             EXPECT_FALSE(listBox(box)->isChecked()) << c.expected;

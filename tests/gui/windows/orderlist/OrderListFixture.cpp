@@ -57,8 +57,12 @@ void OrderListTest::SetUp()
     session().openedOrders()->clear();
     session().historyOrders()->clear();
     orderList().resetSorting();
-    for (QCheckBox *box : { orderListUi().marketGroup->box(GroupBox::AllBuy), orderListUi().marketGroup->box(GroupBox::AllSell), orderListUi().marketGroup->box(GroupBox::AllProfit), orderListUi().marketGroup->box(GroupBox::AllLoss), orderListUi().pendingGroup->box(GroupBox::AllBuyStop),
-             orderListUi().pendingGroup->box(GroupBox::AllSellLimit), orderListUi().pendingGroup->box(GroupBox::AllBuyLimit), orderListUi().pendingGroup->box(GroupBox::AllSellStop) })
+    for (QCheckBox *box : { orderListUi().marketGroup->box(GroupBox::AllBuy),
+             orderListUi().marketGroup->box(GroupBox::AllSell), orderListUi().marketGroup->box(GroupBox::AllProfit),
+             orderListUi().marketGroup->box(GroupBox::AllLoss), orderListUi().pendingGroup->box(GroupBox::AllBuyStop),
+             orderListUi().pendingGroup->box(GroupBox::AllSellLimit),
+             orderListUi().pendingGroup->box(GroupBox::AllBuyLimit),
+             orderListUi().pendingGroup->box(GroupBox::AllSellStop) })
         box->setChecked(false);
     session().setPriceDigits(5);
     panelUi().takeProfitSpin->setDecimals(5);
@@ -117,7 +121,8 @@ QStringList OrderListTest::captions(const OrderTableModel *model)
 
 void OrderListTest::showTableOf(QTreeView *view)
 {
-    orderListUi().tabs->setCurrentWidget(view == orderListUi().openedTable ? orderListUi().openedPage : orderListUi().historyPage);
+    orderListUi().tabs->setCurrentWidget(
+        view == orderListUi().openedTable ? orderListUi().openedPage : orderListUi().historyPage);
 }
 
 void OrderListTest::clickHeader(QTreeView *view, int column)

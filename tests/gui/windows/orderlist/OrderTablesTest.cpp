@@ -1,13 +1,13 @@
 #include "OrderListFixture.h"
 
-#include "support/TestApp.h"
 #include "gui/style/CellColors.h"
 #include "gui/style/Colors.h"
+#include "support/TestApp.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QSignalBlocker>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTreeView>
 
 using namespace TestApp;
@@ -95,7 +95,8 @@ TEST_F(OrderTables, HeaderClicksSortWithOneDirectionFlagPerTable)
 {
     fillOpened({ opened("003", "Buy", "1.2", "0.10"), opened("001", "Sell", "1.3", "1.00"),
         opened("002", "Sell", "1.1", "0.50") });
-    session().historyOrders()->appendRows({ history("009", "Buy", "0", "0", "1"), history("008", "Buy", "0", "0", "1") });
+    session().historyOrders()->appendRows(
+        { history("009", "Buy", "0", "0", "1"), history("008", "Buy", "0", "0", "1") });
 
     clickHeader(orderListUi().openedTable, LotsColumn);
     EXPECT_EQ(captions(session().openedOrders()), QStringList({ "003", "002", "001" }));
@@ -167,8 +168,8 @@ TEST_F(OrderTables, SelectIndexTracksSelectionAndEveryChangeOfTheRows)
     QItemSelectionModel *selection = orderListUi().openedTable->selectionModel();
     {
         const QSignalBlocker unheard(selection);
-        selection->select(session().openedOrders()->index(0, 0),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection->select(
+            session().openedOrders()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     ASSERT_EQ(orderList().selectedRow(), 1);
     OrderRow changed = session().openedOrders()->row(0);

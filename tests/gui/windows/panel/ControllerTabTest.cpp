@@ -1,8 +1,8 @@
 // The tester speed knob, the group-close boxes and the close buttons.
 #include "PanelFixture.h"
 
-#include "support/TestApp.h"
 #include "gui/widgets/SpeedKnob.h"
+#include "support/TestApp.h"
 
 #include <QCheckBox>
 #include <QPushButton>

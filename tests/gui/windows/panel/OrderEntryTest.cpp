@@ -1,8 +1,8 @@
 // Order buttons, their refusals and commands, the mode toggle and the lot wheel.
 #include "PanelFixture.h"
 
-#include "support/TestApp.h"
 #include "gui/widgets/ColorButton.h"
+#include "support/TestApp.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -138,9 +138,12 @@ TEST_F(PanelTest, AcceptedOrdersSendTheirCommandsInOrder)
     };
     const Case cases[] = {
         { "buy", &OrderPanelWindow::Controls::buyButton, { 1.15, 1.2, 1.1, 0 }, 0.5, "OP_Buy,0.50,1.20000,1.10000" },
-        { "buy without levels", &OrderPanelWindow::Controls::buyButton, { 1.15, 0, 0, 0 }, 0.01, "OP_Buy,0.01,0.00000,0.00000" },
-        { "buy tp at current", &OrderPanelWindow::Controls::buyButton, { 1.15, 1.15, 0, 0 }, 0.01, "OP_Buy,0.01,1.15000,0.00000" },
-        { "sell", &OrderPanelWindow::Controls::sellButton, { 1.15, 1.1, 1.2, 0 }, 100, "OP_Sell,100.00,1.10000,1.20000" },
+        { "buy without levels", &OrderPanelWindow::Controls::buyButton, { 1.15, 0, 0, 0 }, 0.01,
+            "OP_Buy,0.01,0.00000,0.00000" },
+        { "buy tp at current", &OrderPanelWindow::Controls::buyButton, { 1.15, 1.15, 0, 0 }, 0.01,
+            "OP_Buy,0.01,1.15000,0.00000" },
+        { "sell", &OrderPanelWindow::Controls::sellButton, { 1.15, 1.1, 1.2, 0 }, 100,
+            "OP_Sell,100.00,1.10000,1.20000" },
         { "buy stop", &OrderPanelWindow::Controls::buyStopButton, { 1.15, 1.2, 1.1, 1.16 }, 0.01,
             "OP_BuyStop,1.16000,0.01,1.20000,1.10000" },
         { "buy limit tp at pd", &OrderPanelWindow::Controls::buyLimitButton, { 1.15, 1.14, 1.1, 1.14 }, 0.01,
@@ -265,16 +268,17 @@ TEST_F(PanelTest, CtrlWheelOverTheLotFieldStepsByOneWithinItsLimits)
     const Case cases[] = {
         { "down at the minimum", 0.5, -120, Qt::ControlModifier, 0.01, 0.01 },
         { "up at the maximum", 99.5, 120, Qt::ControlModifier, 100, 100 },
-        { "up inside", 5, 120, Qt::ControlModifier, 6, 6.5 },
-        { "down inside", 5, -120, Qt::ControlModifier, 3.5, 4 },
-        { "without Ctrl", 5, 120, Qt::NoModifier, 5, 5.5 },
+        // Exactly one lot per notch: no step of the field's own on top.
+        { "up inside", 0.01, 120, Qt::ControlModifier, 1.01, 1.01 },
+        { "down inside", 5, -120, Qt::ControlModifier, 4, 4 },
+        { "without Ctrl", 5, 120, Qt::NoModifier, 5.01, 5.01 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         panelUi().lotSpin->setValue(c.start);
         const QPointF centre = panelUi().lotSpin->rect().center();
-        QWheelEvent wheel(centre, panelUi().lotSpin->mapToGlobal(centre), QPoint(), QPoint(0, c.delta),
-            Qt::NoButton, c.modifiers, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(centre, panelUi().lotSpin->mapToGlobal(centre), QPoint(), QPoint(0, c.delta), Qt::NoButton,
+            c.modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(panelUi().lotSpin, &wheel);
         EXPECT_GE(panelUi().lotSpin->value(), c.atLeast - 1e-9);
         EXPECT_LE(panelUi().lotSpin->value(), c.atMost + 1e-9);

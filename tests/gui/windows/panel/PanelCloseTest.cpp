@@ -1,8 +1,8 @@
 // Closing the panel, by "Exit" or by the close sign, takes its link endpoints down.
 #include "PanelFixture.h"
 
-#include "support/TestApp.h"
 #include "korvel_link.h"
+#include "support/TestApp.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "PanelFixture.h"
 
-#include "support/TestApp.h"
-#include "gui/widgets/SpeedKnob.h"
 #include "gui/widgets/MessageDialog.h"
+#include "gui/widgets/SpeedKnob.h"
+#include "support/TestApp.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -95,8 +95,11 @@ void PanelTest::SetUp()
         commands().toggleOrderMode();
     panelUi().tabs->setCurrentIndex(1);
     for (QCheckBox *box :
-        { panelUi().takeProfitFollowsLine, panelUi().stopLossFollowsLine, panelUi().pendingPriceFollowsLine, panelUi().marketGroup->box(GroupBox::AllBuy), panelUi().pendingGroup->box(GroupBox::AllBuyStop), panelUi().pendingGroup->box(GroupBox::AllSellLimit),
-            panelUi().pendingGroup->box(GroupBox::AllBuyLimit), panelUi().pendingGroup->box(GroupBox::AllSellStop), panelUi().marketGroup->box(GroupBox::AllSell), panelUi().marketGroup->box(GroupBox::AllProfit), panelUi().marketGroup->box(GroupBox::AllLoss) })
+        { panelUi().takeProfitFollowsLine, panelUi().stopLossFollowsLine, panelUi().pendingPriceFollowsLine,
+            panelUi().marketGroup->box(GroupBox::AllBuy), panelUi().pendingGroup->box(GroupBox::AllBuyStop),
+            panelUi().pendingGroup->box(GroupBox::AllSellLimit), panelUi().pendingGroup->box(GroupBox::AllBuyLimit),
+            panelUi().pendingGroup->box(GroupBox::AllSellStop), panelUi().marketGroup->box(GroupBox::AllSell),
+            panelUi().marketGroup->box(GroupBox::AllProfit), panelUi().marketGroup->box(GroupBox::AllLoss) })
         box->setChecked(false);
     session().setCurrentPrice(0);
     session().setPriceDigits(5);

@@ -1,10 +1,10 @@
 // The window: first show, tab heights, title bar, options menu and the order buttons' look.
 #include "PanelFixture.h"
 
-#include "support/TestApp.h"
 #include "gui/widgets/ColorButton.h"
 #include "gui/windows/AboutWindow.h"
 #include "gui/windows/DebugConsoleWindow.h"
+#include "support/TestApp.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -84,14 +84,16 @@ TEST_F(PanelTest, OptionsSignOpensItsMenuJustBelowIt)
     panel().move(100, 100); // room for the menu on the screen
     QTest::mouseClick(panelUi().optionsSign, Qt::LeftButton);
     EXPECT_TRUE(panelUi().optionsMenu->isVisible());
-    EXPECT_EQ(panelUi().optionsMenu->pos(), panelUi().optionsSign->mapToGlobal(QPoint(0, panelUi().optionsSign->height())));
+    EXPECT_EQ(
+        panelUi().optionsMenu->pos(), panelUi().optionsSign->mapToGlobal(QPoint(0, panelUi().optionsSign->height())));
     panelUi().optionsMenu->hide();
 }
 
 TEST_F(PanelTest, OptionsMenuItemsBringUpTheOtherWindows)
 {
-    const std::pair<QAction *, QWidget *> items[] = { { panelUi().orderListAction, &orderList() }, { panelUi().connectionsAction, &connection() },
-        { panelUi().debuggerAction, &app().debugConsole() }, { panelUi().aboutAction, &app().aboutWindow() } };
+    const std::pair<QAction *, QWidget *> items[]
+        = { { panelUi().orderListAction, &orderList() }, { panelUi().connectionsAction, &connection() },
+              { panelUi().debuggerAction, &app().debugConsole() }, { panelUi().aboutAction, &app().aboutWindow() } };
     for (const auto &[item, window] : items) {
         SCOPED_TRACE(item->text().toStdString());
         window->hide();
@@ -104,7 +106,8 @@ TEST_F(PanelTest, OptionsMenuItemsBringUpTheOtherWindows)
 
 TEST_F(PanelTest, PressOnThePriceLabelsTakesTheFocusFromTheFields)
 {
-    for (QLabel *label : std::initializer_list<QLabel *> { panelUi().bidLabel, panelUi().askLabel, panelUi().titleLabel }) {
+    for (QLabel *label :
+        std::initializer_list<QLabel *> { panelUi().bidLabel, panelUi().askLabel, panelUi().titleLabel }) {
         panelUi().takeProfitSpin->setFocus();
         QTest::mousePress(label, Qt::RightButton);
         QTest::mouseRelease(label, Qt::RightButton);

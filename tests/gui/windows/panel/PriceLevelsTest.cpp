@@ -1,9 +1,9 @@
 // Auto-line boxes, level resets, the reset menu and the reward-to-risk display.
 #include "PanelFixture.h"
 
-#include "support/TestApp.h"
 #include "core/rules/RiskReward.h"
 #include "gui/widgets/ClickableLabel.h"
+#include "support/TestApp.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,9 +28,12 @@ struct Level
 };
 
 const Level levels[] = {
-    { "TP", &OrderPanelWindow::Controls::takeProfitFollowsLine, &OrderPanelWindow::Controls::takeProfitSpin, &OrderPanelWindow::Controls::takeProfitCaption, "SetTP_Line", "Reset TP_Price" },
-    { "SL", &OrderPanelWindow::Controls::stopLossFollowsLine, &OrderPanelWindow::Controls::stopLossSpin, &OrderPanelWindow::Controls::stopLossCaption, "SetSL_Line", "Reset SL_Price" },
-    { "PD", &OrderPanelWindow::Controls::pendingPriceFollowsLine, &OrderPanelWindow::Controls::pendingPriceSpin, &OrderPanelWindow::Controls::pendingPriceCaption, "SetPD_Line", "Reset PD_Price" },
+    { "TP", &OrderPanelWindow::Controls::takeProfitFollowsLine, &OrderPanelWindow::Controls::takeProfitSpin,
+        &OrderPanelWindow::Controls::takeProfitCaption, "SetTP_Line", "Reset TP_Price" },
+    { "SL", &OrderPanelWindow::Controls::stopLossFollowsLine, &OrderPanelWindow::Controls::stopLossSpin,
+        &OrderPanelWindow::Controls::stopLossCaption, "SetSL_Line", "Reset SL_Price" },
+    { "PD", &OrderPanelWindow::Controls::pendingPriceFollowsLine, &OrderPanelWindow::Controls::pendingPriceSpin,
+        &OrderPanelWindow::Controls::pendingPriceCaption, "SetPD_Line", "Reset PD_Price" },
 };
 
 QString lineCommand(const Level &level, const char *action)
@@ -164,10 +167,14 @@ TEST_F(PanelTest, RatioOfTheFieldsHasTheSignOfTheSide)
 {
     panelUi().takeProfitSpin->setValue(1.2);
     panelUi().stopLossSpin->setValue(1.1);
-    EXPECT_NEAR(RiskRewardRatio(1.15, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), 1.0, 1e-9);
-    EXPECT_EQ(RiskRewardRatio(1.25, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), 99999999);
+    EXPECT_NEAR(
+        RiskRewardRatio(1.15, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), 1.0, 1e-9);
+    EXPECT_EQ(
+        RiskRewardRatio(1.25, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), 99999999);
     panelUi().takeProfitSpin->setValue(1.1);
     panelUi().stopLossSpin->setValue(1.2);
-    EXPECT_NEAR(RiskRewardRatio(1.15, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), -1.0, 1e-9);
-    EXPECT_EQ(RiskRewardRatio(1.05, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), -99999999);
+    EXPECT_NEAR(
+        RiskRewardRatio(1.15, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), -1.0, 1e-9);
+    EXPECT_EQ(
+        RiskRewardRatio(1.05, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), -99999999);
 }
