@@ -266,16 +266,20 @@ class ConsoleOnDeadPipeTest : public ::testing::TestWithParam<DeadPipe>
 TEST_P(ConsoleOnDeadPipeTest, NeitherKillsNorHoldsAndLaterWritesGoNowhere)
 {
     StdoutToDeadPipe deadPipe(GetParam());
-    auto *console = new TMyConsoleForm;
+    DebugConsoleWindow console;
+    auto capture = std::make_unique<StdoutCapture>();
+    Application::feedConsole(*capture, console);
+    ASSERT_TRUE(capture->start());
     for (int i = 0; i < 3; ++i) {
         std::cout << "line " << i << '\n' << std::flush;
         writeRaw(std::string(70000, 'x') + '\n');
     }
-    EXPECT_TRUE(waitFor([&] { return console->Memo1->toPlainText().contains(QStringLiteral("line 2\n")); }));
+    EXPECT_TRUE(waitFor(
+        [&] { return console.controls().outputBox->toPlainText().contains(QStringLiteral("line 2\n")); }));
 
     QElapsedTimer timer;
     timer.start();
-    delete console;
+    capture.reset();
     EXPECT_LT(timer.elapsed(), 1000);
     // The copy was given up: standard output no longer leads to the dead pipe, so this
     // neither raises SIGPIPE nor blocks.
