@@ -140,6 +140,7 @@ OrderPanelWindow::OrderPanelWindow(TradeSession &session, TradeCommands &command
     setMaximumSize(Geometry::MaximumSide, Geometry::MaximumSide);
     resize(Geometry::DesignSize);
     move(Geometry::DesignPosition);
+    keepPressesOnControls();
     bindSession();
 }
 
@@ -305,6 +306,19 @@ void OrderPanelWindow::createOrderArea()
     m_ui.buyPendingPanel->hide();
     m_ui.sellPendingPanel->hide();
     restyleOrderButtons();
+}
+
+// Presses on controls stay with them, also those a control leaves unused (a right press on a
+// button, any press on a disabled one), so they never reach a drag surface behind.
+void OrderPanelWindow::keepPressesOnControls()
+{
+    for (QWidget *control : std::initializer_list<QWidget *> { m_ui.buyButton, m_ui.sellButton, m_ui.buyStopButton,
+             m_ui.buyLimitButton, m_ui.sellLimitButton, m_ui.sellStopButton, m_ui.buyPendingPanel,
+             m_ui.sellPendingPanel, m_ui.lotSpin, m_ui.takeProfitSpin, m_ui.stopLossSpin, m_ui.pendingPriceSpin,
+             m_ui.takeProfitFollowsLine, m_ui.stopLossFollowsLine, m_ui.pendingPriceFollowsLine, m_ui.tabs,
+             m_ui.tradeInfoList, m_ui.speedKnob, m_ui.marketGroup, m_ui.pendingGroup, m_ui.modeLabel,
+             m_ui.takeProfitCaption, m_ui.stopLossCaption, m_ui.pendingPriceCaption, m_ui.ratioLabel })
+        control->setAttribute(Qt::WA_NoMousePropagation);
 }
 
 void OrderPanelWindow::createLevelRows()
@@ -749,6 +763,7 @@ void OrderPanelWindow::onTabChanged(int index)
 
 void OrderPanelWindow::startWindowDrag()
 {
+    emit windowMoveStarted();
     if (QWindow *window = windowHandle())
         window->startSystemMove();
 }
