@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStackedWidget>
@@ -59,6 +60,7 @@ constexpr QRect SpeedCaption { 2, 78, 99, 16 };
 constexpr QRect GroupPages { 107, 2, 167, 96 };
 constexpr int PendingHeightStep = 32;
 constexpr int TradeInfoHeightStep = 90;
+constexpr int TabsMargin = 2;
 constexpr int HeightNudge = 5;
 constexpr int MarketMinimumHeight = 218;
 constexpr int PendingMinimumHeight = 250;
@@ -387,7 +389,9 @@ void OrderPanelWindow::createTabs()
     m_ui.tabs = new QTabWidget(m_ui.body);
     m_ui.tabs->setObjectName(QStringLiteral("tabs"));
     m_ui.tabs->tabBar()->setCursor(Qt::PointingHandCursor);
-    m_ui.tabs->setStyleSheet(QStringLiteral("QTabBar::tab { height: 18px; padding: 0px 10px; }"));
+    // No pane frame: the Controller tab's knob and group panels need the full width.
+    m_ui.tabs->setStyleSheet(
+        QStringLiteral("QTabBar::tab { height: 18px; padding: 0px 10px; } QTabWidget::pane { border: 0px; }"));
     m_ui.tabs->addTab(createTradeInfoPage(), QStringLiteral("Trade-Info"));
     m_ui.tabs->addTab(createControllerPage(), QStringLiteral("Controller"));
     m_ui.tabs->setCurrentIndex(1);
@@ -407,8 +411,10 @@ QWidget *OrderPanelWindow::createTradeInfoPage()
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setFocusPolicy(Qt::NoFocus);
+    // The value column takes what the name column leaves, so nothing scrolls sideways.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->header()->setStretchLastSection(true);
     list->setColumnWidth(0, 150);
-    list->setColumnWidth(1, 118);
     const char *const names[]
         = { "Balance", "Equity", "Margin", "Free margin", "Margin level", "Unrealized P/L", "Realized P/L" };
     const QStringList values = m_session.accountValues();
@@ -710,7 +716,8 @@ void OrderPanelWindow::layoutBody()
     m_ui.ratioLabel->setGeometry(fieldX, tpTop + 2 * step, fieldWidth, 22);
 
     const int tabsTop = m_ui.ratioLabel->geometry().bottom() + 1 + 8;
-    m_ui.tabs->setGeometry(4, tabsTop, m_ui.body->width() - 8, qMax(0, m_ui.body->height() - tabsTop - 4));
+    m_ui.tabs->setGeometry(Geometry::TabsMargin, tabsTop, m_ui.body->width() - 2 * Geometry::TabsMargin,
+        qMax(0, m_ui.body->height() - tabsTop - 4));
 
     m_ui.buyPendingPanel->setGeometry(m_ui.buyButton->geometry());
     m_ui.sellPendingPanel->setGeometry(m_ui.sellButton->geometry());
