@@ -162,9 +162,12 @@ void LinkController::onStatusTick()
         SetClientID(m_mt4ServerId);
     m_session.setMt4ServerRunning(mt4Running);
     if (!m_session.linkUp()) {
+        // Emptied tables show emptied totals, not the figures of the orders just removed.
         m_session.setQuote(QStringLiteral("Bid"), QStringLiteral("Ask"));
         m_session.openedOrders()->clear();
         m_session.historyOrders()->clear();
+        m_session.setOpenedTotals(QStringLiteral("0"), QStringLiteral("0"));
+        m_session.setHistoryTotals(QStringLiteral("0"), QStringLiteral("0"));
     }
 }
 

@@ -57,19 +57,10 @@ void ColorButton::applyStyle()
                      .arg(face, m_color.darker(160).name());
         sheet += QStringLiteral("ColorButton:hover { background-color: %1; }\n").arg(m_color.lighter(115).name());
         sheet += QStringLiteral("ColorButton:pressed { background-color: %1; }\n").arg(m_color.darker(125).name());
-        sheet += QStringLiteral("ColorButton:disabled { background-color: %1; border-color: %2; }\n")
-                     .arg(blendWithGrey(m_color).name(), blendWithGrey(m_color).darker(140).name());
     }
+    // A disabled button keeps the colours it was given: the windows assign disabled buttons
+    // their own caption colour, and the style's grey must not override it.
     if (m_fontColor.isValid())
-        sheet += QStringLiteral("ColorButton:enabled { color: %1; }\n").arg(m_fontColor.name());
-    if (m_color.isValid() || m_fontColor.isValid())
-        sheet += QStringLiteral("ColorButton:disabled { color: #7a7a7a; }\n");
+        sheet += QStringLiteral("ColorButton, ColorButton:disabled { color: %1; }\n").arg(m_fontColor.name());
     setStyleSheet(sheet);
-}
-
-QColor ColorButton::blendWithGrey(const QColor &color)
-{
-    const QColor grey(0x8c, 0x8c, 0x8c);
-    return QColor((color.red() + grey.red() * 2) / 3, (color.green() + grey.green() * 2) / 3,
-        (color.blue() + grey.blue() * 2) / 3);
 }

@@ -27,7 +27,6 @@ protected:
 
 private:
     void applyStyle();
-    static QColor blendWithGrey(const QColor &color);
 
     QColor m_color;
     QColor m_fontColor;

@@ -45,6 +45,7 @@ GroupCloseBox::GroupCloseBox(Group group, Placement placement, TradeSession &ses
     const bool market = group == Group::Market;
     setObjectName(market ? QStringLiteral("marketGroupClose") : QStringLiteral("pendingGroupClose"));
     m_boxPanel = new QFrame(this);
+    m_boxPanel->setObjectName(QStringLiteral("boxPanel"));
     WidgetStyle::setBackground(
         m_boxPanel, market ? Colors::fromBgr(MarketPanelBgr) : Colors::design(Colors::clGradientInactiveCaption));
     const auto &designs = market ? MarketBoxes : PendingBoxes;
@@ -103,6 +104,11 @@ void GroupCloseBox::placeInside()
     auto *outer = new QGridLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_boxPanel);
+}
+
+void GroupCloseBox::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
 }
 
 bool GroupCloseBox::eventFilter(QObject *watched, QEvent *event)

@@ -41,6 +41,8 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The group panel keeps the presses on it: it is no drag surface.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void placeStacked();

@@ -3,6 +3,7 @@
 #include "core/rules/KnobRules.h"
 
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -324,15 +325,37 @@ void SpeedKnob::setPositionFromPoint(const QPointF &point)
     setPosition(knobPositionForAngle(angle, m_minAngle, m_maxAngle, m_min, m_max));
 }
 
+bool SpeedKnob::onDial(const QPointF &point) const
+{
+    const Layout l = layout();
+    const double distance = QLineF(l.centre, point).length();
+    if (distance <= l.faceRadius)
+        return true;
+    // Beyond the face only the scale counts, which spans the sweep from min to max.
+    const double angle = knobAngleOfOffset(point.x() - l.centre.x(), point.y() - l.centre.y());
+    return distance <= l.tickRadius + m_lTicksSize && angle >= m_minAngle / 10.0 && angle <= m_maxAngle / 10.0;
+}
+
+double SpeedKnob::dialRadius() const
+{
+    const Layout l = layout();
+    return l.tickRadius + m_lTicksSize;
+}
+
+// Only presses on the dial count: one beside it (on the scale, or on a caption laid over the
+// widget) neither turns the knob nor ends in mouseUp().
 void SpeedKnob::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
+    m_pressedOnDial = onDial(event->position());
+    if (!m_pressedOnDial) {
+        event->ignore();
         return;
     }
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
     m_dragging = true;
     setPositionFromPoint(event->position());
-    event->accept();
 }
 
 void SpeedKnob::mouseMoveEvent(QMouseEvent *event)
@@ -346,6 +369,12 @@ void SpeedKnob::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         m_dragging = false;
+    if (!m_pressedOnDial) {
+        event->ignore();
+        return;
+    }
+    if (!(event->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)))
+        m_pressedOnDial = false;
     emit mouseUp(event->button(), event->modifiers());
     event->accept();
 }

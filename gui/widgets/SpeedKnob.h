@@ -73,6 +73,9 @@ public:
     // Centre of the knob and radius of its face in widget coordinates.
     QPointF knobCentre() const;
     double faceRadius() const;
+    // Outer radius of the dial's scale. Only presses on the face, or on the scale within the
+    // sweep, turn the knob.
+    double dialRadius() const;
 
     QSize sizeHint() const override;
 
@@ -98,6 +101,7 @@ private:
         double labelRadius; // centre line of the value texts
     };
     Layout layout() const;
+    bool onDial(const QPointF &point) const;
     QString valueText(int longTick) const;
     void setPositionFromPoint(const QPointF &point);
     void paintScale(QPainter &painter, const Layout &layout) const;
@@ -122,4 +126,5 @@ private:
     QColor m_valuesColor = Qt::white;
     QImage m_faceImage;
     bool m_dragging = false;
+    bool m_pressedOnDial = false;
 };

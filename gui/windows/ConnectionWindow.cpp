@@ -170,6 +170,10 @@ void ConnectionWindow::createControls()
         sign->resize(Geometry::TitleSign);
         sign->installEventFilter(this);
     }
+    // Presses on the fields, the button and the knob stay with them.
+    for (QWidget *control : std::initializer_list<QWidget *> { m_ui.panelServerIdEdit, m_ui.mt4ServerIdEdit,
+             m_ui.hookTimeIdEdit, m_ui.fetchIntervalSpin, m_ui.startButton, m_ui.speedKnob })
+        control->setAttribute(Qt::WA_NoMousePropagation);
     // Pressing any of these drags the borderless window, as a title bar would.
     for (QWidget *handle : std::initializer_list<QWidget *> { m_ui.panelServerIdCaption, m_ui.mt4ServerIdCaption,
              m_ui.panelServerState, m_ui.mt4ServerState, m_ui.hookTimeIdCaption, m_ui.hookTimeState,
@@ -258,6 +262,7 @@ void ConnectionWindow::toggleMinimised()
 
 void ConnectionWindow::startDrag()
 {
+    emit windowMoveStarted();
     if (QWindow *window = windowHandle())
         window->startSystemMove();
 }

@@ -45,6 +45,10 @@ public:
     };
     const Controls &controls() const { return m_ui; }
 
+signals:
+    // A press on a drag surface started moving the borderless window.
+    void windowMoveStarted();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

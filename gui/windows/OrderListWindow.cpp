@@ -232,8 +232,13 @@ void OrderListWindow::setupTable(
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setMinimumSectionSize(1);
-    for (std::size_t column = 0; column < widths.size(); ++column)
-        header->resizeSection(int(column), widths[column]);
+    // Time columns are at least as wide as a whole time.
+    const int timeWidth = view->fontMetrics().horizontalAdvance(QStringLiteral("2024.01.15 00:03:15")) + 16;
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        const QString title = model->headerData(int(column), Qt::Horizontal).toString();
+        const bool time = title.endsWith(QLatin1String(" time"));
+        header->resizeSection(int(column), time ? std::max(widths[column], timeWidth) : widths[column]);
+    }
     // Columns with a minimum width spring back when dragged narrower.
     connect(header, &QHeaderView::sectionResized, view, [header, minimumWidths](int column, int, int newSize) {
         const int minimum = std::size_t(column) < minimumWidths.size() ? minimumWidths[std::size_t(column)] : 0;

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStackedWidget>
@@ -59,6 +60,7 @@ constexpr QRect SpeedCaption { 2, 78, 99, 16 };
 constexpr QRect GroupPages { 107, 2, 167, 96 };
 constexpr int PendingHeightStep = 32;
 constexpr int TradeInfoHeightStep = 90;
+constexpr int TabsMargin = 2;
 constexpr int HeightNudge = 5;
 constexpr int MarketMinimumHeight = 218;
 constexpr int PendingMinimumHeight = 250;
@@ -140,6 +142,7 @@ OrderPanelWindow::OrderPanelWindow(TradeSession &session, TradeCommands &command
     setMaximumSize(Geometry::MaximumSide, Geometry::MaximumSide);
     resize(Geometry::DesignSize);
     move(Geometry::DesignPosition);
+    keepPressesOnControls();
     bindSession();
 }
 
@@ -307,6 +310,19 @@ void OrderPanelWindow::createOrderArea()
     restyleOrderButtons();
 }
 
+// Presses on controls stay with them, also those a control leaves unused (a right press on a
+// button, any press on a disabled one), so they never reach a drag surface behind.
+void OrderPanelWindow::keepPressesOnControls()
+{
+    for (QWidget *control : std::initializer_list<QWidget *> { m_ui.buyButton, m_ui.sellButton, m_ui.buyStopButton,
+             m_ui.buyLimitButton, m_ui.sellLimitButton, m_ui.sellStopButton, m_ui.buyPendingPanel,
+             m_ui.sellPendingPanel, m_ui.lotSpin, m_ui.takeProfitSpin, m_ui.stopLossSpin, m_ui.pendingPriceSpin,
+             m_ui.takeProfitFollowsLine, m_ui.stopLossFollowsLine, m_ui.pendingPriceFollowsLine, m_ui.tabs,
+             m_ui.tradeInfoList, m_ui.speedKnob, m_ui.marketGroup, m_ui.pendingGroup, m_ui.modeLabel,
+             m_ui.takeProfitCaption, m_ui.stopLossCaption, m_ui.pendingPriceCaption, m_ui.ratioLabel })
+        control->setAttribute(Qt::WA_NoMousePropagation);
+}
+
 void OrderPanelWindow::createLevelRows()
 {
     struct Row
@@ -373,7 +389,9 @@ void OrderPanelWindow::createTabs()
     m_ui.tabs = new QTabWidget(m_ui.body);
     m_ui.tabs->setObjectName(QStringLiteral("tabs"));
     m_ui.tabs->tabBar()->setCursor(Qt::PointingHandCursor);
-    m_ui.tabs->setStyleSheet(QStringLiteral("QTabBar::tab { height: 18px; padding: 0px 10px; }"));
+    // No pane frame: the Controller tab's knob and group panels need the full width.
+    m_ui.tabs->setStyleSheet(
+        QStringLiteral("QTabBar::tab { height: 18px; padding: 0px 10px; } QTabWidget::pane { border: 0px; }"));
     m_ui.tabs->addTab(createTradeInfoPage(), QStringLiteral("Trade-Info"));
     m_ui.tabs->addTab(createControllerPage(), QStringLiteral("Controller"));
     m_ui.tabs->setCurrentIndex(1);
@@ -393,8 +411,10 @@ QWidget *OrderPanelWindow::createTradeInfoPage()
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setFocusPolicy(Qt::NoFocus);
+    // The value column takes what the name column leaves, so nothing scrolls sideways.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->header()->setStretchLastSection(true);
     list->setColumnWidth(0, 150);
-    list->setColumnWidth(1, 118);
     const char *const names[]
         = { "Balance", "Equity", "Margin", "Free margin", "Margin level", "Unrealized P/L", "Realized P/L" };
     const QStringList values = m_session.accountValues();
@@ -696,7 +716,8 @@ void OrderPanelWindow::layoutBody()
     m_ui.ratioLabel->setGeometry(fieldX, tpTop + 2 * step, fieldWidth, 22);
 
     const int tabsTop = m_ui.ratioLabel->geometry().bottom() + 1 + 8;
-    m_ui.tabs->setGeometry(4, tabsTop, m_ui.body->width() - 8, qMax(0, m_ui.body->height() - tabsTop - 4));
+    m_ui.tabs->setGeometry(Geometry::TabsMargin, tabsTop, m_ui.body->width() - 2 * Geometry::TabsMargin,
+        qMax(0, m_ui.body->height() - tabsTop - 4));
 
     m_ui.buyPendingPanel->setGeometry(m_ui.buyButton->geometry());
     m_ui.sellPendingPanel->setGeometry(m_ui.sellButton->geometry());
@@ -749,6 +770,7 @@ void OrderPanelWindow::onTabChanged(int index)
 
 void OrderPanelWindow::startWindowDrag()
 {
+    emit windowMoveStarted();
     if (QWindow *window = windowHandle())
         window->startSystemMove();
 }

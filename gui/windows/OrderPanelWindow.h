@@ -98,6 +98,8 @@ signals:
     void aboutRequested();
     // The panel was closed: the program ends.
     void closed();
+    // A press on a drag surface started moving the borderless window.
+    void windowMoveStarted();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -115,6 +117,7 @@ private:
     QWidget *createTradeInfoPage();
     QWidget *createControllerPage();
     void createMenus();
+    void keepPressesOnControls();
     void bindSession();
     void layoutBody();
 

@@ -156,6 +156,23 @@ TEST_F(LinkControllerTest, PendingButtonsFollowThePriceAndLevels)
     EXPECT_FALSE(states.buyLimit);
 }
 
+// Without the terminal agent the tables are emptied, and their totals with them.
+TEST_F(LinkControllerTest, LinkDownEmptiesTablesAndTotals)
+{
+    session.setFirstShowDone(true);
+    link.setMt4ServerId(2147483000); // nobody listens there
+    link.setHookTimeId(2147483001);
+    link.applyOrderList(QStringLiteral("1,Buy,1.1,0,0,t,0.10,5.00,x,x,7.25\n---\n2,Sell"));
+    ASSERT_EQ(session.openedTotalsCount(), QStringLiteral("1"));
+    link.onStatusTick();
+    EXPECT_EQ(session.openedOrders()->count(), 0);
+    EXPECT_EQ(session.historyOrders()->count(), 0);
+    EXPECT_EQ(session.openedTotalsCount(), QStringLiteral("0"));
+    EXPECT_EQ(session.openedTotalsProfit(), QStringLiteral("0"));
+    EXPECT_EQ(session.historyTotalsCount(), QStringLiteral("0"));
+    EXPECT_EQ(session.bidText(), QStringLiteral("Bid"));
+}
+
 TEST(LinkControllerIds, EndpointIdsArePositiveWholeNumbers)
 {
     EXPECT_EQ(LinkController::endpointIdFromText(QStringLiteral("200")), 200);

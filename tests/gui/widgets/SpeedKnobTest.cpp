@@ -183,4 +183,28 @@ TEST_F(SpeedKnobTest, FacePointerFollowsThePosition)
     }
 }
 
+// A caption under the knob lies beside the dial: a click there neither turns the knob nor
+// counts as a release on it.
+TEST_F(SpeedKnobTest, OnlyPressesOnTheDialTurnIt)
+{
+    QObject scope;
+    int releases = 0;
+    QObject::connect(&knob, &SpeedKnob::mouseUp, &scope, [&releases] { ++releases; });
+    // Below the face, where the scale leaves a gap, and outside the scale.
+    const double beside = knob.dialRadius() + 3;
+    const double belowFace = knob.faceRadius() + 2;
+    for (const QPointF offset : { QPointF(0, belowFace), QPointF(-beside, 0), QPointF(0, -beside) }) {
+        knob.setPosition(4);
+        press(offset);
+        mouse(QEvent::MouseButtonRelease, offset, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(knob.position(), 4) << offset.x() << "," << offset.y();
+    }
+    EXPECT_EQ(releases, 0);
+
+    press({ -knob.dialRadius() + 2, 0 }); // just inside, at nine o'clock
+    mouse(QEvent::MouseButtonRelease, { -knob.dialRadius() + 2, 0 }, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(knob.position(), knob.min());
+    EXPECT_EQ(releases, 1);
+}
+
 } // namespace

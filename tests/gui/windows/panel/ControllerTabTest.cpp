@@ -58,7 +58,7 @@ TEST_F(PanelTest, KnobSnapsToWholePositionsMirrorsAndSendsOnlyOnRelease)
     EXPECT_EQ(panelUi().speedKnob->position(), 4);
     EXPECT_EQ(receivedCommands(), QStringList());
 
-    QTest::mouseRelease(panelUi().speedKnob, Qt::RightButton);
+    QTest::mouseClick(panelUi().speedKnob, Qt::RightButton, {}, panelUi().speedKnob->knobCentre().toPoint());
     EXPECT_EQ(nextCommand(), QStringLiteral("Speed,15"));
 
     // The connection window's knob moves the panel's.
