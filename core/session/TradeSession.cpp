@@ -1,7 +1,9 @@
 #include "core/session/TradeSession.h"
-
 #include "core/orders/OrderTableModel.h"
 #include "core/rules/RiskReward.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -74,6 +76,7 @@ void TradeSession::setLots(double lots)
 
 void TradeSession::setLevel(Commands::Line line, double value)
 {
+    value = std::isnan(value) ? 0 : std::clamp(value, 0.0, MaximumLevel);
     if (!assign(m_levels[index(line)], value))
         return;
     emit levelChanged(line, value);

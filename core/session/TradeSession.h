@@ -58,6 +58,9 @@ public:
     // What the trader enters.
     double lots() const { return m_lots; }
     void setLots(double lots);
+    // A level is a price of at least 0 (0 means "not set") and at most what a price field
+    // holds; a value outside, such as a line price a broken agent sends, is clamped.
+    static constexpr double MaximumLevel = 10000000;
     double level(Commands::Line line) const { return m_levels[index(line)]; }
     void setLevel(Commands::Line line, double value);
     bool followsLine(Commands::Line line) const { return m_follows[index(line)]; }

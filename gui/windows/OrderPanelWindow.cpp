@@ -80,7 +80,7 @@ QFrame *makePanel(QWidget *parent, const QColor &color)
 QDoubleSpinBox *makePriceField(QWidget *parent)
 {
     auto *field = new PriceSpinBox(parent);
-    field->setRange(0, 10000000);
+    field->setRange(0, TradeSession::MaximumLevel);
     field->setSingleStep(0.01);
     field->setDecimals(5);
     field->setValue(0);

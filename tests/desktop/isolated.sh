@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Runs a command in a private network namespace, so that abstract socket names (the
-# link's default endpoint IDs and the single-instance name) never meet another run.
-# Where namespaces are not allowed the command runs as it is, and says so.
+# Runs a command apart from every other run: in a private network namespace, so that
+# abstract socket names (the link's default endpoint IDs) never meet, and with a runtime
+# folder of its own, so that the single-instance lock of one run never stops another.
+# Where namespaces are not allowed the command runs in the shared one, and says so.
 set -euo pipefail
 (($#)) || { echo "usage: isolated.sh CMD [ARGS...]" >&2; exit 2; }
+
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR=$runtime
+
+status=0
 if unshare -n true 2>/dev/null; then
-    exec unshare -n "$@"
+    unshare -n "$@" || status=$?
+else
+    echo "isolated.sh: no private network namespace here; running with the shared one" >&2
+    "$@" || status=$?
 fi
-echo "isolated.sh: no private network namespace here; running with the shared one" >&2
-exec "$@"
+exit "$status"

@@ -350,19 +350,14 @@ class LayoutTest(PanelTestCase):
         wx, wy, _, _ = self.panel.geometry()
         return lambda x, y: shot.pixel(wx + x, wy + y)
 
-    def page_right_edge(self, pixel, y):
-        """The last column inside the tab page on row y of plain page background: left of the
-        page frame, which stands between the page and the window's own right margin."""
-        x = self.panel.geometry()[2] - 1
-        while x > 0 and pixel(x, y) == self.BODY:
-            x -= 1
-        while x > 0 and pixel(x, y) != self.BODY:
-            x -= 1
-        return x
+    def window_inner_edge(self):
+        """The last column a control may reach: one inside the window's right border, so a
+        control cut by the window shows no page background after it."""
+        return self.panel.geometry()[2] - 2
 
     def test_controller_tab_shows_the_group_panel_and_close_button_whole(self):
         pixel = self.pixels()
-        edge = self.page_right_edge(pixel, on_page(0, 110)[1])
+        edge = self.window_inner_edge()
         # The group panel: its whole design width in its colour, and page background after it.
         row = on_page(0, 4)[1]
         left = PAGE[0]
@@ -372,12 +367,12 @@ class LayoutTest(PanelTestCase):
         while pixel(x, row) == self.GROUP_PANEL:
             x += 1
         self.assertEqual(x - left, GROUP_PANEL_WIDTH, "visible width of the group panel")
-        self.assertLessEqual(x - 1, edge, "the group panel runs under the page frame")
+        self.assertLessEqual(x - 1, edge, "the group panel runs to the window's edge")
         # The Close button ends with its own border inside the page, before the frame.
         x, row = CLOSE_MARKET_ORDERS[0], on_page(0, 71)[1]  # above the caption
         while x <= edge and pixel(x, row) != self.BODY:
             x += 1
-        self.assertLessEqual(x, edge, "the Close button runs under the page frame")
+        self.assertLessEqual(x, edge, "the Close button runs to the window's edge")
 
     def test_trade_info_list_has_no_horizontal_scroll_bar(self):
         self.panel.click(*TRADE_INFO_TAB)

@@ -64,6 +64,19 @@ TEST_F(LinkControllerTest, TradeInformationReachesTheSession)
     EXPECT_EQ(session.level(Line::SL), 0);
 }
 
+// A level holds what a price field can: a line price below 0 or past the field's maximum
+// is clamped, so the session never keeps a level the panel's field cannot show.
+TEST_F(LinkControllerTest, LinePricesOutsideAFieldsRangeAreClamped)
+{
+    session.setFollowsLine(Line::TP, true);
+    session.setFollowsLine(Line::SL, true);
+    session.setFollowsLine(Line::PD, true);
+    link.applyTradeInfo(tradeInfo({ { 12, "-0.50000" }, { 13, "100000000000000000000.0" }, { 14, "-0" } }));
+    EXPECT_EQ(session.level(Line::TP), 0);
+    EXPECT_EQ(session.level(Line::SL), TradeSession::MaximumLevel);
+    EXPECT_EQ(session.level(Line::PD), 0);
+}
+
 // The digits are announced only when they really change, so fields being typed in are not
 // rewritten by every message.
 TEST_F(LinkControllerTest, RepeatedDigitsAreNotAChange)
