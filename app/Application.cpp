@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
-#include "app/StdoutCapture.h"
 #include "app/SingleInstanceGuard.h"
+#include "app/StdoutCapture.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkController.h"
 #include "core/terminal/TradeCommands.h"

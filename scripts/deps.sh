@@ -9,7 +9,7 @@ packages=(
     xvfb xauth util-linux
     python3 desktop-file-utils lintian
     openbox xdotool x11-utils imagemagick
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 missing=()

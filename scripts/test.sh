@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 
+echo "== formatting"
+bash scripts/check-format.sh
+
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 

@@ -274,8 +274,8 @@ TEST_P(ConsoleOnDeadPipeTest, NeitherKillsNorHoldsAndLaterWritesGoNowhere)
         std::cout << "line " << i << '\n' << std::flush;
         writeRaw(std::string(70000, 'x') + '\n');
     }
-    EXPECT_TRUE(waitFor(
-        [&] { return console.controls().outputBox->toPlainText().contains(QStringLiteral("line 2\n")); }));
+    EXPECT_TRUE(
+        waitFor([&] { return console.controls().outputBox->toPlainText().contains(QStringLiteral("line 2\n")); }));
 
     QElapsedTimer timer;
     timer.start();
