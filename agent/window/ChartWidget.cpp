@@ -106,8 +106,16 @@ void ChartWidget::setLines(const std::array<TesterEngine::LineState, 3> &lines)
     const auto dragged = static_cast<std::size_t>(m_dragLine);
     const TesterEngine::LineState held = m_lines[dragged];
     m_lines = lines;
-    if (m_drag == Drag::Line && lines[dragged].shown)
-        m_lines[dragged] = held; // the mouse holds the line until it is let go
+    if (m_drag == Drag::Line) {
+        if (lines[dragged].shown) {
+            m_lines[dragged] = held; // the mouse holds the line until it is let go
+        } else {
+            // The panel took the line away mid-drag: let go of it, so that no later move
+            // or the release shows it again.
+            m_drag = Drag::None;
+            m_frozenRange.reset();
+        }
+    }
     update();
 }
 
@@ -281,7 +289,7 @@ void ChartWidget::paintEvent(QPaintEvent *)
 void ChartWidget::paintGrid(QPainter &painter, const ChartMath::View &v) const
 {
     const QRectF plot = plotRect();
-    painter.setFont(font());
+    const QFontMetrics metrics(font());
     painter.setPen(QPen(gridColour, 1));
     for (const double price : gridPrices(v)) {
         const double y = std::round(v.yOfPrice(price)) + 0.5;
@@ -297,9 +305,11 @@ void ChartWidget::paintGrid(QPainter &painter, const ChartMath::View &v) const
         const double x = std::round(v.xOfCandle(double(index))) + 0.5;
         painter.setPen(gridColour);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        const QString label = timeText(m_candles.bars[index].time, m_candles.seconds);
+        if (x - metrics.horizontalAdvance(label) / 2.0 < 0)
+            continue; // would be cut at the left edge
         painter.setPen(axisText);
-        painter.drawText(QRectF(x - 50, plot.bottom() + 3, 100, timeAxisHeight - 4), Qt::AlignCenter,
-            timeText(m_candles.bars[index].time, m_candles.seconds));
+        painter.drawText(QRectF(x - 50, plot.bottom() + 3, 100, timeAxisHeight - 4), Qt::AlignCenter, label);
     }
     painter.setPen(gridColour);
     painter.drawLine(QPointF(plot.right() + 0.5, plot.top()), QPointF(plot.right() + 0.5, plot.bottom()));
