@@ -59,6 +59,7 @@ sleep 0.3
 controls=$(python3 "$here/panel_controls.py" "$panel") || fail "the panel's BUY button and TP box were not found"
 read -r _ buy_x buy_y <<<"$(grep '^buy ' <<<"$controls")"
 read -r _ tp_box_x tp_box_y <<<"$(grep '^tp ' <<<"$controls")"
+echo "panel at $(xdotool getwindowgeometry "$panel" | grep Position); BUY at $buy_x,$buy_y, TP box at $tp_box_x,$tp_box_y"
 
 xdotool mousemove "$tp_box_x" "$tp_box_y" click 1
 wait_for_tester 'chart lines TP [0-9]+,[0-9]+' 10 >/dev/null || fail "the TP line did not appear on the chart"

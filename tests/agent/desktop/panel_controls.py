@@ -43,16 +43,22 @@ def main():
     def white(x, y):
         return min(rgb(x, y)) >= 240
 
-    # BUY: the rows of the left half with at least 40 green pixels (the bid price above it,
-    # also green, is thin text).
+    # BUY: the tallest run of rows of the left half with at least 40 green pixels each (the
+    # bid price above it, also green, is a few rows of text).
     half = width // 2
-    rows = [y for y in range(height) if sum(green(x, y) for x in range(half)) >= 40]
-    if not rows:
+    rows = [sum(green(x, y) for x in range(half)) >= 40 for y in range(height)]
+    top, bottom, y = -1, -1, 0
+    while y < height:
+        if not rows[y]:
+            y += 1
+            continue
+        start = y
+        while y < height and rows[y]:
+            y += 1
+        if y - start > bottom - top + 1:
+            top, bottom = start, y - 1
+    if top < 0:
         sys.exit("panel_controls.py: no green order button in the panel")
-    top = rows[0]
-    bottom = top
-    while bottom + 1 in rows:
-        bottom += 1
     columns = [x for x in range(half) if green(x, (top + bottom) // 2) or green(x, top + 2)]
     left, right = min(columns), max(columns)
 
