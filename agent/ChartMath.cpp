@@ -178,4 +178,56 @@ std::size_t timeLabelEvery(std::int64_t candleSeconds, double candleWidth, doubl
     return static_cast<std::size_t>(std::ceil(rough));
 }
 
+std::vector<double> spreadTags(const std::vector<double> &wanted, double height, double top, double bottom)
+{
+    std::vector<std::size_t> order(wanted.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return wanted[a] < wanted[b]; });
+
+    // Runs of touching tags, top to bottom. A run of n tags starting at `first` (in sorted
+    // order) whose top tag is centred at c puts tag k at c + k * height; the c nearest to all
+    // wanted places is the mean of wanted[k] - k * height.
+    struct Run
+    {
+        std::size_t first;
+        std::size_t count;
+        double sum; // of wanted[k] - k * height over the run
+        double centre() const { return sum / double(count); }
+        double end(double height) const { return centre() + double(count) * height; }
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        runs.push_back(Run { i, 1, wanted[order[i]] });
+        while (runs.size() > 1) {
+            Run &above = runs[runs.size() - 2];
+            const Run &below = runs.back();
+            if (above.end(height) <= below.centre())
+                break;
+            // Tag k of the lower run becomes tag above.count + k of the merged one.
+            above.sum += below.sum - double(above.count) * height * double(below.count);
+            above.count += below.count;
+            runs.pop_back();
+        }
+    }
+
+    // Centres in sorted order; then pushed up from the bottom edge and down from the top
+    // edge, where the top wins when there is not room for all.
+    std::vector<double> sorted;
+    sorted.reserve(order.size());
+    for (const Run &run : runs)
+        for (std::size_t k = 0; k < run.count; ++k)
+            sorted.push_back(run.centre() + double(k) * height);
+    const double half = height / 2;
+    for (std::size_t i = sorted.size(); i-- > 0;)
+        sorted[i] = std::min(sorted[i], i + 1 < sorted.size() ? sorted[i + 1] - height : bottom - half);
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        sorted[i] = std::max(sorted[i], i > 0 ? sorted[i - 1] + height : top + half);
+
+    std::vector<double> placed(wanted.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        placed[order[i]] = sorted[i];
+    return placed;
+}
+
 } // namespace ChartMath

@@ -101,6 +101,11 @@ std::optional<LineKind> hitLine(const std::vector<ShownLine> &lines, const View 
 // range spread over `pixels` lie at least `minimumGap` pixels apart.
 double axisStep(double range, double pixels, double minimumGap);
 
+// Places tags `height` pixels tall, each wanted centred at a height, so that none overlap:
+// a run of tags that would touch is stacked around the mean of its wanted places, and kept
+// inside [top, bottom] when there is room. Returns the centres in the order given.
+std::vector<double> spreadTags(const std::vector<double> &wanted, double height, double top, double bottom);
+
 // The number of candles between time labels, a round number of hours or days where one fits.
 std::size_t timeLabelEvery(std::int64_t candleSeconds, double candleWidth, double minimumGap);
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -262,7 +261,24 @@ CsvLayout detectCsvLayout(std::string_view firstLine)
 
 CsvResult loadCsvBars(std::istream &in)
 {
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A file is read in one piece into a buffer of its size; a stream that cannot tell its
+    // size (a pipe) is read in chunks.
+    std::string text;
+    const std::istream::pos_type start = in.tellg();
+    if (start != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
+        const std::streamoff size = in.tellg() - start;
+        in.seekg(start);
+        if (size > 0) {
+            text.resize(static_cast<std::size_t>(size));
+            in.read(text.data(), size);
+            text.resize(static_cast<std::size_t>(in.gcount()));
+        }
+    } else {
+        in.clear();
+        char chunk[1 << 16];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+            text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     return parseCsvBars(text);
 }
 

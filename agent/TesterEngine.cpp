@@ -597,7 +597,11 @@ bool TesterEngine::speedCommand(const Fields &fields)
     const auto value = fields.size() == 2 ? TextFormat::parseUnsigned(fields[1]) : std::nullopt;
     if (!value || *value > maxSpeed)
         return refuse(message, "speed must be a whole number from 0 to 30");
+    // A knob turned by the wheel past its end sends the same speed again: journal changes only.
+    if (m_speedJournalled && m_speed == *value)
+        return true;
     m_speed = static_cast<int>(*value);
+    m_speedJournalled = true;
     journal("speed " + std::to_string(m_speed));
     return true;
 }

@@ -147,6 +147,7 @@ private:
     SymbolSpec m_symbol;
     AccountSettings m_settings;
     int m_speed;
+    bool m_speedJournalled = false; // the first speed command is journalled even if unchanged
 
     bool m_hasPrice = false;
     double m_bid = 0;

@@ -106,8 +106,16 @@ void ChartWidget::setLines(const std::array<TesterEngine::LineState, 3> &lines)
     const auto dragged = static_cast<std::size_t>(m_dragLine);
     const TesterEngine::LineState held = m_lines[dragged];
     m_lines = lines;
-    if (m_drag == Drag::Line && lines[dragged].shown)
-        m_lines[dragged] = held; // the mouse holds the line until it is let go
+    if (m_drag == Drag::Line) {
+        if (lines[dragged].shown) {
+            m_lines[dragged] = held; // the mouse holds the line until it is let go
+        } else {
+            // The panel took the line away mid-drag: let go of it, so that no later move
+            // or the release shows it again.
+            m_drag = Drag::None;
+            m_frozenRange.reset();
+        }
+    }
     update();
 }
 
@@ -270,15 +278,10 @@ void ChartWidget::paintEvent(QPaintEvent *)
     paintTrades(painter, v);
     painter.restore();
 
-    paintOrders(painter, v);
-    if (m_bid > 0) {
-        paintLevel(painter, v, m_ask, askColour, Qt::DotLine, QString(), true);
-        paintLevel(painter, v, m_bid, bidColour, Qt::SolidLine, QString(), true);
-    }
-    for (const ChartMath::ShownLine &line : shownLines()) {
-        const QString label = QStringLiteral("%1  %2").arg(lineCaption(line.line), priceText(line.price));
-        paintLevel(painter, v, line.price, lineColour(line.line), Qt::DashLine, label, true, true);
-    }
+    const std::vector<Level> levels = this->levels();
+    paintLevelLines(painter, v, levels);
+    paintChips(painter, v, levels);
+    paintPriceAxis(painter, v, levels);
     paintCrosshair(painter, v);
     paintHeader(painter);
 }
@@ -286,17 +289,11 @@ void ChartWidget::paintEvent(QPaintEvent *)
 void ChartWidget::paintGrid(QPainter &painter, const ChartMath::View &v) const
 {
     const QRectF plot = plotRect();
-    painter.setFont(font());
-    const double step = ChartMath::axisStep(v.priceHigh - v.priceLow, v.height, 40);
+    const QFontMetrics metrics(font());
     painter.setPen(QPen(gridColour, 1));
-    const double firstPrice = std::ceil(v.priceLow / step) * step;
-    for (double price = firstPrice; price <= v.priceHigh; price += step) {
+    for (const double price : gridPrices(v)) {
         const double y = std::round(v.yOfPrice(price)) + 0.5;
-        painter.setPen(gridColour);
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.setPen(axisText);
-        painter.drawText(
-            QRectF(plot.right() + 6, y - 8, axisWidth - 8, 16), Qt::AlignLeft | Qt::AlignVCenter, priceText(price));
     }
     if (m_known == 0)
         return;
@@ -308,9 +305,11 @@ void ChartWidget::paintGrid(QPainter &painter, const ChartMath::View &v) const
         const double x = std::round(v.xOfCandle(double(index))) + 0.5;
         painter.setPen(gridColour);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        const QString label = timeText(m_candles.bars[index].time, m_candles.seconds);
+        if (x - metrics.horizontalAdvance(label) / 2.0 < 0)
+            continue; // would be cut at the left edge
         painter.setPen(axisText);
-        painter.drawText(QRectF(x - 50, plot.bottom() + 3, 100, timeAxisHeight - 4), Qt::AlignCenter,
-            timeText(m_candles.bars[index].time, m_candles.seconds));
+        painter.drawText(QRectF(x - 50, plot.bottom() + 3, 100, timeAxisHeight - 4), Qt::AlignCenter, label);
     }
     painter.setPen(gridColour);
     painter.drawLine(QPointF(plot.right() + 0.5, plot.top()), QPointF(plot.right() + 0.5, plot.bottom()));
@@ -405,46 +404,128 @@ void ChartWidget::paintTrades(QPainter &painter, const ChartMath::View &v) const
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void ChartWidget::paintOrders(QPainter &painter, const ChartMath::View &v) const
+std::vector<ChartWidget::Level> ChartWidget::levels() const
 {
+    std::vector<Level> levels;
     for (const Order &order : m_orders) {
-        const bool buy = isBuySide(order.type);
-        const QColor colour = buy ? buyColour : sellColour;
+        const QColor colour = isBuySide(order.type) ? buyColour : sellColour;
         const QString lots = QString::fromStdString(TextFormat::fixed(order.lots, 2));
-        const QString label = QStringLiteral("#%1 %2 %3").arg(order.id).arg(typeWord(order.type), lots);
-        paintLevel(
-            painter, v, order.price, colour, isPending(order.type) ? Qt::DashDotLine : Qt::SolidLine, label, false);
+        levels.push_back({ order.price, colour, isPending(order.type) ? Qt::DashDotLine : Qt::SolidLine,
+            QStringLiteral("#%1 %2 %3").arg(order.id).arg(typeWord(order.type), lots), false });
         if (order.tp > 0)
-            paintLevel(painter, v, order.tp, takeProfitColour.darker(130), Qt::DotLine,
-                QStringLiteral("#%1 tp").arg(order.id), false);
+            levels.push_back(
+                { order.tp, takeProfitColour.darker(130), Qt::DotLine, QStringLiteral("#%1 tp").arg(order.id), false });
         if (order.sl > 0)
-            paintLevel(painter, v, order.sl, stopLossColour.darker(130), Qt::DotLine,
-                QStringLiteral("#%1 sl").arg(order.id), false);
+            levels.push_back(
+                { order.sl, stopLossColour.darker(130), Qt::DotLine, QStringLiteral("#%1 sl").arg(order.id), false });
+    }
+    if (m_bid > 0) {
+        levels.push_back({ m_ask, askColour, Qt::DotLine, QString(), true });
+        levels.push_back({ m_bid, bidColour, Qt::SolidLine, QString(), true });
+    }
+    // The panel's lines last, so they are drawn over the orders they set.
+    for (const ChartMath::ShownLine &line : shownLines())
+        levels.push_back({ line.price, lineColour(line.line), Qt::DashLine,
+            QStringLiteral("%1  %2").arg(lineCaption(line.line), priceText(line.price)), true });
+    return levels;
+}
+
+std::vector<double> ChartWidget::gridPrices(const ChartMath::View &v) const
+{
+    std::vector<double> prices;
+    const double step = ChartMath::axisStep(v.priceHigh - v.priceLow, v.height, 40);
+    for (double price = std::ceil(v.priceLow / step) * step; price <= v.priceHigh; price += step)
+        prices.push_back(price);
+    return prices;
+}
+
+void ChartWidget::paintLevelLines(QPainter &painter, const ChartMath::View &v, const std::vector<Level> &levels) const
+{
+    const QRectF plot = plotRect();
+    for (const Level &level : levels) {
+        const double y = std::round(v.yOfPrice(level.price)) + 0.5;
+        if (y < plot.top() || y > plot.bottom())
+            continue;
+        painter.setPen(QPen(level.colour, 1, level.style));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     }
 }
 
-void ChartWidget::paintLevel(QPainter &painter, const ChartMath::View &v, double price, const QColor &colour,
-    Qt::PenStyle style, const QString &label, bool axisTag, bool labelLeft) const
+void ChartWidget::paintChips(QPainter &painter, const ChartMath::View &v, const std::vector<Level> &levels) const
 {
+    // Each named line gets a chip sitting on it at the left, where the oldest candles are;
+    // a chip that would cover another moves right past it. The panel's lines (the tagged
+    // levels with a name) take their places first, so they always sit at the edge.
     const QRectF plot = plotRect();
-    const double y = std::round(v.yOfPrice(price)) + 0.5;
-    if (y < plot.top() || y > plot.bottom())
-        return;
-    painter.setPen(QPen(colour, 1, style));
-    painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     const QFontMetrics metrics(font());
-    if (!label.isEmpty()) {
-        const double w = metrics.horizontalAdvance(label) + 10;
-        const double x = labelLeft ? plot.left() + 8 : plot.right() - w - 60;
-        const QRectF box(x, y - metrics.height() - 1, w, metrics.height());
-        painter.setPen(colour);
-        painter.drawText(box, Qt::AlignCenter, label);
+    const double height = metrics.height() + 2;
+    std::vector<QRectF> taken;
+    const auto place = [&](const Level &level) {
+        const double y = std::round(v.yOfPrice(level.price)) + 0.5;
+        if (level.chip.isEmpty() || y < plot.top() || y > plot.bottom())
+            return;
+        QRectF chip(plot.left() + 6, y - height / 2, metrics.horizontalAdvance(level.chip) + 12, height);
+        chip.moveTop(std::clamp(chip.top(), plot.top() + 1, plot.bottom() - height - 1));
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const QRectF &other : taken) {
+                if (chip.intersects(other.adjusted(-3, 0, 3, 0))) {
+                    chip.moveLeft(other.right() + 4);
+                    moved = true;
+                }
+            }
+        }
+        if (chip.right() > plot.right())
+            return;
+        taken.push_back(chip);
+        painter.fillRect(chip, background);
+        painter.setPen(QPen(level.colour, 1));
+        painter.drawRect(chip.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.drawText(chip, Qt::AlignCenter, level.chip);
+    };
+    for (const bool panelLines : { true, false })
+        for (const Level &level : levels)
+            if (level.axisTag == panelLines)
+                place(level);
+}
+
+void ChartWidget::paintPriceAxis(QPainter &painter, const ChartMath::View &v, const std::vector<Level> &levels) const
+{
+    // The tags of the bid, the ask and the panel's lines, spread so none covers another; the
+    // axis numbers give way to them.
+    const QRectF plot = plotRect();
+    constexpr double tagHeight = 18;
+    std::vector<const Level *> tagged;
+    std::vector<double> wanted;
+    for (const Level &level : levels) {
+        const double y = v.yOfPrice(level.price);
+        if (level.axisTag && y >= plot.top() && y <= plot.bottom()) {
+            tagged.push_back(&level);
+            wanted.push_back(std::round(y) + 0.5);
+        }
     }
-    if (axisTag) {
-        const QRectF tag(plot.right() + 1, y - 9, axisWidth - 2, 18);
-        painter.fillRect(tag, colour);
-        painter.setPen(colour.lightness() > 140 ? QColor(20, 20, 20) : Qt::white);
-        painter.drawText(tag.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, priceText(price));
+    const std::vector<double> placed = ChartMath::spreadTags(wanted, tagHeight, plot.top(), plot.bottom());
+
+    painter.setFont(font());
+    painter.setPen(axisText);
+    for (const double price : gridPrices(v)) {
+        const double y = std::round(v.yOfPrice(price)) + 0.5;
+        const bool covered = std::any_of(
+            placed.begin(), placed.end(), [&](double tag) { return std::abs(tag - y) < tagHeight / 2 + 7; });
+        if (!covered)
+            painter.drawText(
+                QRectF(plot.right() + 6, y - 8, axisWidth - 8, 16), Qt::AlignLeft | Qt::AlignVCenter, priceText(price));
+    }
+    for (std::size_t i = 0; i < tagged.size(); ++i) {
+        const Level &level = *tagged[i];
+        const QRectF tag(plot.right() + 1, placed[i] - tagHeight / 2, axisWidth - 2, tagHeight);
+        if (std::abs(placed[i] - wanted[i]) > 1) { // moved off its line: a stroke shows where it belongs
+            painter.setPen(QPen(level.colour, 1));
+            painter.drawLine(QPointF(plot.right() - 4, wanted[i]), QPointF(plot.right() + 1, placed[i]));
+        }
+        painter.fillRect(tag, level.colour);
+        painter.setPen(level.colour.lightness() > 140 ? QColor(20, 20, 20) : Qt::white);
+        painter.drawText(tag.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, priceText(level.price));
     }
 }
 

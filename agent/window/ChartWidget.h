@@ -4,6 +4,7 @@
 #include "Order.h"
 #include "TesterEngine.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <array>
@@ -67,9 +68,20 @@ private:
     void paintCandles(QPainter &painter, const ChartMath::View &view, std::size_t first, std::size_t last) const;
     void paintOverview(QPainter &painter, const ChartMath::View &view, std::size_t first, std::size_t last) const;
     void paintTrades(QPainter &painter, const ChartMath::View &view) const;
-    void paintOrders(QPainter &painter, const ChartMath::View &view) const;
-    void paintLevel(QPainter &painter, const ChartMath::View &view, double price, const QColor &colour,
-        Qt::PenStyle style, const QString &label, bool axisTag, bool labelLeft = false) const;
+    // A horizontal line at a price: an order's, the bid or ask, or one of the panel's lines.
+    struct Level
+    {
+        double price;
+        QColor colour;
+        Qt::PenStyle style;
+        QString chip; // the name on the line, if any
+        bool axisTag; // its price tagged on the price axis
+    };
+    std::vector<Level> levels() const;
+    std::vector<double> gridPrices(const ChartMath::View &view) const;
+    void paintLevelLines(QPainter &painter, const ChartMath::View &view, const std::vector<Level> &levels) const;
+    void paintChips(QPainter &painter, const ChartMath::View &view, const std::vector<Level> &levels) const;
+    void paintPriceAxis(QPainter &painter, const ChartMath::View &view, const std::vector<Level> &levels) const;
     void paintCrosshair(QPainter &painter, const ChartMath::View &view) const;
     void paintHeader(QPainter &painter) const;
     QString priceText(double price) const;

@@ -1,5 +1,6 @@
 #include "CurveWidget.h"
 
+#include "ChartMath.h"
 #include "TextFormat.h"
 
 #include <QPainter>
@@ -94,11 +95,15 @@ void CurveWidget::paintEvent(QPaintEvent *)
     painter.drawPolyline(balanceLine);
     painter.setRenderHint(QPainter::Antialiasing, false);
 
+    // The latest balance and equity at the right, spread apart when they are close.
     const CurvePoint &last = m_points.back();
+    constexpr double labelHeight = 14;
+    const std::vector<double> at
+        = ChartMath::spreadTags({ yOf(last.balance), yOf(last.equity) }, labelHeight, 0, height());
     painter.setPen(balanceColour);
-    painter.drawText(QRectF(plot.right() + 6, yOf(last.balance) - 16, 70, 14), Qt::AlignLeft | Qt::AlignVCenter,
-        QString::fromStdString(TextFormat::fixed(last.balance, 2)));
+    painter.drawText(QRectF(plot.right() + 6, at[0] - labelHeight / 2, 70, labelHeight),
+        Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(TextFormat::fixed(last.balance, 2)));
     painter.setPen(equityColour);
-    painter.drawText(QRectF(plot.right() + 6, yOf(last.equity), 70, 14), Qt::AlignLeft | Qt::AlignVCenter,
-        QString::fromStdString(TextFormat::fixed(last.equity, 2)));
+    painter.drawText(QRectF(plot.right() + 6, at[1] - labelHeight / 2, 70, labelHeight),
+        Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(TextFormat::fixed(last.equity, 2)));
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 using namespace ChartMath;
@@ -176,6 +179,48 @@ TEST(ChartAxes, StepsAreRoundAndKeepTheirGap)
     EXPECT_EQ(timeLabelEvery(60, 0.5, 110), 240u); // 220 needed: four hours
     EXPECT_EQ(timeLabelEvery(86400, 8, 110), 14u); // two weeks
     EXPECT_EQ(timeLabelEvery(300, 20, 110), 6u); // half an hour
+}
+
+TEST(ChartAxes, TagsSpreadAroundTheirWantedPlacesWithoutOverlap)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<double> wanted;
+        std::vector<double> placed;
+    };
+    // Tags 18 pixels tall in a band from 0 to 200.
+    const Case cases[] = {
+        { "apart: unchanged", { 50, 10 }, { 50, 10 } },
+        { "bid and ask a spread apart: stacked around their middle", { 100, 108 }, { 95, 113 } },
+        { "same, given the other way round", { 108, 100 }, { 113, 95 } },
+        { "a chain of three", { 100, 110, 120 }, { 92, 110, 128 } },
+        { "a pair that touches a single one merges with it", { 100, 125, 120 }, { 97, 133, 115 } },
+        { "at the bottom edge: pushed up", { 195, 198 }, { 173, 191 } },
+        { "at the top edge: pushed down", { 2, 30 }, { 9, 30 } },
+        { "no room for all: the top wins", { 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100 },
+            { 9, 27, 45, 63, 81, 99, 117, 135, 153, 171, 189, 207 } },
+    };
+    for (const Case &c : cases) {
+        const std::vector<double> placed = spreadTags(c.wanted, 18, 0, 200);
+        ASSERT_EQ(placed.size(), c.placed.size()) << c.what;
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            EXPECT_NEAR(placed[i], c.placed[i], 1e-9) << c.what << ", tag " << i;
+    }
+
+    // Any set that fits: no two overlap and all stay in the band.
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<double> wanted(1 + random() % 8);
+        for (double &y : wanted)
+            y = double(random() % 260) - 30;
+        std::vector<double> placed = spreadTags(wanted, 18, 0, 200);
+        std::sort(placed.begin(), placed.end());
+        EXPECT_GE(placed.front(), 9 - 1e-9);
+        EXPECT_LE(placed.back(), 191 + 1e-9);
+        for (std::size_t i = 1; i < placed.size(); ++i)
+            EXPECT_GE(placed[i] - placed[i - 1], 18 - 1e-9);
+    }
 }
 
 } // namespace

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
+#include <streambuf>
 
 namespace {
 
@@ -26,6 +32,66 @@ TEST(CsvLoading, ReadsTerminalExportLines)
     EXPECT_DOUBLE_EQ(result.bars[1].close, 1.08511);
     EXPECT_EQ(result.bars[1].volume, 87);
     EXPECT_EQ(barPeriod(result.bars), 60);
+}
+
+// A stream that cannot seek, as a pipe: handed out in small pieces.
+class PipeBuffer : public std::streambuf
+{
+public:
+    explicit PipeBuffer(std::string text)
+        : m_text(std::move(text))
+    { }
+
+protected:
+    int_type underflow() override
+    {
+        if (m_at >= m_text.size())
+            return traits_type::eof();
+        const std::size_t piece = std::min<std::size_t>(7, m_text.size() - m_at);
+        setg(m_text.data() + m_at, m_text.data() + m_at, m_text.data() + m_at + piece);
+        m_at += piece;
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string m_text;
+    std::size_t m_at = 0;
+};
+
+TEST(CsvLoading, ReadsFilesPipesAndTheRestOfAStream)
+{
+    // More than one read chunk of lines, two days and a bit.
+    constexpr std::size_t count = 3000;
+    const std::int64_t start = *TextFormat::toEpoch(2024, 1, 15, 0, 0);
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string stamp = TextFormat::dateTime(start + std::int64_t(i) * 60);
+        text += stamp.substr(0, 10) + "," + stamp.substr(11, 5) + ",1.10000,1.20000,1.00000,1.10000,1\n";
+    }
+
+    const std::string path = ::testing::TempDir() + "korvel-csv-" + std::to_string(::getpid()) + ".csv";
+    std::ofstream(path, std::ios::binary) << text;
+    std::ifstream file(path, std::ios::binary);
+    const CsvResult fromFile = loadCsvBars(file);
+    std::remove(path.c_str());
+    EXPECT_EQ(fromFile.error, "");
+    ASSERT_EQ(fromFile.bars.size(), count);
+    EXPECT_EQ(fromFile.bars.back().time, start + std::int64_t(count - 1) * 60);
+
+    PipeBuffer pipe(text);
+    std::istream piped(&pipe);
+    const CsvResult fromPipe = loadCsvBars(piped);
+    EXPECT_EQ(fromPipe.error, "");
+    EXPECT_EQ(fromPipe.bars.size(), count);
+
+    // A stream already read past its first line: the rest, not the whole.
+    std::istringstream in(text);
+    std::string skipped;
+    std::getline(in, skipped);
+    const CsvResult rest = loadCsvBars(in);
+    EXPECT_EQ(rest.error, "");
+    ASSERT_EQ(rest.bars.size(), count - 1);
+    EXPECT_EQ(rest.bars.front().time, start + 60);
 }
 
 TEST(CsvLoading, MalformedLineStopsWithItsNumber)

@@ -333,12 +333,20 @@ TEST_F(Engine, ReportCountsTradesWinsAndDrawdown)
     EXPECT_NEAR(report.maxDrawdownPercent, 1.0, 1e-6);
 }
 
-TEST_F(Engine, SpeedAndResetSetTheReplaySpeed)
+TEST_F(Engine, SpeedAndResetSetTheReplaySpeedAndJournalEachChangeOnce)
 {
+    engine.takeJournal();
+    EXPECT_TRUE(send("ResetTradePanel,10"));
+    EXPECT_EQ(engine.speed(), 10);
     EXPECT_TRUE(send("Speed,0"));
+    EXPECT_TRUE(send("Speed,0")); // the knob's wheel past its end
     EXPECT_EQ(engine.speed(), 0);
     EXPECT_TRUE(send("ResetTradePanel,30"));
     EXPECT_EQ(engine.speed(), 30);
+    std::vector<std::string> lines = engine.takeJournal();
+    for (std::string &line : lines)
+        line = line.substr(line.find("speed"));
+    EXPECT_EQ(lines, (std::vector<std::string> { "speed 10", "speed 0", "speed 30" }));
 }
 
 TEST_F(Engine, LinePricesBeyondRangeAreRefusedAndNothingInfiniteIsSent)

@@ -9,6 +9,7 @@
 set -euo pipefail
 tester_bin=$1
 panel_bin=$2
+here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
 pids=()
@@ -51,13 +52,16 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 [[ -n $panel ]] || fail "no panel window"
-eval "$(xdotool getwindowgeometry --shell "$panel")"
-panel_x=$X
-panel_y=$Y
+# Find the BUY button and the TP box where the panel draws them (the pointer out of the
+# way, so no button shows its hover colour).
+xdotool mousemove 0 0
+sleep 0.3
+controls=$(python3 "$here/panel_controls.py" "$panel") || fail "the panel's BUY button and TP box were not found"
+read -r _ buy_x buy_y <<<"$(grep '^buy ' <<<"$controls")"
+read -r _ tp_box_x tp_box_y <<<"$(grep '^tp ' <<<"$controls")"
+echo "panel at $(xdotool getwindowgeometry "$panel" | grep Position); BUY at $buy_x,$buy_y, TP box at $tp_box_x,$tp_box_y"
 
-# The panel's fixed design: below the 32-pixel title bar, the TP box at (8, 92) and the BUY
-# button at (6, 32) 94 x 47.
-xdotool mousemove $((panel_x + 17)) $((panel_y + 32 + 92 + 9)) click 1
+xdotool mousemove "$tp_box_x" "$tp_box_y" click 1
 wait_for_tester 'chart lines TP [0-9]+,[0-9]+' 10 >/dev/null || fail "the TP line did not appear on the chart"
 
 # Pause the replay from the tester window (Space), so the chart's price scale holds still.
@@ -96,7 +100,7 @@ echo "TP line dragged to $price"
 # line's first price, so retry until one carries the dragged price or time runs out.
 for attempt in 1 2 3 4 5 6 7 8 9 10; do
     sleep 0.5
-    xdotool mousemove $((panel_x + 53)) $((panel_y + 32 + 55)) click 1
+    xdotool mousemove "$buy_x" "$buy_y" click 1
     if order=$(wait_for_tester "^.*order #$attempt Buy .* tp " 5); then
         if grep -q " tp $price " <<<"$order"; then
             echo "BUY sent: $order"
