@@ -15,6 +15,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -184,21 +185,20 @@ void ConnectionWindow::createControls()
 void ConnectionWindow::bindLink()
 {
     // An ID field always holds a valid ID: anything else falls back to "1".
-    const std::pair<QLineEdit *, void (LinkController::*)(int)> ids[] = {
-        { m_ui.panelServerIdEdit, &LinkController::setPanelServerId },
-        { m_ui.mt4ServerIdEdit, &LinkController::setMt4ServerId },
-        { m_ui.hookTimeIdEdit, &LinkController::setHookTimeId },
-    };
-    for (const auto &[edit, setter] : ids) {
-        connect(edit, &QLineEdit::textChanged, this, [this, edit, setter](const QString &text) {
-            const auto id = LinkController::endpointIdFromText(text);
-            if (!id) {
+    const auto bindIdField = [this](QLineEdit *edit, std::function<void(int)> apply) {
+        connect(edit, &QLineEdit::textChanged, this, [edit, apply = std::move(apply)](const QString &text) {
+            // IDs are at least 1, so 0 stands for "not an ID".
+            const int id = LinkController::endpointIdFromText(text).value_or(0);
+            if (id < 1) {
                 edit->setText(QStringLiteral("1"));
                 return;
             }
-            (m_link.*setter)(*id);
+            apply(id);
         });
-    }
+    };
+    bindIdField(m_ui.panelServerIdEdit, [this](int id) { m_link.setPanelServerId(id); });
+    bindIdField(m_ui.mt4ServerIdEdit, [this](int id) { m_link.setMt4ServerId(id); });
+    bindIdField(m_ui.hookTimeIdEdit, [this](int id) { m_link.setHookTimeId(id); });
     connect(m_ui.fetchIntervalSpin, &QSpinBox::valueChanged, &m_link, &LinkController::setFetchInterval);
     connect(m_ui.startButton, &QPushButton::clicked, &m_link, &LinkController::toggleStarted);
     connect(&m_session, &TradeSession::linkStateChanged, this, &ConnectionWindow::onLinkStateChanged);
