@@ -120,6 +120,14 @@ double snapToPoint(double price, int digits)
     return std::round(price * scale) / scale;
 }
 
+std::pair<double, double> paddedRange(double low, double high)
+{
+    double margin = (high - low) * 0.08;
+    if (margin <= 0)
+        margin = std::max(std::abs(high) * 0.001, 1e-9);
+    return { low - margin, high + margin };
+}
+
 std::pair<double, double> priceRange(const std::vector<Bar> &candles, std::size_t first, std::size_t last)
 {
     double low = 0, high = 0;
@@ -131,10 +139,7 @@ std::pair<double, double> priceRange(const std::vector<Bar> &candles, std::size_
     }
     if (!any)
         return { 0, 1 };
-    double margin = (high - low) * 0.08;
-    if (margin <= 0)
-        margin = std::max(std::abs(high) * 0.001, 1e-9);
-    return { low - margin, high + margin };
+    return paddedRange(low, high);
 }
 
 std::optional<LineKind> hitLine(const std::vector<ShownLine> &lines, const View &view, double y, double tolerance)

@@ -84,6 +84,10 @@ struct View
 // The price rounded to the symbol's point.
 double snapToPoint(double price, int digits);
 
+// The price scale for prices between low and high: 8% of room above and below, and a
+// little room around a single price so the scale never collapses.
+std::pair<double, double> paddedRange(double low, double high);
+
 // The low and high of candles [first, last), widened by a margin so candles never touch the
 // edges; a flat range is opened around its price.
 std::pair<double, double> priceRange(const std::vector<Bar> &candles, std::size_t first, std::size_t last);

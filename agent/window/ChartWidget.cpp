@@ -208,10 +208,7 @@ std::pair<double, double> ChartWidget::visiblePriceRange(std::size_t first, std:
         take(line.price, line.price);
     if (!any)
         return { 0, 1 };
-    double margin = (high - low) * 0.08;
-    if (margin <= 0)
-        margin = std::max(std::abs(high) * 0.001, 1e-9);
-    return { low - margin, high + margin };
+    return ChartMath::paddedRange(low, high);
 }
 
 ChartMath::View ChartWidget::view() const

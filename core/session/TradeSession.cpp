@@ -83,6 +83,18 @@ void TradeSession::setLevel(Commands::Line line, double value)
     updateRatioCaption();
 }
 
+void TradeSession::resetLevels()
+{
+    using Commands::Line;
+    for (const Line line : { Line::TP, Line::SL, Line::PD })
+        setFollowsLine(line, false);
+    setLevel(Line::TP, 0.01);
+    setLevel(Line::TP, 0);
+    setLevel(Line::SL, 0);
+    setLevel(Line::PD, 0);
+    setOrderListPage(0);
+}
+
 void TradeSession::setFollowsLine(Commands::Line line, bool follows)
 {
     if (assign(m_follows[index(line)], follows))

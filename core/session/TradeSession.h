@@ -65,6 +65,10 @@ public:
     void setLevel(Commands::Line line, double value);
     bool followsLine(Commands::Line line) const { return m_follows[index(line)]; }
     void setFollowsLine(Commands::Line line, bool follows);
+    // Unticks the three line boxes, clears the three levels and shows the first order-list
+    // page. TP passes through 0.01 so it changes twice and the reward-to-risk display is
+    // recomputed even when it was 0 already.
+    void resetLevels();
     OrderMode orderMode() const { return m_orderMode; }
     void setOrderMode(OrderMode mode);
     // The reward-to-risk caption, recomputed whenever a level changes.

@@ -305,14 +305,7 @@ void LinkController::applyTerminalStatus(const QString &text)
 {
     if (!TerminalMessages::isOnInit(text))
         return;
-    for (const Line line : { Line::TP, Line::SL, Line::PD })
-        m_session.setFollowsLine(line, false);
-    // Two real changes of TP, so the reward-to-risk display is recomputed.
-    m_session.setLevel(Line::TP, 0.01);
-    m_session.setLevel(Line::TP, 0);
-    m_session.setLevel(Line::SL, 0);
-    m_session.setLevel(Line::PD, 0);
-    m_session.setOrderListPage(0);
+    m_session.resetLevels();
     m_session.setSpeedPosition(SpeedKnobOnInit);
 }
 

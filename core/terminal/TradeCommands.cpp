@@ -29,14 +29,7 @@ void TradeCommands::firstShow()
     for (const Line line : { Line::TP, Line::TP, Line::SL, Line::SL, Line::PD, Line::PD })
         m_session.setFollowsLine(line, !m_session.followsLine(line));
     m_link.toggleStarted();
-    for (const Line line : { Line::TP, Line::SL, Line::PD })
-        m_session.setFollowsLine(line, false);
-    // Two real changes of TP, so the reward-to-risk display is recomputed.
-    m_session.setLevel(Line::TP, 0.01);
-    m_session.setLevel(Line::TP, 0);
-    m_session.setLevel(Line::SL, 0);
-    m_session.setLevel(Line::PD, 0);
-    m_session.setOrderListPage(0);
+    m_session.resetLevels();
     m_link.sendCommand(Commands::resetTradePanel(Commands::speedValue(SpeedKnobMax, m_session.speedPosition())));
 }
 

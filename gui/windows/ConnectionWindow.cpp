@@ -6,6 +6,7 @@
 #include "gui/style/Colors.h"
 #include "gui/style/WidgetStyle.h"
 #include "gui/widgets/SpeedKnob.h"
+#include "gui/widgets/SpeedKnobBinding.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -203,16 +204,7 @@ void ConnectionWindow::bindLink()
     connect(m_ui.startButton, &QPushButton::clicked, &m_link, &LinkController::toggleStarted);
     connect(&m_session, &TradeSession::linkStateChanged, this, &ConnectionWindow::onLinkStateChanged);
 
-    m_ui.speedKnob->setPosition(m_session.speedPosition());
-    connect(&m_session, &TradeSession::speedPositionChanged, m_ui.speedKnob, &SpeedKnob::setPosition);
-    connect(
-        m_ui.speedKnob, &SpeedKnob::changed, this, [this] { m_commands.setSpeedFromKnob(m_ui.speedKnob->position()); });
-    connect(m_ui.speedKnob, &SpeedKnob::mouseUp, &m_commands, &TradeCommands::sendSpeed);
-    connect(m_ui.speedKnob, &SpeedKnob::mouseWheel, this, [this](int delta, Qt::KeyboardModifiers, bool *handled) {
-        m_commands.stepSpeed(delta);
-        if (handled)
-            *handled = true;
-    });
+    bindSpeedKnob(*m_ui.speedKnob, m_session, m_commands);
 }
 
 void ConnectionWindow::onLinkStateChanged()

@@ -12,6 +12,7 @@
 #include "gui/widgets/MessageDialog.h"
 #include "gui/widgets/PriceSpinBox.h"
 #include "gui/widgets/SpeedKnob.h"
+#include "gui/widgets/SpeedKnobBinding.h"
 
 #include <QAction>
 #include <QApplication>
@@ -579,16 +580,7 @@ void OrderPanelWindow::bindSession()
     connect(session, &TradeSession::ratioCaptionChanged, m_ui.ratioLabel, &QLabel::setText);
     connect(session, &TradeSession::orderModeChanged, this, &OrderPanelWindow::onOrderModeChanged);
 
-    m_ui.speedKnob->setPosition(m_session.speedPosition());
-    connect(session, &TradeSession::speedPositionChanged, m_ui.speedKnob, &SpeedKnob::setPosition);
-    connect(
-        m_ui.speedKnob, &SpeedKnob::changed, this, [this] { m_commands.setSpeedFromKnob(m_ui.speedKnob->position()); });
-    connect(m_ui.speedKnob, &SpeedKnob::mouseUp, &m_commands, &TradeCommands::sendSpeed);
-    connect(m_ui.speedKnob, &SpeedKnob::mouseWheel, this, [this](int delta, Qt::KeyboardModifiers, bool *handled) {
-        m_commands.stepSpeed(delta);
-        if (handled)
-            *handled = true;
-    });
+    bindSpeedKnob(*m_ui.speedKnob, m_session, m_commands);
 
     connect(session, &TradeSession::pendingButtonsChanged, this, [this] {
         const PendingButtonStates states = m_session.pendingButtons();
