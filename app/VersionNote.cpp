@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program file's version, kept in the file itself as an ELF note so the about
 // window reads it from the running file. Linked straight into the executable (not the
 // static library), so the linker always keeps it.

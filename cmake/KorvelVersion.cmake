@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The version that the command-line programs print for --version.
 foreach(_program korvel-tester korvel-link-tool)
     if(TARGET ${_program})

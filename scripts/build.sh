@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Configures and builds one build tree: build.sh DIR [extra cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks every tracked C++ source and header against the checked-in .clang-format.
 # Prints the files that differ and exits 1 when there is any; fix them with
 # clang-format -i FILE.

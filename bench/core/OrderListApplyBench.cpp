@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One hook tick applying an order list of 200 opened and 10,000 history orders, through the
 // connection window's handlers on the real windows.
 #include "core/orders/OrderTableModel.h"

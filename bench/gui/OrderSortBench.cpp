@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A header click on a history table of 10,000 orders: the sort, the row permutation and the
 // view's relayout, through the window's own click handler.
 #include "core/orders/OrderSort.h"

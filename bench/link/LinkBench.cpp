@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Round trip and throughput of the link inside one process: the client sends to this
 // process's own server over a real socket, the reader polls the slot as the panel does.
 #include "korvel_link.h"

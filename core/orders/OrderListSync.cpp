@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/orders/OrderListSync.h"
 
 #include "core/orders/OrderTableModel.h"

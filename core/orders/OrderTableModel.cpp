@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/orders/OrderTableModel.h"
 
 #include "core/orders/CellTint.h"

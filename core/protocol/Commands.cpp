@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/protocol/Commands.h"
 
 #include "core/rules/KnobRules.h"

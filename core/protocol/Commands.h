@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every outgoing command text of the trade panel and the order list. No widget
 // and no locale: numbers always use a point and no grouping.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/protocol/TextPieces.h"
 
 namespace TextPieces {

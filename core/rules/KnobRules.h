@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rules of the rotary speed knob that need no widget: rounding to a whole
 // position and the mapping between positions and angles.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The refusals of the six order buttons of the trade panel.
 #pragma once
 #include "core/protocol/Commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which pending-order buttons may be pressed for the entered price levels.
 #pragma once
 #include <optional>

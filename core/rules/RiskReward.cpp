@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/rules/RiskReward.h"
 
 #include "core/protocol/Commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reward-to-risk ratio of an order and the caption of its display.
 #pragma once
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/session/TradeSession.h"
 #include "core/orders/OrderTableModel.h"
 #include "core/rules/RiskReward.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/terminal/LinkController.h"
 
 #include "core/orders/OrderListSync.h"

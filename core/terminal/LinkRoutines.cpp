@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/terminal/LinkRoutines.h"
 
 #include "korvel_link.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/terminal/TradeCommands.h"
 
 #include "core/rules/KnobRules.h"

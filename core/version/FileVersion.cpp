@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/version/FileVersion.h"
 
 #include <QFile>

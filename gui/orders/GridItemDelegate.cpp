@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/orders/GridItemDelegate.h"
 
 #include "gui/style/CellColors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/orders/OrderTreeView.h"
 
 #include <QItemSelectionModel>

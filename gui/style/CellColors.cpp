@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/style/CellColors.h"
 
 #include "core/orders/OrderTableModel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/style/Colors.h"
 
 #include <QApplication>

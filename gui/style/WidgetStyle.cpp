@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/style/WidgetStyle.h"
 
 #include "gui/style/Colors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/widgets/GroupCloseBox.h"
 
 #include "gui/style/Colors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/widgets/SpeedKnob.h"
 
 #include "core/rules/KnobRules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/widgets/SpeedKnobBinding.h"
 
 #include "core/session/TradeSession.h"

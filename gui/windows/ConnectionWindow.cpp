@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/windows/ConnectionWindow.h"
 
 #include "core/session/TradeSession.h"

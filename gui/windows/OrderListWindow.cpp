@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/windows/OrderListWindow.h"
 
 #include "core/orders/OrderSort.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/windows/OrderPanelWindow.h"
 
 #include "core/rules/KnobRules.h"

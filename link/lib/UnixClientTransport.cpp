@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sending side of the link over Unix stream sockets (Linux): one sender thread that
 // writes queued frames to their endpoints without ever making a caller wait.
 #include "Frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The receiving side of the link over Unix stream sockets in the abstract namespace (Linux).
 #include "UnixSocket.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C functions of the link: one server and one client per process.
 #include "korvel_link.h"
 #include "korvel_link_ext.h"

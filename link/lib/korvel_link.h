@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * Korvel link: a local message link between the trade panel and the terminal agent.
  *

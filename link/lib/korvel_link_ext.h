@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * Korvel link: extra functions for tools and tests that need more than the panel's
  * calls (whether the server really holds its name, the order of arrival across slots,

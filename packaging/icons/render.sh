@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the fixed-size PNG icons from the SVG sources: bash packaging/icons/render.sh
 # (needs rsvg-convert, from librsvg2-bin). The PNGs are checked in.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """A terminal agent in a few lines: answers the panel's fetch requests with fixed
 figures and prints every command the panel sends.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Korvel link for Python: the local message link between the trade panel and the
 terminal agent, through the link library (libkorvel-link.so.1) and ctypes.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The panel program with its standard output on a pipe that fails: the pipe's reader has
 gone, or nobody reads it and it is full. Either way the program keeps running while it
 writes, and closing the panel (Alt+F4 through the window manager) ends it at once with

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Helpers for driving the real korvel-remote program on a desktop.
 
 The tests play the terminal agent: they listen on the MT4 server and hook-time

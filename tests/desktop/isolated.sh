@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command apart from every other run: in a private network namespace, so that
 # abstract socket names (the link's default endpoint IDs) never meet, and with a runtime
 # folder of its own, so that the single-instance lock of one run never stops another.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The order panel on a real desktop, driven as a trader drives it.
 
 Usage: panel_desktop_test.py PROGRAM [unittest arguments, e.g. TypingTest]

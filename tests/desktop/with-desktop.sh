@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command on a private X desktop: Xvfb on a free display with the openbox window
 # manager, so windows get real focus, decorations, moves and input events.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Initial cache for a fuzzing build tree: cmake -S . -B build-fuzz -C tests/fuzz/FuzzBuild.cmake
 # Everything is compiled with clang, coverage for libFuzzer and the address and
 # undefined-behaviour sanitizers; only the targets of fuzz-targets need building.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and uses it as a user and another program
 # would, with an empty LD_LIBRARY_PATH; then builds the Debian package and checks it.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An endpoint that listens but never accepts (suspended, in a debugger, its accept queue
 // full) must cost the caller nothing: checks answer at once, sends return at once, and
 // what it does not take is dropped after the send bound with one line on standard output.

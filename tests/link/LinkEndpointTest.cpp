@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link between real processes over real sockets, through the C functions.
 #include "LinkTestHelpers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LinkTestHelpers.h"
 
 #include "korvel_link.h"

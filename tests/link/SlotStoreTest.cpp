@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SlotStore.h"
 
 #include <gtest/gtest.h>

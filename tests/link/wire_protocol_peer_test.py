@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the minimal Python peer of docs/wire-protocol.md exactly as written against the
 korvel-link tool (the real library).
 

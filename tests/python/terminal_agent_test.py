@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The example terminal agent against the real panel, headless, on the default
 endpoint IDs (best run in a network namespace of its own: unshare -n).
 

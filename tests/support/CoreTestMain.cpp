@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gtest main for core tests: an event loop for timers and queued signals, no display.
 #include <QCoreApplication>
 #include <gtest/gtest.h>

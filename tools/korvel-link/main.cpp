@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // korvel-link: send, listen and ping on the Korvel link from the command line.
 #include "korvel_link.h"
 #include "korvel_link_ext.h"

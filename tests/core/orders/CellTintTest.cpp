@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/orders/CellTint.h"
 
 #include <gtest/gtest.h>

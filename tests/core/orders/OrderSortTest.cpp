@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/orders/OrderSort.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/protocol/TerminalMessages.h"
 #include "core/protocol/TextPieces.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The session's change signals: one per real change, none for a value set again.
 #include "core/session/TradeSession.h"
 #include "core/orders/OrderTableModel.h"

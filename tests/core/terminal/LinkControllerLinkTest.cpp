@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link controller over the real link: messages from a second process, the panel server's
 // name held by another process.
 #include "core/orders/OrderTableModel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Applying the terminal agent's messages to the session and its tables, without a link peer.
 #include "core/terminal/LinkController.h"
 #include "core/orders/OrderTableModel.h"

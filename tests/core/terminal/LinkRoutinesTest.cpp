@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The windows' three routines over the real library, with the korvel-link tool as the
 // second process.
 #include "core/terminal/LinkRoutines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Order list messages applied to a fresh trade session's two tables through the link
 // controller, as the hook tick applies them, one after another. After every step:
 // - each table holds exactly what a literal, row-by-row reading of the rules gives (removal of

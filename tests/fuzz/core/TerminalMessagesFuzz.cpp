@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parsers of the terminal agent's messages take any text the link delivers (one byte per
 // character, as the panel reads a slot). The whole input is given to every parser as a trade
 // information message, an order list message and a status, and each of its fields, lines and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame decoder takes any byte stream in pieces of any size. What it decodes,
 // encoded again, gives back exactly the bytes it consumed; what is left over is either an
 // unfinished frame or a header that declares a text beyond the bound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole server of the library, fed through a real socket and read through the C
 // functions, against a model of the slot queues (order, the cut at the first NUL, empty
 // texts, 1,024 messages per slot, the byte bound with refusals).

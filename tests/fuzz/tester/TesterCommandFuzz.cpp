@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target of the tester's command handler. The input is a script: lines starting
 // with "#tick " move the market to the price that follows; every other line is a message
 // from the panel. After each step:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/windows/AboutWindow.h"
 #include "core/version/FileVersion.h"
 

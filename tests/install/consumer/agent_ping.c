@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Sends a message to its own endpoint through the installed link library and reads it back. */
 #include <korvel/korvel_link.h>
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The connection window driven for real: its timers run, a second process on the link
 // plays the terminal agent (listening on the MT4 server ID) and sends the agent's
 // messages to the panel server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "OrderListFixture.h"
 
 #include "korvel_link.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "OrderListFixture.h"
 
 #include "gui/style/CellColors.h"

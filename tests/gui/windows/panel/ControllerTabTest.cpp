@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tester speed knob, the group-close boxes and the close buttons.
 #include "PanelFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the windows show at their design sizes: nothing cut or scrolled, whole times, buttons
 // in their assigned colours.
 #include "PanelFixture.h"

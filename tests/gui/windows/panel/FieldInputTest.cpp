@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typing into the lot and price fields while trade information keeps arriving.
 #include "PanelFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Order buttons, their refusals and commands, the mode toggle and the lot wheel.
 #include "PanelFixture.h"
 

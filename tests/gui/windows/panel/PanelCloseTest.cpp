@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Closing the panel, by "Exit" or by the close sign, takes its link endpoints down.
 #include "PanelFixture.h"
 

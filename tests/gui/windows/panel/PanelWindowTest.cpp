@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window: first show, tab heights, title bar, options menu and the order buttons' look.
 #include "PanelFixture.h"
 

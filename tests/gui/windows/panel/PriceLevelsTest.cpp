@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Auto-line boxes, level resets, the reset menu and the reward-to-risk display.
 #include "PanelFixture.h"
 

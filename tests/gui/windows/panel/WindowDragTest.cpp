@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which presses move the borderless windows: only a left press on a drag surface.
 #include "PanelFixture.h"
 

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// The tester window's costs with a million one-minute bars: one chart paint at the default
+// zoom and fully zoomed out, and loading a million-line CSV file.
+#include "PriceSeries.h"
+#include "TextFormat.h"
+#include "window/ChartWidget.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t millionBars = 1000000;
+
+std::shared_ptr<const std::vector<Bar>> millionOfBars()
+{
+    static const auto bars = std::make_shared<const std::vector<Bar>>(
+        generateBars(20240115, millionBars, 1.08500, 5, *TextFormat::toEpoch(2020, 1, 1, 0, 0)));
+    return bars;
+}
+
+void paintChart(benchmark::State &state, bool zoomedOut)
+{
+    const auto bars = millionOfBars();
+    ChartWidget chart;
+    chart.resize(1100, 460);
+    chart.setSeries(bars, QStringLiteral("EURUSD"), 5);
+    chart.setTimeframe(60);
+    ChartMath::ReplayPoint point;
+    point.replayed = bars->size() - 1;
+    point.forming = bars->back();
+    chart.setReplay(point, bars->back().close, bars->back().close + 0.0001);
+    chart.setLines({ TesterEngine::LineState { true, bars->back().close + 0.002 },
+        TesterEngine::LineState { true, bars->back().close - 0.002 }, TesterEngine::LineState {} });
+    if (zoomedOut)
+        chart.zoomOutFully();
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        chart.render(&image);
+        benchmark::ClobberMemory();
+    }
+    state.counters["candles_visible"] = chart.width() / chart.candleWidth();
+}
+
+void chartPaintDefaultZoom(benchmark::State &state)
+{
+    paintChart(state, false);
+}
+
+void chartPaintZoomedOut(benchmark::State &state)
+{
+    paintChart(state, true);
+}
+
+void loadMillionLineCsv(benchmark::State &state)
+{
+    const auto bars = millionOfBars();
+    const std::string path = "/tmp/korvel-bench-" + std::to_string(::getpid()) + ".csv";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (const Bar &bar : *bars) {
+            const std::string stamp = TextFormat::dateTime(bar.time);
+            out << stamp.substr(0, 10) << ',' << stamp.substr(11, 5) << ',' << TextFormat::fixed(bar.open, 5) << ','
+                << TextFormat::fixed(bar.high, 5) << ',' << TextFormat::fixed(bar.low, 5) << ','
+                << TextFormat::fixed(bar.close, 5) << ',' << bar.volume << '\n';
+        }
+    }
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        const CsvResult result = loadCsvBars(in);
+        if (result.bars.size() != bars->size())
+            state.SkipWithError(("load failed: " + result.error).c_str());
+        benchmark::DoNotOptimize(result.bars.data());
+    }
+    std::remove(path.c_str());
+}
+
+BENCHMARK(chartPaintDefaultZoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(chartPaintZoomedOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadMillionLineCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// Replay speed of the tester engine at speed 0: ticks per second with open orders whose
+// TP and SL (and pending prices) are checked on every tick but lie far from the market.
+#include "PriceSeries.h"
+#include "TesterEngine.h"
+#include "TextFormat.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<Tick> dayOfTicks()
+{
+    const auto bars = generateBars(20240115, 1440, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0));
+    std::vector<Tick> ticks(bars.size() * 4);
+    for (std::size_t i = 0; i < bars.size(); ++i)
+        barTicks(bars[i], 60, &ticks[i * 4]);
+    return ticks;
+}
+
+void replayTicks(benchmark::State &state)
+{
+    const std::vector<Tick> ticks = dayOfTicks();
+    TesterEngine engine(SymbolSpec {}, AccountSettings { 1000000, 100 }, 0);
+    engine.onTick(ticks[0]);
+    const int orders = static_cast<int>(state.range(0));
+    for (int i = 0; i < orders; ++i) {
+        const char *command = nullptr;
+        switch (i % 4) {
+        case 0: command = "OP_Buy,0.10,1.50000,0.50000"; break;
+        case 1: command = "OP_Sell,0.10,0.50000,1.50000"; break;
+        case 2: command = "OP_BuyStop,1.60000,0.10,1.70000,1.50000"; break;
+        default: command = "OP_SellStop,0.60000,0.10,0.50000,0.70000"; break;
+        }
+        if (!engine.handleMessage(command).accepted)
+            state.SkipWithError("order refused");
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        engine.onTick(ticks[next]);
+        if (++next == ticks.size())
+            next = 0;
+    }
+    if (engine.openOrders().size() != static_cast<std::size_t>(orders))
+        state.SkipWithError("an order closed during the replay");
+    benchmark::DoNotOptimize(engine.equity());
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(replayTicks)->Arg(0)->Arg(50);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "ConsoleFrontEnd.h"
+
+#include "TesterOptions.h"
+#include "TextFormat.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+class Console
+{
+public:
+    Console(ReplaySession &session, LinkLoop &loop)
+        : m_session(session)
+        , m_loop(loop)
+    { }
+
+    bool quit() const { return m_quit; }
+
+    // Waits up to the timeout for input and handles the complete lines that came.
+    void waitForInput(int timeoutMs)
+    {
+        if (!m_stdinOpen) {
+            if (timeoutMs > 0)
+                ::poll(nullptr, 0, timeoutMs);
+            return;
+        }
+        pollfd input { STDIN_FILENO, POLLIN, 0 };
+        if (::poll(&input, 1, timeoutMs) <= 0 || !(input.revents & (POLLIN | POLLHUP)))
+            return;
+        char chunk[512];
+        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (count <= 0) {
+            m_stdinOpen = false; // no console (e.g. started from a script): keep running
+            return;
+        }
+        m_buffer.append(chunk, static_cast<std::size_t>(count));
+        for (std::size_t end = m_buffer.find('\n'); end != std::string::npos; end = m_buffer.find('\n')) {
+            handleLine(m_buffer.substr(0, end));
+            m_buffer.erase(0, end + 1);
+        }
+        if (m_buffer.size() > 4096)
+            m_buffer.clear();
+    }
+
+private:
+    void handleLine(const std::string &line)
+    {
+        std::istringstream words(line);
+        std::string command, argument;
+        words >> command >> argument;
+        if (command.empty())
+            return;
+        TesterEngine &engine = m_session.engine();
+        if (command == "tp" || command == "sl" || command == "pd") {
+            const auto value = TextFormat::parseDecimal(argument);
+            if (!value)
+                std::cout << "usage: " << command << " PRICE (a number with a point)\n";
+            else
+                engine.moveLine(command == "tp" ? LineKind::TakeProfit
+                                                : (command == "sl" ? LineKind::StopLoss : LineKind::PendingOpen),
+                    *value);
+        } else if (command == "pause") {
+            m_loop.setPaused(true);
+        } else if (command == "resume") {
+            m_loop.setPaused(false);
+        } else if (command == "tick") {
+            m_loop.stepTick();
+        } else if (command == "bar") {
+            m_loop.stepBar();
+        } else if (command == "status") {
+            std::cout << engine.statusText() << '\n';
+        } else if (command == "report") {
+            std::cout << formatReport(engine.report());
+        } else if (command == "quit") {
+            m_quit = true;
+        } else {
+            std::cout << "commands: tp PRICE, sl PRICE, pd PRICE, pause, resume, tick, bar, status, report, quit\n";
+        }
+        for (const std::string &journalLine : engine.takeJournal())
+            std::cout << journalLine << '\n';
+        std::cout.flush();
+    }
+
+    ReplaySession &m_session;
+    LinkLoop &m_loop;
+    bool m_quit = false;
+    bool m_stdinOpen = true;
+    std::string m_buffer;
+};
+
+} // namespace
+
+int runConsole(ReplaySession &session, LinkLoop &loop, const volatile int &stopRequested)
+{
+    Console console(session, loop);
+    while (!stopRequested && !console.quit()) {
+        const int timeoutMs = loop.runOnce();
+        console.waitForInput(timeoutMs);
+    }
+    std::cout << formatReport(session.engine().report()) << std::flush;
+    return 0;
+}

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ReplaySession.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+// The tester's side of the link around a replay: answers the panel's commands and fetch
+// requests, starts the replay once the panel runs and plays the ticks that are due at the
+// panel's speed. Whoever owns it calls runOnce() in a loop and waits as long as it says.
+class LinkLoop
+{
+public:
+    using Printer = std::function<void(const std::string &line)>;
+
+    LinkLoop(ReplaySession &session, bool waitForPanel, Printer print);
+
+    // One pass; returns the milliseconds to wait before the next one.
+    int runOnce();
+
+    bool started() const { return m_started; }
+    bool paused() const { return m_paused; }
+    void setPaused(bool paused);
+    // One tick or the rest of the bar forward, pausing the replay first.
+    void stepTick();
+    void stepBar();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void serviceLink();
+    void startIfReady();
+    void playDueTicks();
+    void flushJournal();
+    int waitMs() const;
+
+    ReplaySession &m_session;
+    bool m_waitForPanel;
+    Printer m_print;
+    Clock::time_point m_lastTick {};
+    Clock::time_point m_lastPanelCheck {};
+    bool m_started = false;
+    bool m_paused = false;
+    bool m_reported = false;
+};
+
+// Reads and clears one slot of this process's server; empty when nothing waits.
+std::string readServerSlot(int slot);
+// Sends to the panel if its server runs.
+bool sendToPanel(int slot, const std::string &text);

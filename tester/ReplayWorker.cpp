@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+#include "ReplayWorker.h"
+
+#include "TesterOptions.h"
+
+#include <chrono>
+#include <iostream>
+
+ReplayWorker::ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
+    const AccountSettings &account, bool waitForPanel)
+    : m_session(std::move(bars), symbol, account)
+    , m_loop(m_session, waitForPanel, [this](const std::string &line) { print(line); })
+{
+    publish();
+}
+
+ReplayWorker::~ReplayWorker()
+{
+    stop();
+}
+
+void ReplayWorker::start()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
+}
+
+std::string ReplayWorker::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    return formatReport(m_session.engine().report());
+}
+
+void ReplayWorker::play()
+{
+    post({ Command::Play });
+}
+
+void ReplayWorker::pause()
+{
+    post({ Command::Pause });
+}
+
+void ReplayWorker::stepTick()
+{
+    post({ Command::StepTick });
+}
+
+void ReplayWorker::stepBar()
+{
+    post({ Command::StepBar });
+}
+
+void ReplayWorker::moveLine(LineKind line, double price, bool final)
+{
+    post({ Command::MoveLine, line, price, final });
+}
+
+void ReplayWorker::post(const Command &command)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_commands.push_back(command);
+    }
+    m_wake.notify_all();
+}
+
+bool ReplayWorker::take(TesterSnapshot &out)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_changed)
+        return false;
+    m_changed = false;
+    std::vector<CurvePoint> curve = std::move(m_snapshot.newCurve);
+    std::vector<std::string> journal = std::move(m_snapshot.newJournal);
+    m_snapshot.newCurve.clear();
+    m_snapshot.newJournal.clear();
+    out = m_snapshot;
+    out.newCurve = std::move(curve);
+    out.newJournal = std::move(journal);
+    return true;
+}
+
+void ReplayWorker::run()
+{
+    std::vector<Command> commands;
+    while (true) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop)
+                return;
+            commands.swap(m_commands);
+        }
+        for (const Command &command : commands)
+            apply(command);
+        commands.clear();
+        const int waitMs = m_loop.runOnce();
+        publish();
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return m_stop || !m_commands.empty(); });
+    }
+}
+
+void ReplayWorker::apply(const Command &command)
+{
+    switch (command.kind) {
+    case Command::Play: m_loop.setPaused(false); break;
+    case Command::Pause: m_loop.setPaused(true); break;
+    case Command::StepTick: m_loop.stepTick(); break;
+    case Command::StepBar: m_loop.stepBar(); break;
+    case Command::MoveLine: m_session.engine().moveLine(command.line, command.price, !command.final); break;
+    }
+}
+
+void ReplayWorker::print(const std::string &line)
+{
+    std::cout << line << std::endl; // standard output stays the diagnostic channel
+    m_printed.push_back(line);
+}
+
+void ReplayWorker::publish()
+{
+    const TesterEngine &engine = m_session.engine();
+    const std::vector<CurvePoint> &curve = m_session.curve();
+    std::lock_guard lock(m_mutex);
+    TesterSnapshot &s = m_snapshot;
+    s.point = m_session.point();
+    s.bid = engine.bid();
+    s.ask = engine.ask();
+    s.time = engine.time();
+    s.speed = engine.speed();
+    s.started = m_loop.started();
+    s.paused = m_loop.paused();
+    s.ended = engine.ended();
+    for (int i = 0; i < 3; ++i)
+        s.lines[i] = engine.line(static_cast<LineKind>(i));
+    s.orders = engine.openOrders();
+    s.history = engine.history();
+    s.report = engine.report();
+    s.balance = engine.balance();
+    s.equity = engine.equity();
+    s.margin = engine.margin();
+    s.newCurve.insert(s.newCurve.end(), curve.begin() + static_cast<std::ptrdiff_t>(m_curveSent), curve.end());
+    m_curveSent = curve.size();
+    for (std::string &line : m_printed)
+        s.newJournal.push_back(std::move(line));
+    m_printed.clear();
+    m_changed = true;
+}

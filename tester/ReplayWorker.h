@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "LinkLoop.h"
+#include "ReplaySession.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// What the window shows of the replay, taken from the worker in one piece.
+struct TesterSnapshot
+{
+    ChartMath::ReplayPoint point;
+    double bid = 0;
+    double ask = 0;
+    std::int64_t time = 0;
+    int speed = 0;
+    bool started = false;
+    bool paused = false;
+    bool ended = false;
+    TesterEngine::LineState lines[3];
+    std::vector<Order> orders;
+    std::vector<ClosedOrder> history;
+    TradeReport report;
+    double balance = 0;
+    double equity = 0;
+    double margin = 0;
+    // Since the previous take:
+    std::vector<CurvePoint> newCurve;
+    std::vector<std::string> newJournal;
+};
+
+// Runs the replay and the link on a thread of their own, so the window's painting never
+// slows the replay's clock or the answers to the panel. The window posts commands and
+// takes snapshots; neither side waits on the other for longer than a copy.
+class ReplayWorker
+{
+public:
+    ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account,
+        bool waitForPanel);
+    ~ReplayWorker();
+
+    void start();
+    // Stops the thread and returns the final report text.
+    std::string stop();
+
+    void play();
+    void pause();
+    void stepTick();
+    void stepBar();
+    // A chart line dragged to a price; `final` on the release, which is journalled.
+    void moveLine(LineKind line, double price, bool final);
+
+    // Moves what changed since the last take into `out`; false when nothing did.
+    bool take(TesterSnapshot &out);
+
+private:
+    struct Command
+    {
+        enum Kind
+        {
+            Play,
+            Pause,
+            StepTick,
+            StepBar,
+            MoveLine,
+        } kind;
+        LineKind line = LineKind::TakeProfit;
+        double price = 0;
+        bool final = false;
+    };
+
+    void post(const Command &command);
+    void run();
+    void apply(const Command &command);
+    void publish();
+    void print(const std::string &line);
+
+    ReplaySession m_session;
+    LinkLoop m_loop;
+    std::thread m_thread;
+
+    std::mutex m_mutex; // guards everything below
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::vector<Command> m_commands;
+    TesterSnapshot m_snapshot;
+    bool m_changed = false;
+    std::size_t m_curveSent = 0; // worker side only
+    std::vector<std::string> m_printed; // worker side only, moved out under the lock
+};

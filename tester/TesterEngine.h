@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "Order.h"
+#include "PriceSeries.h"
+#include "Statistics.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How an amount in the symbol's quote currency becomes an amount in the account currency.
+enum class QuoteConversion
+{
+    None, // the quote currency is the account currency (EURUSD in a USD account)
+    DivideByPrice, // the base currency is the account currency (USDJPY in a USD account)
+    FixedRate, // neither: a given rate, account currency per unit of the quote currency
+};
+
+struct SymbolSpec
+{
+    std::string name = "EURUSD";
+    int digits = 5;
+    int spreadPoints = 10;
+    double contractSize = 100000;
+    QuoteConversion conversion = QuoteConversion::None;
+    double conversionRate = 1;
+};
+
+struct AccountSettings
+{
+    double startBalance = 10000;
+    int leverage = 100;
+};
+
+// A message the engine wants sent to the panel.
+struct Reply
+{
+    int slot = 0;
+    std::string text;
+};
+
+struct MessageResult
+{
+    bool accepted = false;
+    std::optional<Reply> reply; // set for the fetch requests
+};
+
+using TradeReport = TradeStatistics;
+
+enum class LineKind
+{
+    TakeProfit,
+    StopLoss,
+    PendingOpen,
+};
+
+// The trading side of the tester: account, orders, triggers, the panel's commands and the
+// messages answering its fetch requests. No input or output; the journal lines it writes
+// are collected and handed out by takeJournal().
+class TesterEngine
+{
+public:
+    TesterEngine(SymbolSpec symbol, AccountSettings settings, int speed = 10);
+
+    // Moves the market to the tick's price and time and runs every trigger, TP and SL.
+    void onTick(const Tick &tick);
+
+    // Handles one message from the panel (command or fetch request). A refused command
+    // changes nothing and leaves one journal line saying why.
+    MessageResult handleMessage(std::string_view message);
+
+    // The trader moves a chart line by hand (dragged on the chart or typed). A quiet move
+    // (each step of a drag) writes no journal line unless it is refused.
+    bool moveLine(LineKind line, double price, bool quiet = false);
+
+    // The data has run out: later orders are refused, as the market is closed.
+    void endTest();
+    bool ended() const { return m_ended; }
+
+    struct LineState
+    {
+        bool shown = false;
+        double price = 0;
+    };
+    LineState line(LineKind kind) const { return m_lines[static_cast<int>(kind)]; }
+
+    // The largest price the symbol takes: far above any market, yet its price text at the
+    // symbol's digits is still exact.
+    double maxPrice() const;
+
+    std::string tradeInfoMessage() const;
+    std::string orderListMessage() const;
+
+    std::vector<std::string> takeJournal();
+    TradeReport report() const;
+    std::string statusText() const;
+
+    int speed() const { return m_speed; }
+    bool hasPrice() const { return m_hasPrice; }
+    double bid() const { return m_bid; }
+    double ask() const { return m_ask; }
+    std::int64_t time() const { return m_time; }
+
+    double balance() const { return m_balance; }
+    double equity() const { return m_balance + unrealizedProfit(); }
+    double margin() const { return m_margin; }
+    double freeMargin() const { return equity() - m_margin; }
+    double realizedProfit() const { return m_balance - m_settings.startBalance; }
+    double unrealizedProfit() const;
+    double profitOf(const Order &order) const;
+
+    const std::vector<Order> &openOrders() const { return m_orders; }
+    const std::vector<ClosedOrder> &history() const { return m_history; }
+    const SymbolSpec &symbol() const { return m_symbol; }
+    const AccountSettings &settings() const { return m_settings; }
+
+private:
+    using Fields = std::vector<std::string_view>;
+
+    bool placeOrder(OrderType type, const Fields &fields);
+    bool closeOrderCommand(const Fields &fields);
+    bool modifyCommand(std::string_view literal, const Fields &fields);
+    bool groupCommand(const Fields &fields);
+    bool groupPendingCommand(const Fields &fields);
+    bool lineCommand(LineKind line, const Fields &fields);
+    bool speedCommand(const Fields &fields);
+
+    std::string checkStops(OrderType type, double reference, double tp, double sl) const;
+    double requiredMargin(double lots, double price) const;
+    void closeOrderAt(std::size_t index, double price, const char *reason);
+    void deleteOrderAt(std::size_t index, const char *reason);
+    bool fillPending(Order &order, double fillPrice);
+    void recomputeExposure();
+    void trackDrawdown();
+    std::optional<std::size_t> findOrder(std::string_view ticket) const;
+    double defaultLinePrice(LineKind line) const;
+    double normalize(double price) const;
+    bool isSanePrice(double normalized) const;
+    double toAccount(double amount, double atPrice) const;
+    double point() const;
+    std::string price(double value) const;
+
+    bool refuse(std::string_view message, const std::string &reason);
+    void journal(std::string line);
+
+    SymbolSpec m_symbol;
+    AccountSettings m_settings;
+    int m_speed;
+    bool m_speedJournalled = false; // the first speed command is journalled even if unchanged
+
+    bool m_hasPrice = false;
+    double m_bid = 0;
+    double m_ask = 0;
+    std::int64_t m_time = 0;
+
+    double m_balance;
+    double m_margin = 0;
+    // Sums over the open market orders, so the open P/L costs the same for any count.
+    double m_buyVolume = 0;
+    double m_buyCost = 0;
+    double m_sellVolume = 0;
+    double m_sellCost = 0;
+
+    double m_peakEquity;
+    double m_maxDrawdown = 0;
+    double m_maxDrawdownPercent = 0;
+
+    LineState m_lines[3];
+    bool m_ended = false;
+
+    std::int64_t m_nextId = 1;
+    std::vector<Order> m_orders;
+    std::vector<ClosedOrder> m_history;
+    std::vector<std::string> m_journal;
+};

@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: MIT
+#include "TesterOptions.h"
+
+#include "TextFormat.h"
+
+#include <algorithm>
+
+namespace {
+
+bool readInt(const std::string &text, long long low, long long high, long long &out)
+{
+    const auto value = TextFormat::parseUnsigned(text);
+    if (!value || *value < low || *value > high)
+        return false;
+    out = *value;
+    return true;
+}
+
+bool isSymbolName(const std::string &text)
+{
+    return !text.empty() && text.size() <= 32 && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
+            || c == '#';
+    });
+}
+
+} // namespace
+
+OptionsResult parseOptions(const std::vector<std::string> &arguments)
+{
+    OptionsResult result;
+    TesterOptions &options = result.options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &name = arguments[i];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (name == "--no-wait") {
+            options.waitForPanel = false;
+            continue;
+        }
+        if (name == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        if (name == "--speed") {
+            result.error = "--speed is no longer an option: the panel's speed knob sets the replay speed";
+            return result;
+        }
+        static const std::string valued[] = { "--id", "--panel-id", "--data", "--symbol", "--digits", "--spread",
+            "--contract", "--leverage", "--balance", "--from", "--to", "--seed", "--currency", "--rate" };
+        if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued)) {
+            result.error = "unknown option " + name + " (see --help)";
+            return result;
+        }
+        if (i + 1 >= arguments.size()) {
+            result.error = "option " + name + " needs a value (see --help)";
+            return result;
+        }
+        const std::string &value = arguments[++i];
+        long long number = 0;
+        bool ok = true;
+        if (name == "--id") {
+            ok = readInt(value, 1, 2147483647, number);
+            options.ownId = static_cast<int>(number);
+        } else if (name == "--panel-id") {
+            ok = readInt(value, 1, 2147483647, number);
+            options.panelId = static_cast<int>(number);
+        } else if (name == "--data") {
+            options.dataFile = value;
+        } else if (name == "--symbol") {
+            ok = isSymbolName(value);
+            options.symbol.name = value;
+        } else if (name == "--digits") {
+            ok = readInt(value, 0, 8, number);
+            options.symbol.digits = static_cast<int>(number);
+        } else if (name == "--spread") {
+            ok = readInt(value, 0, 100000, number);
+            options.symbol.spreadPoints = static_cast<int>(number);
+        } else if (name == "--contract") {
+            const auto size = TextFormat::parseDecimal(value);
+            ok = size && *size > 0;
+            options.symbol.contractSize = size.value_or(0);
+        } else if (name == "--leverage") {
+            ok = readInt(value, 1, 10000, number);
+            options.account.leverage = static_cast<int>(number);
+        } else if (name == "--balance") {
+            const auto balance = TextFormat::parseDecimal(value);
+            ok = balance && *balance > 0;
+            options.account.startBalance = balance.value_or(0);
+        } else if (name == "--from" || name == "--to") {
+            const auto date = TextFormat::parseDate(value);
+            ok = date.has_value();
+            // --to names the last day included.
+            (name == "--from" ? options.from : options.to) = date ? *date + (name == "--to" ? 86400 : 0) : 0;
+        } else if (name == "--seed") {
+            ok = readInt(value, 0, 9223372036854775807LL, number);
+            options.seed = static_cast<std::uint64_t>(number);
+        } else if (name == "--currency") {
+            ok = value.size() == 3
+                && std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+            options.currency = value;
+        } else if (name == "--rate") {
+            const auto rate = TextFormat::parseDecimal(value);
+            ok = rate && *rate > 0 && *rate < 1e9;
+            options.rate = rate.value_or(0);
+        }
+        if (!ok) {
+            result.error = "bad value \"" + value + "\" for " + name + " (see --help)";
+            return result;
+        }
+    }
+    if (options.ownId == options.panelId)
+        result.error = "--id and --panel-id must differ";
+    else
+        result.error = resolveConversion(options.symbol, options.currency, options.rate);
+    return result;
+}
+
+std::string resolveConversion(SymbolSpec &symbol, const std::string &currency, double rate)
+{
+    const std::string &name = symbol.name;
+    const bool isPair
+        = name.size() >= 6 && std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
+    symbol.conversionRate = 1;
+    if (!isPair || name.compare(3, 3, currency) == 0) {
+        symbol.conversion = QuoteConversion::None;
+    } else if (name.compare(0, 3, currency) == 0) {
+        symbol.conversion = QuoteConversion::DivideByPrice;
+    } else if (rate > 0) {
+        symbol.conversion = QuoteConversion::FixedRate;
+        symbol.conversionRate = rate;
+    } else {
+        return name + " has neither side in " + currency + ": give --rate, the " + currency + " price of one "
+            + name.substr(3, 3);
+    }
+    return {};
+}
+
+std::string helpText()
+{
+    return R"(Usage: korvel-tester [options]
+
+Replays price history tick by tick like a strategy tester and plays the terminal agent
+for the Korvel Remote panel: executes its orders and answers its fetch requests.
+
+Link:
+  --id N            this tester's endpoint ID (default 100, the panel's "MT4 Server ID")
+  --panel-id N      the panel's endpoint ID (default 200)
+  --no-wait         start replaying at once instead of waiting for the panel to run
+
+Data:
+  --data FILE       history CSV as exported by a trading terminal, one bar a line:
+                    yyyy.mm.dd,hh:mm,open,high,low,close,volume
+                    or CSV with a header line naming its columns (Date,Time,Open,...
+                    or DateTime,Open,...), or the semicolon layout of free data sets:
+                    yyyymmdd hhmmss;open;high;low;close;volume
+                    The layout is found by itself; a line that does not fit stops
+                    the start with an error naming it.
+                    (default: a generated trading week of EURUSD one-minute bars)
+  --seed N          seed of the generated series (default 20240115)
+  --from DATE       first day to replay, yyyy.mm.dd
+  --to DATE         last day to replay, yyyy.mm.dd
+
+Symbol and account:
+  --symbol NAME     symbol name (default EURUSD)
+  --digits N        price decimals (default 5)
+  --spread POINTS   fixed spread in points (default 10)
+  --contract SIZE   contract size of one lot (default 100000)
+  --leverage N      account leverage (default 100)
+  --balance X       starting balance (default 10000)
+  --currency CCY    account currency (default USD); profit, margin and spread cost are
+                    converted to it: USDJPY in a USD account divides by the price
+  --rate X          for a pair with neither side in the account currency (EURGBP in
+                    a USD account): the account currency price of one unit of the
+                    quote currency (GBP), held for the whole test
+
+Replay:
+  The panel's speed knob sets the speed: one second a tick at its slowest, halved
+  at every step, as fast as possible at its fastest. The tester window shows it.
+  Each bar is played as four ticks: open, the extreme nearer to the open, the other
+  extreme, close. Orders between two ticks of one bar fill at their level; a level that
+  the open of a bar jumps over fills at that open.
+
+Messages to the panel: the trade information message on slot 0 (field 0, the current
+price, is the bid; field 15 the tester's time), the order list message on slot 1, and
+"MT4_Status,OnInit" on slot 2 when the replay starts.
+
+Window:
+  With a display the tester opens its window: chart with the TP, SL and pending-open
+  lines (drag them), orders and trades, replay controls, journal and results.
+  --headless        no window: the journal on standard output, commands on standard input
+
+Standard input (headless; lines are moved by typing):
+  tp PRICE | sl PRICE | pd PRICE   move the TP, SL or pending-open line
+  pause | resume                   stop and continue the replay
+  status                           print prices and account figures
+  quit                             end the tester
+)";
+}
+
+std::chrono::microseconds pauseForSpeed(int speed)
+{
+    const int clamped = std::clamp(speed, 0, 30);
+    if (clamped == 0)
+        return std::chrono::microseconds(0);
+    return std::chrono::microseconds(static_cast<long long>(1000000 >> ((30 - clamped) / 5)));
+}
+
+namespace {
+
+std::string orNotAvailable(const std::optional<double> &value, int decimals, const char *unit = "")
+{
+    return value ? TextFormat::fixed(*value, decimals) + unit : std::string("n/a");
+}
+
+} // namespace
+
+std::string formatReport(const TradeReport &report)
+{
+    const auto row = [](const char *name, const std::string &value) {
+        std::string line = "  ";
+        line += name;
+        line.resize(std::max<std::size_t>(line.size() + 1, 24), ' ');
+        return line + value + "\n";
+    };
+    std::string text = "Report\n";
+    text += row("trades:", std::to_string(report.trades));
+    text += row("net profit:", TextFormat::fixed(report.netProfit, 2));
+    text += row("win rate:", orNotAvailable(report.winRate(), 1, " %"));
+    text += row("profit factor:",
+        report.profitFactor() ? TextFormat::fixed(*report.profitFactor(), 2)
+                              : std::string(report.grossProfit > 0 ? "no losing trade" : "n/a"));
+    text += row("expectancy:", orNotAvailable(report.expectancy(), 2));
+    text += row("average win:", TextFormat::fixed(report.averageWin, 2));
+    text += row("average loss:", TextFormat::fixed(report.averageLoss, 2));
+    text += row("largest win:", TextFormat::fixed(report.largestWin, 2));
+    text += row("largest loss:", TextFormat::fixed(report.largestLoss, 2));
+    text += row("longest win streak:", std::to_string(report.longestWinStreak));
+    text += row("longest loss streak:", std::to_string(report.longestLossStreak));
+    text += row("maximum drawdown:",
+        TextFormat::fixed(report.maxDrawdown, 2) + " (" + TextFormat::fixed(report.maxDrawdownPercent, 2) + " %)");
+    if (report.openOrders > 0)
+        text += row("still open:", std::to_string(report.openOrders) + " orders");
+    return text;
+}

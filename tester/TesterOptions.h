@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "TesterEngine.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TesterOptions
+{
+    int ownId = 100;
+    int panelId = 200;
+    std::string dataFile; // empty: the built-in generated series
+    SymbolSpec symbol;
+    AccountSettings account;
+    std::int64_t from = 0; // epoch seconds, 0 = from the start of the data
+    std::int64_t to = 0; // epoch seconds (exclusive), 0 = to the end of the data
+    std::uint64_t seed = 20240115;
+    std::string currency = "USD"; // the account currency
+    double rate = 0; // --rate: account currency per unit of the quote currency, 0 = not given
+    bool waitForPanel = true;
+    bool headless = false;
+    bool help = false;
+};
+
+struct OptionsResult
+{
+    TesterOptions options;
+    std::string error; // empty when the command line was understood
+};
+
+OptionsResult parseOptions(const std::vector<std::string> &arguments);
+std::string helpText();
+
+// The pause between two ticks for a speed value 0..30 (the panel's knob sends 0, 5, ... 30):
+// one second at 30, halved at every step of 5 down to 31.25 ms at 5; 0 replays as fast as
+// possible. At 10, the panel's default, a one-minute bar (four ticks) takes a quarter second.
+std::chrono::microseconds pauseForSpeed(int speed);
+
+// How the symbol's profits reach an account in `currency`: from the currencies in the
+// symbol's name (its first six letters, as in EURUSD.m) and the rate given, if any. Returns
+// an error when neither side of a pair is the account currency and no rate is given. A
+// symbol without a currency pair in its name is taken as quoted in the account currency.
+std::string resolveConversion(SymbolSpec &symbol, const std::string &currency, double rate);
+
+// The report printed at the end of the data and at quit.
+std::string formatReport(const TradeReport &report);

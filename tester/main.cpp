@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// korvel-tester: replays price history and plays the terminal agent for the panel. With a
+// display it opens the tester window; headless, the console is its face.
+#include "ConsoleFrontEnd.h"
+#include "LinkLoop.h"
+#include "PriceSeries.h"
+#include "TesterOptions.h"
+#include "TextFormat.h"
+#include "window/TesterWindowApp.h"
+
+#include <korvel_link.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+volatile int stopRequested = 0;
+
+void onSignal(int)
+{
+    stopRequested = 1;
+}
+
+std::vector<Bar> loadBars(const TesterOptions &options, std::string &error)
+{
+    if (options.dataFile.empty()) {
+        // A trading week of one-minute bars, Monday to Friday.
+        const std::int64_t start = TextFormat::toEpoch(2024, 1, 15, 0, 0).value_or(0);
+        return generateBars(options.seed, 5 * 1440, 1.08500, options.symbol.digits, start);
+    }
+    std::ifstream file(options.dataFile, std::ios::binary);
+    if (!file) {
+        error = options.dataFile + ": cannot open the file";
+        return {};
+    }
+    CsvResult result = loadCsvBars(file);
+    if (!result.error.empty())
+        error = options.dataFile + ": " + result.error;
+    return std::move(result.bars);
+}
+
+bool hasDisplay()
+{
+    const char *x11 = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+void printLine(const std::string &line)
+{
+    std::cout << line << std::endl;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::cout << "korvel-tester " KORVEL_VERSION "\n";
+        return 0;
+    }
+    const OptionsResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::cerr << "korvel-tester: " << parsed.error << std::endl;
+        return 2;
+    }
+    const TesterOptions &options = parsed.options;
+    if (options.help) {
+        std::cout << helpText()
+                  << "\nOther:\n  --help, -h        show this help\n  --version         show the version\n";
+        return 0;
+    }
+    std::string error;
+    auto bars
+        = std::make_shared<const std::vector<Bar>>(selectRange(loadBars(options, error), options.from, options.to));
+    if (!error.empty()) {
+        std::cerr << "korvel-tester: " << error << std::endl;
+        return 1;
+    }
+    if (bars->empty()) {
+        std::cerr << "korvel-tester: no bars in the chosen date range" << std::endl;
+        return 1;
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ServerCreate(options.ownId);
+    SetServerActive(1);
+    CreateClient(options.panelId);
+    std::cout << "korvel-tester: " << options.symbol.name << ", endpoint " << options.ownId << ", panel "
+              << options.panelId << (options.waitForPanel ? "; waiting for the panel" : "") << std::endl;
+
+    int status = 0;
+    if (options.headless || !hasDisplay()) {
+        ReplaySession session(bars, options.symbol, options.account);
+        LinkLoop loop(session, options.waitForPanel, printLine);
+        status = runConsole(session, loop, stopRequested);
+    } else {
+        status = runTesterWindow(argc, argv, options, bars, stopRequested);
+    }
+
+    ServerDestroy();
+    DestroyClient();
+    return status;
+}

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ChartMath.h"
+#include "Order.h"
+#include "TesterEngine.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The tester's price chart: candles of the bars replayed so far, bid and ask, the TP, SL
+// and pending-open lines (dragged with the mouse), orders and closed trades, axes and a
+// crosshair. Wheel zooms, a drag on the chart scrolls back; it follows the newest candle
+// until scrolled back and again once scrolled to the end (or End is pressed).
+class ChartWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ChartWidget(QWidget *parent = nullptr);
+
+    void setSeries(std::shared_ptr<const std::vector<Bar>> bars, const QString &symbol, int digits);
+    void setTimeframe(std::int64_t seconds);
+    std::int64_t timeframe() const { return m_candles.seconds; }
+    void setReplay(const ChartMath::ReplayPoint &point, double bid, double ask);
+    void setLines(const std::array<TesterEngine::LineState, 3> &lines);
+    void setOrders(const std::vector<Order> &orders, const std::vector<ClosedOrder> &history);
+    void setEnded(bool ended);
+
+    // Zoom as candle width in pixels; the smallest shows every candle.
+    void setCandleWidth(double pixels);
+    void zoomOutFully();
+    double candleWidth() const { return m_candleWidth; }
+    bool following() const { return m_follow; }
+
+    // Where a shown line is drawn, in widget coordinates; nullopt when hidden or off the chart.
+    std::optional<int> lineY(LineKind line) const;
+
+signals:
+    // A line dragged to a price snapped to the symbol's point; `final` on the release.
+    void lineMoved(LineKind line, double price, bool final);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    ChartMath::View view() const;
+    QRectF plotRect() const;
+    void refreshKnown();
+    void followNewest();
+    void clampScroll();
+    std::vector<ChartMath::ShownLine> shownLines() const;
+    Bar candle(std::size_t index) const;
+    std::pair<double, double> visiblePriceRange(std::size_t first, std::size_t last) const;
+
+    void paintGrid(QPainter &painter, const ChartMath::View &view) const;
+    void paintCandles(QPainter &painter, const ChartMath::View &view, std::size_t first, std::size_t last) const;
+    void paintOverview(QPainter &painter, const ChartMath::View &view, std::size_t first, std::size_t last) const;
+    void paintTrades(QPainter &painter, const ChartMath::View &view) const;
+    // A horizontal line at a price: an order's, the bid or ask, or one of the panel's lines.
+    struct Level
+    {
+        double price;
+        QColor colour;
+        Qt::PenStyle style;
+        QString chip; // the name on the line, if any
+        bool axisTag; // its price tagged on the price axis
+    };
+    std::vector<Level> levels() const;
+    std::vector<double> gridPrices(const ChartMath::View &view) const;
+    void paintLevelLines(QPainter &painter, const ChartMath::View &view, const std::vector<Level> &levels) const;
+    void paintChips(QPainter &painter, const ChartMath::View &view, const std::vector<Level> &levels) const;
+    void paintPriceAxis(QPainter &painter, const ChartMath::View &view, const std::vector<Level> &levels) const;
+    void paintCrosshair(QPainter &painter, const ChartMath::View &view) const;
+    void paintHeader(QPainter &painter) const;
+    QString priceText(double price) const;
+
+    std::shared_ptr<const std::vector<Bar>> m_source;
+    ChartMath::Candles m_candles;
+    ChartMath::ReplayPoint m_point;
+    std::size_t m_known = 0;
+    QString m_symbol;
+    int m_digits = 5;
+    double m_bid = 0;
+    double m_ask = 0;
+    std::array<TesterEngine::LineState, 3> m_lines {};
+    std::vector<Order> m_orders;
+    std::vector<ClosedOrder> m_history;
+    bool m_ended = false;
+
+    double m_firstCandle = 0;
+    double m_candleWidth = 8;
+    bool m_follow = true;
+
+    enum class Drag
+    {
+        None,
+        Scroll,
+        Line,
+    };
+    Drag m_drag = Drag::None;
+    LineKind m_dragLine = LineKind::TakeProfit;
+    double m_dragStartX = 0;
+    double m_dragStartFirst = 0;
+    std::optional<std::pair<double, double>> m_frozenRange; // price range held while a line is dragged
+    std::optional<QPointF> m_mouse;
+};

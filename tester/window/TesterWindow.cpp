@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: MIT
+#include "TesterWindow.h"
+
+#include "ChartWidget.h"
+#include "CurveWidget.h"
+#include "ReportCsv.h"
+#include "ResultsPane.h"
+#include "TextFormat.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolBar>
+
+#include <iostream>
+
+namespace {
+
+QLabel *valueLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: bold; padding: 0 6px;"));
+    return label;
+}
+
+} // namespace
+
+TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
+    double startBalance, QWidget *parent)
+    : QMainWindow(parent)
+    , m_worker(worker)
+    , m_bars(std::move(bars))
+    , m_digits(symbol.digits)
+{
+    setWindowTitle(tr("Korvel Tester – %1").arg(QString::fromStdString(symbol.name)));
+    m_chart = new ChartWidget;
+    m_chart->setSeries(m_bars, QString::fromStdString(symbol.name), symbol.digits);
+    m_curve = new CurveWidget;
+    m_curve->setStart(startBalance);
+    m_journal = new QPlainTextEdit;
+    m_journal->setReadOnly(true);
+    m_journal->setMaximumBlockCount(200000);
+    m_journal->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_journal->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::TypeWriter);
+    m_journal->setFont(mono);
+    m_results = new ResultsPane;
+
+    auto *tabs = new QTabWidget;
+    tabs->addTab(m_journal, tr("Journal"));
+    tabs->addTab(m_results, tr("Results"));
+
+    auto *splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(m_chart);
+    splitter->addWidget(m_curve);
+    splitter->addWidget(tabs);
+    splitter->setStretchFactor(0, 5);
+    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 2);
+    splitter->setSizes({ 460, 90, 170 });
+    setCentralWidget(splitter);
+    buildControls(symbol);
+    resize(1100, 760);
+
+    connect(m_chart, &ChartWidget::lineMoved, this,
+        [this](LineKind line, double price, bool final) { m_worker.moveLine(line, price, final); });
+    connect(m_results, &ResultsPane::exportTradesRequested, this, [this] {
+        exportText(
+            tr("Export closed trades"), QStringLiteral("trades.csv"), ReportCsv::trades(m_snapshot.history, m_digits));
+    });
+    connect(m_results, &ResultsPane::exportReportRequested, this, [this] {
+        exportText(tr("Export report"), QStringLiteral("report.csv"), ReportCsv::report(m_snapshot.report));
+    });
+
+    // Tests drive the chart with real mouse events and need to know where the lines are.
+    m_reportGeometry = qEnvironmentVariableIsSet("KORVEL_TESTER_REPORT_LINES");
+    m_refresh = new QTimer(this);
+    connect(m_refresh, &QTimer::timeout, this, &TesterWindow::refresh);
+    m_refresh->start(33);
+}
+
+void TesterWindow::buildControls(const SymbolSpec &symbol)
+{
+    auto *bar = addToolBar(tr("Replay"));
+    bar->setMovable(false);
+    m_playButton = new QPushButton(tr("Pause"));
+    m_playButton->setToolTip(tr("Play or pause the replay (Space)"));
+    m_barButton = new QPushButton(tr("Bar ▸"));
+    m_barButton->setToolTip(tr("One bar forward (F6)"));
+    m_tickButton = new QPushButton(tr("Tick ▸"));
+    m_tickButton->setToolTip(tr("One tick forward (F7)"));
+    m_timeframe = new QComboBox;
+    const std::int64_t period = barPeriod(*m_bars);
+    for (const ChartMath::Timeframe &tf : ChartMath::timeframes()) {
+        m_timeframe->addItem(QString::fromLatin1(tf.name.data(), int(tf.name.size())), qlonglong(tf.seconds));
+        if (tf.seconds < period) // finer than the data: cannot be built from it
+            m_timeframe->setItemData(m_timeframe->count() - 1, 0, Qt::UserRole - 1);
+    }
+    m_timeframe->setCurrentIndex(m_timeframe->findData(qlonglong(std::max<std::int64_t>(period, 60))));
+    if (m_timeframe->currentIndex() < 0)
+        m_timeframe->setCurrentIndex(0);
+    m_chart->setTimeframe(m_timeframe->currentData().toLongLong());
+    m_speed = valueLabel(QString(), this);
+    m_speed->setToolTip(tr("Set by the panel's speed knob"));
+    m_time = valueLabel(QString(), this);
+    m_state = valueLabel(tr("Waiting for the panel"), this);
+
+    bar->addWidget(m_playButton);
+    bar->addWidget(m_barButton);
+    bar->addWidget(m_tickButton);
+    bar->addSeparator();
+    bar->addWidget(valueLabel(QString::fromStdString(symbol.name), this));
+    bar->addWidget(m_timeframe);
+    bar->addSeparator();
+    bar->addWidget(new QLabel(tr("Speed"), this));
+    bar->addWidget(m_speed);
+    bar->addSeparator();
+    bar->addWidget(m_time);
+    auto *spacer = new QWidget(this);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    bar->addWidget(m_state);
+
+    connect(m_playButton, &QPushButton::clicked, this, [this] {
+        if (m_snapshot.paused || !m_snapshot.started)
+            m_worker.play();
+        else
+            m_worker.pause();
+    });
+    connect(m_barButton, &QPushButton::clicked, this, [this] { m_worker.stepBar(); });
+    connect(m_tickButton, &QPushButton::clicked, this, [this] { m_worker.stepTick(); });
+    connect(m_timeframe, &QComboBox::currentIndexChanged, this,
+        [this] { m_chart->setTimeframe(m_timeframe->currentData().toLongLong()); });
+    connect(new QShortcut(Qt::Key_Space, this), &QShortcut::activated, m_playButton, &QPushButton::click);
+    connect(new QShortcut(Qt::Key_F6, this), &QShortcut::activated, m_barButton, &QPushButton::click);
+    connect(new QShortcut(Qt::Key_F7, this), &QShortcut::activated, m_tickButton, &QPushButton::click);
+}
+
+void TesterWindow::refresh()
+{
+    TesterSnapshot snapshot;
+    if (!m_worker.take(snapshot))
+        return;
+    appendJournal(snapshot.newJournal);
+    m_curve->append(snapshot.newCurve);
+    snapshot.newJournal.clear();
+    snapshot.newCurve.clear();
+    m_snapshot = std::move(snapshot);
+    m_haveSnapshot = true;
+    showState(m_snapshot);
+}
+
+void TesterWindow::showState(const TesterSnapshot &s)
+{
+    m_chart->setReplay(s.point, s.bid, s.ask);
+    m_chart->setLines({ s.lines[0], s.lines[1], s.lines[2] });
+    m_chart->setOrders(s.orders, s.history);
+    m_chart->setEnded(s.ended);
+    m_results->show(s.report, s.balance, s.equity);
+    m_speed->setText(QString::number(s.speed));
+    m_time->setText(QString::fromStdString(TextFormat::dateTime(s.time)));
+    QString state;
+    if (s.ended)
+        state = tr("Test ended");
+    else if (!s.started)
+        state = s.paused ? tr("Paused") : tr("Waiting for the panel");
+    else
+        state = s.paused ? tr("Paused") : tr("Playing");
+    m_state->setText(state);
+    m_state->setStyleSheet(s.ended ? QStringLiteral("font-weight: bold; padding: 0 6px; color: #c62828;")
+                                   : QStringLiteral("font-weight: bold; padding: 0 6px;"));
+    m_playButton->setText(s.started && !s.paused ? tr("Pause") : tr("Play"));
+    m_playButton->setEnabled(!s.ended);
+    m_barButton->setEnabled(!s.ended);
+    m_tickButton->setEnabled(!s.ended);
+    if (m_reportGeometry)
+        reportLineGeometry();
+}
+
+void TesterWindow::appendJournal(const std::vector<std::string> &lines)
+{
+    for (const std::string &line : lines)
+        m_journal->appendPlainText(QString::fromStdString(line));
+}
+
+void TesterWindow::reportLineGeometry()
+{
+    // "chart lines TP x,y SL - PD -" in screen coordinates, printed when it changes.
+    static constexpr const char *names[] = { "TP", "SL", "PD" };
+    QString text = QStringLiteral("chart lines");
+    for (int i = 0; i < 3; ++i) {
+        const auto y = m_chart->lineY(static_cast<LineKind>(i));
+        text += QStringLiteral(" %1 ").arg(names[i]);
+        if (!y) {
+            text += '-';
+            continue;
+        }
+        const QPoint global = m_chart->mapToGlobal(QPoint(m_chart->width() / 3, *y));
+        text += QStringLiteral("%1,%2").arg(global.x()).arg(global.y());
+    }
+    if (text != m_lastGeometry) {
+        m_lastGeometry = text;
+        std::cout << text.toStdString() << std::endl;
+    }
+}
+
+void TesterWindow::exportText(const QString &title, const QString &fileName, const std::string &text)
+{
+    const QString path = QFileDialog::getSaveFileName(this, title, fileName, tr("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    // Written on a pool thread: the window never waits on a file.
+    QPointer<TesterWindow> self(this);
+    QThreadPool::globalInstance()->start([self, path, text] {
+        QFile file(path);
+        const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(text.data(), qint64(text.size())) == qint64(text.size());
+        const QString line
+            = ok ? tr("exported to %1").arg(path) : tr("export to %1 failed: %2").arg(path, file.errorString());
+        QMetaObject::invokeMethod(qApp, [self, line] {
+            if (self)
+                self->m_journal->appendPlainText(line);
+        });
+    });
+}
+
+void TesterWindow::closeEvent(QCloseEvent *event)
+{
+    m_refresh->stop();
+    event->accept();
+}

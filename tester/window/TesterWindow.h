@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ReplayWorker.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class ChartWidget;
+class CurveWidget;
+class ResultsPane;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+// The tester window: replay controls, chart, balance and equity curve, journal and results.
+// It shows what the replay worker publishes and hands it the trader's commands; it never
+// waits on the link.
+class TesterWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
+        double startBalance, QWidget *parent = nullptr);
+
+    ChartWidget *chart() const { return m_chart; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls(const SymbolSpec &symbol);
+    void refresh();
+    void showState(const TesterSnapshot &snapshot);
+    void appendJournal(const std::vector<std::string> &lines);
+    void exportText(const QString &title, const QString &fileName, const std::string &text);
+    void reportLineGeometry();
+
+    ReplayWorker &m_worker;
+    std::shared_ptr<const std::vector<Bar>> m_bars;
+    int m_digits;
+    TesterSnapshot m_snapshot;
+    bool m_haveSnapshot = false;
+
+    ChartWidget *m_chart;
+    CurveWidget *m_curve;
+    ResultsPane *m_results;
+    QPlainTextEdit *m_journal;
+    QPushButton *m_playButton;
+    QPushButton *m_barButton;
+    QPushButton *m_tickButton;
+    QComboBox *m_timeframe;
+    QLabel *m_speed;
+    QLabel *m_time;
+    QLabel *m_state;
+    QTimer *m_refresh;
+    bool m_reportGeometry = false;
+    QString m_lastGeometry;
+};

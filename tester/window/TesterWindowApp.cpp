@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#include "TesterWindowApp.h"
+
+#include "ReplayWorker.h"
+#include "TesterWindow.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <iostream>
+
+int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::shared_ptr<const std::vector<Bar>> bars,
+    const volatile int &stopRequested)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvel-tester"));
+    ReplayWorker worker(bars, options.symbol, options.account, options.waitForPanel);
+    TesterWindow window(worker, bars, options.symbol, options.account.startBalance);
+    window.show();
+    worker.start();
+
+    QTimer signalWatch;
+    QObject::connect(&signalWatch, &QTimer::timeout, &app, [&] {
+        if (stopRequested)
+            app.quit();
+    });
+    signalWatch.start(100);
+    const int status = app.exec();
+    std::cout << worker.stop() << std::flush;
+    return status;
+}

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+// The replay worker thread as the window drives it: commands posted from another thread,
+// snapshots taken while the replay runs. Run under ThreadSanitizer these also check the
+// locking between the two sides.
+#include "ReplayWorker.h"
+#include "TextFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <random>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+std::shared_ptr<const std::vector<Bar>> someBars(std::size_t count)
+{
+    return std::make_shared<const std::vector<Bar>>(
+        generateBars(7, count, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0)));
+}
+
+// Takes snapshots until one satisfies the condition or five seconds pass; keeps every
+// journal line and curve point handed out on the way.
+struct Taker
+{
+    ReplayWorker &worker;
+    TesterSnapshot last;
+    std::vector<std::string> journal;
+    std::vector<CurvePoint> curve;
+
+    bool takeOnce()
+    {
+        TesterSnapshot snapshot;
+        if (!worker.take(snapshot))
+            return false;
+        journal.insert(journal.end(), snapshot.newJournal.begin(), snapshot.newJournal.end());
+        curve.insert(curve.end(), snapshot.newCurve.begin(), snapshot.newCurve.end());
+        last = std::move(snapshot);
+        return true;
+    }
+
+    bool waitFor(const std::function<bool(const TesterSnapshot &)> &done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < until) {
+            if (takeOnce() && done(last))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    // Journal lines that end with the text (engine lines begin with the replay's time).
+    long count(std::string_view text) const
+    {
+        return std::count_if(journal.begin(), journal.end(),
+            [&](const std::string &line) { return std::string_view(line).ends_with(text); });
+    }
+};
+
+TEST(ReplayWorker, PostedStepsAndLineMovesReachTheSnapshotOnce)
+{
+    ReplayWorker worker(someBars(50), SymbolSpec {}, AccountSettings {}, false);
+    Taker taker { worker, {}, {}, {} };
+    worker.pause(); // applied before the first pass: the replay starts paused
+    worker.start();
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.started && s.paused; }));
+
+    worker.stepBar(); // the rest of the first bar
+    worker.stepTick(); // the open of the second
+    worker.stepBar(); // the rest of the second
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.point.replayed == 2 && !s.point.forming; }))
+        << "replayed " << taker.last.point.replayed;
+    ASSERT_EQ(taker.curve.size(), 2u) << "one balance point a completed bar";
+    EXPECT_LT(taker.curve[0].time, taker.curve[1].time);
+
+    // A drag: quiet steps, then the release, which alone is journalled.
+    worker.moveLine(LineKind::TakeProfit, 1.20000, false);
+    worker.moveLine(LineKind::TakeProfit, 1.20010, false);
+    worker.moveLine(LineKind::TakeProfit, 1.20010, true);
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.lines[0].shown && s.lines[0].price == 1.20010; }));
+    ASSERT_TRUE(taker.waitFor([&](const TesterSnapshot &) { return taker.count("TP line moved to 1.20010") > 0; }));
+    EXPECT_EQ(taker.count("TP line moved to 1.20010"), 1);
+    EXPECT_EQ(taker.count("TP line moved to 1.20000"), 0);
+    EXPECT_EQ(taker.count("replay paused"), 1);
+
+    const std::string report = worker.stop();
+    EXPECT_NE(report.find("trades"), std::string::npos) << report;
+    EXPECT_EQ(worker.stop(), report) << "a second stop is harmless";
+}
+
+// Commands from one thread and snapshots on another while the replay plays as fast as it
+// can: every completed bar's curve point is handed out exactly once and in time order.
+TEST(ReplayWorker, SnapshotsUnderConcurrentCommandsLoseAndRepeatNothing)
+{
+    const auto bars = someBars(400);
+    ReplayWorker worker(bars, SymbolSpec {}, AccountSettings {}, false);
+    Taker taker { worker, {}, {}, {} };
+    worker.start();
+
+    std::atomic<bool> posting = true;
+    std::thread poster([&] {
+        std::mt19937 random(99);
+        for (int i = 0; i < 3000; ++i) {
+            if (i % 50 == 0) // let passes of the worker run between the bursts
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            switch (random() % 5) {
+            case 0: worker.play(); break;
+            case 1: worker.pause(); break;
+            case 2: worker.stepTick(); break;
+            case 3: worker.stepBar(); break;
+            default: worker.moveLine(LineKind::StopLoss, 1.0 + (random() % 1000) * 1e-4, random() % 2 == 0);
+            }
+        }
+        for (int i = 0; i < 2000; ++i) // then run to the end of the data
+            worker.stepBar();
+        posting = false;
+    });
+    while (posting)
+        taker.takeOnce();
+    poster.join();
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.ended; }));
+    worker.stop();
+    taker.takeOnce();
+
+    ASSERT_EQ(taker.curve.size(), bars->size());
+    for (std::size_t i = 0; i < bars->size(); ++i)
+        ASSERT_EQ(taker.curve[i].time, (*bars)[i].time + 59) << "at bar " << i;
+    EXPECT_EQ(taker.last.point.replayed, bars->size());
+    EXPECT_EQ(taker.count("end of data: the test has ended; new orders are refused"), 1);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+// The real panel against the real tester process, headless: a BUY appears in the
+// opened-orders table, and closing it moves it to the history with its P/L.
+#include "core/orders/OrderTableModel.h"
+#include "gui/widgets/ColorButton.h"
+#include "gui/widgets/MessageDialog.h"
+#include "support/LinkPeer.h"
+#include "support/TestApp.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace TestApp;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        pumpEvents(20);
+    }
+    return true;
+}
+
+class TesterEndToEnd : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { TestApp::create(); }
+    static void TearDownTestSuite() { TestApp::destroy(); }
+
+    void SetUp() override
+    {
+        MessageDialog::setHandler([this](const QString &text) { dialogs << text; });
+    }
+
+    void TearDown() override
+    {
+        MessageDialog::setHandler({});
+        if (tester.state() != QProcess::NotRunning) {
+            tester.write("quit\n");
+            if (!tester.waitForFinished(5000))
+                tester.kill();
+            tester.waitForFinished(2000);
+        }
+    }
+
+    // Waits until the tester has written a line containing the text.
+    bool testerSaid(const QString &text, int timeoutMs)
+    {
+        return waitFor(
+            [&] {
+                journal += QString::fromUtf8(tester.readAllStandardOutput());
+                return journal.contains(text);
+            },
+            timeoutMs);
+    }
+
+    QProcess tester;
+    QString journal;
+    QStringList dialogs;
+};
+
+TEST_F(TesterEndToEnd, BuyAppearsInOpenedOrdersAndClosesIntoHistory)
+{
+    const int panelId = uniqueEndpointId(0);
+    const int testerId = uniqueEndpointId(1);
+    const int hookId = uniqueEndpointId(2);
+    connectionUi().panelServerIdEdit->setText(QString::number(panelId));
+    connectionUi().mt4ServerIdEdit->setText(QString::number(testerId));
+    connectionUi().hookTimeIdEdit->setText(QString::number(hookId));
+
+    tester.setProgram(KORVEL_TESTER);
+    tester.setArguments({ "--headless", "--id", QString::number(testerId), "--panel-id", QString::number(panelId) });
+    tester.setProcessChannelMode(QProcess::SeparateChannels);
+    tester.start();
+    ASSERT_TRUE(tester.waitForStarted(5000));
+    ASSERT_TRUE(testerSaid("waiting for the panel", 5000)) << journal.toStdString();
+
+    panel().show(); // the first show starts the link
+    ASSERT_TRUE(testerSaid("Replay started", 10000)) << journal.toStdString();
+    ASSERT_TRUE(waitFor([] { return session().currentPrice() > 0; }, 10000))
+        << "no trade information reached the panel";
+
+    // Freeze the market so the only cost of the round trip is the spread.
+    tester.write("pause\n");
+    ASSERT_TRUE(testerSaid("paused", 5000));
+    panelUi().lotSpin->setValue(0.10);
+    panelUi().buyButton->click();
+
+    OrderTableModel *opened = session().openedOrders();
+    ASSERT_TRUE(waitFor([&] { return opened->count() == 1 && opened->row(0).caption == "001"; }, 10000))
+        << journal.toStdString() << dialogs.join('|').toStdString();
+    const OrderRow buy = opened->row(0);
+    ASSERT_GE(buy.subItems.size(), 7);
+    EXPECT_EQ(buy.subItems[0], "Buy");
+    EXPECT_EQ(buy.subItems[5], "0.10");
+    EXPECT_EQ(buy.subItems[6], "-1.00"); // 10 points of spread on 0.1 lot
+
+    orderListUi().openedTable->selectionModel()->select(
+        opened->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(waitFor([] { return orderListUi().closeOrderAction->isEnabled(); }, 5000));
+    orderListUi().closeOrderAction->trigger();
+
+    OrderTableModel *history = session().historyOrders();
+    ASSERT_TRUE(waitFor([&] { return opened->count() == 0 && history->count() == 1; }, 10000)) << journal.toStdString();
+    const OrderRow closed = history->row(0);
+    EXPECT_EQ(closed.caption, "001");
+    ASSERT_GE(closed.subItems.size(), 9);
+    EXPECT_EQ(closed.subItems[0], "Buy");
+    EXPECT_EQ(closed.subItems[1], buy.subItems[1]); // open price
+    EXPECT_EQ(closed.subItems[8], "-1.00");
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join('|').toStdString();
+}
+
+} // namespace

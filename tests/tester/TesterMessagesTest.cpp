@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+#include "EngineFixture.h"
+
+#include <clocale>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> split(const std::string &text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.emplace_back();
+    return parts;
+}
+
+std::vector<std::string> sections(const std::string &message)
+{
+    const auto separator = message.find("\n---\n");
+    if (separator == std::string::npos)
+        return { message };
+    return { message.substr(0, separator), message.substr(separator + 5) };
+}
+
+void expectNoEmptyWord(const std::string &section)
+{
+    for (const std::string &line : split(section, '\n')) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(line.empty());
+        for (const std::string &word : split(line, ','))
+            EXPECT_FALSE(word.empty());
+    }
+}
+
+using Messages = EngineFixture;
+
+TEST_F(Messages, EmptyAccountSendsNoneInBothSections)
+{
+    const auto parts = sections(engine.orderListMessage());
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0], "none");
+    EXPECT_EQ(parts[1], "none");
+}
+
+TEST_F(Messages, FetchRequestsAreAnsweredOnTheirSlots)
+{
+    const MessageResult info = engine.handleMessage("Fetch_MT4_Data,TradeInfo");
+    ASSERT_TRUE(info.reply);
+    EXPECT_EQ(info.reply->slot, 0);
+    EXPECT_EQ(info.reply->text, engine.tradeInfoMessage());
+    const MessageResult list = engine.handleMessage("Fetch_MT4_Data,OrderList");
+    ASSERT_TRUE(list.reply);
+    EXPECT_EQ(list.reply->slot, 1);
+    EXPECT_EQ(list.reply->text, engine.orderListMessage());
+    EXPECT_FALSE(engine.handleMessage("OP_Buy,0.10,0,0").reply);
+}
+
+TEST_F(Messages, TradeInformationHasSixteenFieldsInOrder)
+{
+    ASSERT_TRUE(send("OP_Buy,1.00,0,0")); // at 1.10010
+    tick(1.10060); // +50 open
+    ASSERT_TRUE(send("OP_Sell,1.00,0,0")); // at 1.10060
+    ASSERT_TRUE(send("Close_Order,002")); // -10 booked
+    const auto fields = split(engine.tradeInfoMessage(), ',');
+    ASSERT_EQ(fields.size(), 16u);
+    const std::vector<std::string> expected = {
+        "1.10060",
+        "9990.00",
+        "10040.00",
+        "1100.10",
+        "8939.90",
+        "912.64",
+        "50.00",
+        "-10.00",
+        "5",
+        "EURUSD",
+        "1.10060",
+        "1.10070",
+        "0.00000",
+        "0.00000",
+        "0.00000",
+        "2024.01.15 08:00:30",
+    };
+    EXPECT_EQ(fields, expected);
+}
+
+TEST_F(Messages, LinesShowHideAndResetInFieldsTwelveToFourteen)
+{
+    const auto lines = [this] {
+        const auto fields = split(engine.tradeInfoMessage(), ',');
+        return std::vector<std::string>(fields.begin() + 12, fields.begin() + 15);
+    };
+    ASSERT_TRUE(send("SetTP_Line,Show"));
+    ASSERT_TRUE(send("SetSL_Line,Show"));
+    ASSERT_TRUE(send("SetPD_Line,Show"));
+    EXPECT_EQ(lines(), (std::vector<std::string> { "1.10200", "1.09800", "1.10100" }));
+    ASSERT_TRUE(engine.moveLine(LineKind::TakeProfit, 1.2345678));
+    tick(1.10500);
+    ASSERT_TRUE(send("SetTP_Line,Show")); // an existing line stays where it is
+    EXPECT_EQ(lines()[0], "1.23457");
+    ASSERT_TRUE(send("SetTP_Line,Reset"));
+    EXPECT_EQ(lines()[0], "1.10700");
+    ASSERT_TRUE(send("SetSL_Line,Hide"));
+    EXPECT_EQ(lines(), (std::vector<std::string> { "1.10700", "0.00000", "1.10100" }));
+    EXPECT_FALSE(engine.moveLine(LineKind::StopLoss, -1));
+}
+
+TEST_F(Messages, OrderListLinesCarryEveryWordAndTheTotalAsWordEleven)
+{
+    ASSERT_TRUE(send("OP_Buy,0.50,1.10500,1.09500")); // 1
+    ASSERT_TRUE(send("OP_Sell,1.00,0,0")); // 2
+    ASSERT_TRUE(send("OP_SellStop,1.09000,0.01,0,0")); // 3
+    tick(1.10100);
+    ASSERT_TRUE(send("OP_Buy,0.10,0,0")); // 4
+    ASSERT_TRUE(send("Close_Order,4"));
+    ASSERT_TRUE(send("OP_Sell,0.10,0,0")); // 5
+    ASSERT_TRUE(send("Close_Order,5"));
+    const auto parts = sections(engine.orderListMessage());
+    ASSERT_EQ(parts.size(), 2u);
+    expectNoEmptyWord(parts[0]);
+    expectNoEmptyWord(parts[1]);
+
+    const auto opened = split(parts[0], '\n');
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], "1,Buy,1.10010,1.10500,1.09500,2024.01.15 08:00:15,0.50,45.00,EURUSD,1.10100,-65.00");
+    EXPECT_EQ(split(opened[1], ',')[1], "Sell");
+    EXPECT_EQ(split(opened[1], ',')[7], "-110.00");
+    EXPECT_EQ(split(opened[2], ',')[1], "SellStop");
+    EXPECT_EQ(split(opened[2], ',')[7], "0.00");
+    for (const std::string &line : opened)
+        EXPECT_EQ(split(line, ',').size(), 11u);
+
+    const auto closed = split(parts[1], '\n');
+    ASSERT_EQ(closed.size(), 2u);
+    EXPECT_EQ(closed[0], "4,Buy,1.10110,0.00000,0.00000,1.10100,2024.01.15 08:00:30,2024.01.15 08:00:30,0.10,-1.00");
+    EXPECT_EQ(split(closed[1], ',')[1], "Sell");
+    EXPECT_EQ(split(closed[1], ',').size(), 10u);
+}
+
+TEST_F(Messages, NumbersIgnoreTheProcessLocale)
+{
+    ASSERT_TRUE(send("OP_Buy,1.00,0,0"));
+    const std::string info = engine.tradeInfoMessage();
+    const std::string list = engine.orderListMessage();
+    const char *german = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    if (german == nullptr)
+        german = std::setlocale(LC_ALL, "C.UTF-8");
+    EXPECT_EQ(engine.tradeInfoMessage(), info);
+    EXPECT_EQ(engine.orderListMessage(), list);
+    EXPECT_TRUE(send("Modify_TP,1,1.20000"));
+    std::setlocale(LC_ALL, "C");
+    EXPECT_DOUBLE_EQ(order(1)->tp, 1.2);
+}
+
+TEST(MessagesDigits, PricesUseTheSymbolsDigits)
+{
+    TesterEngine engine(SymbolSpec { "USDJPY", 3, 15, 100000 }, AccountSettings {});
+    engine.onTick(Tick { 0, 145.2, true });
+    const auto fields = split(engine.tradeInfoMessage(), ',');
+    ASSERT_EQ(fields.size(), 16u);
+    EXPECT_EQ(fields[0], "145.200");
+    EXPECT_EQ(fields[8], "3");
+    EXPECT_EQ(fields[11], "145.215");
+    EXPECT_EQ(fields[15], "1970.01.01 00:00:00");
+}
+
+} // namespace
