@@ -52,8 +52,11 @@ set_target_properties(${_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${_bin_to_l
 install(TARGETS ${_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 
 # The library and its SONAME link; the development link and the headers under korvel/.
+# (A Windows build puts the DLL with the programs and the import library with the links.)
 install(TARGETS korvel-link
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development)
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(FILES
     $<TARGET_PROPERTY:korvel-link,SOURCE_DIR>/korvel_link.h
     $<TARGET_PROPERTY:korvel-link,SOURCE_DIR>/korvel_link_ext.h
