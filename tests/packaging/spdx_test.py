@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Every tracked source file names its licence in its first line (its second after a
-shebang): "// SPDX-License-Identifier: MIT" in C, C++ and MQL4, "# ..." in Python,
-shell and CMake.
+shebang): "// SPDX-License-Identifier: MIT" in C, C++ and MQL4 (public C headers and C
+files may use "/* ... */", which every C compiler reads), "# ..." in Python, shell and
+CMake.
 
     spdx_test.py SOURCE_DIR
 """
@@ -11,14 +12,17 @@ import subprocess
 import sys
 
 SLASHES = "// SPDX-License-Identifier: MIT"
+C_BLOCK = "/* SPDX-License-Identifier: MIT */"
 HASH = "# SPDX-License-Identifier: MIT"
 
 
-def expected_line(name):
-    if name.endswith((".cpp", ".h", ".c", ".mq4", ".mqh")):
-        return SLASHES
+def expected_lines(name):
+    if name.endswith((".h", ".c")):
+        return (SLASHES, C_BLOCK)
+    if name.endswith((".cpp", ".mq4", ".mqh")):
+        return (SLASHES,)
     if name.endswith((".py", ".sh", ".cmake", ".cmake.in")) or name == "CMakeLists.txt":
-        return HASH
+        return (HASH,)
     return None
 
 
@@ -49,17 +53,17 @@ def main():
     root = sys.argv[1]
     checked, bad = 0, []
     for name in source_files(root):
-        expected = expected_line(os.path.basename(name))
+        expected = expected_lines(os.path.basename(name))
         path = os.path.join(root, name)
         if expected is None or not os.path.isfile(path):  # deleted but not yet committed
             continue
         checked += 1
         lines = first_lines(path) + [""]
         line = lines[1] if lines[0].startswith("#!") else lines[0]
-        if line != expected:
+        if line not in expected:
             bad.append(name)
     if bad:
-        print("%d of %d source files lack the line of their kind (// or # SPDX-License-Identifier: MIT) at the top:"
+        print("%d of %d source files lack the line of their kind (//, /* */ or # SPDX-License-Identifier: MIT) at the top:"
               % (len(bad), checked))
         print("\n".join("  " + name for name in sorted(bad)))
         return 1
