@@ -57,10 +57,10 @@ install(TARGETS korvel-link
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-install(FILES
-    $<TARGET_PROPERTY:korvel-link,SOURCE_DIR>/korvel_link.h
-    $<TARGET_PROPERTY:korvel-link,SOURCE_DIR>/korvel_link_ext.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvel COMPONENT development)
+# The public headers are the library's korvel_link*.h; the others are its own.
+get_target_property(_link_source_dir korvel-link SOURCE_DIR)
+file(GLOB _link_headers CONFIGURE_DEPENDS ${_link_source_dir}/korvel_link*.h)
+install(FILES ${_link_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvel COMPONENT development)
 
 # pkg-config and CMake package files, both relocatable: they find the prefix from where
 # they are installed.

@@ -54,6 +54,7 @@ $libdir/libkorvel-link\.so\.$version"
     [libkorvel-link-dev]="$libdir/libkorvel-link\.so
 /usr/include/korvel/korvel_link\.h
 /usr/include/korvel/korvel_link_ext\.h
+/usr/include/korvel/korvel_link(_[a-z]+)?\.h
 $libdir/pkgconfig/korvel-link\.pc
 $libdir/cmake/KorvelLink/KorvelLinkConfig\.cmake
 $libdir/cmake/KorvelLink/KorvelLinkConfigVersion\.cmake"
