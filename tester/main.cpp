@@ -61,7 +61,7 @@ void printLine(const std::string &line)
 int main(int argc, char **argv)
 {
     if (argc == 2 && std::string(argv[1]) == "--version") {
-        std::cout << "korvel-tester " KORVEL_VERSION "\n";
+        std::cout << "korvel-tester " KORVEL_VERSION "\n" KORVEL_LICENSE_NOTICE;
         return 0;
     }
     const OptionsResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
