@@ -12,14 +12,31 @@ void putLittleEndian32(std::string &out, std::uint32_t value)
         out.push_back(char((value >> (8 * i)) & 0xFFu));
 }
 
-std::uint32_t getLittleEndian32(const char *bytes)
+} // namespace
+
+std::uint32_t readLittleEndian32(const char *bytes)
 {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i)
         value = (value << 8) | std::uint8_t(bytes[i]);
     return value;
 }
-} // namespace
+
+std::string encodeSync(std::int32_t tag)
+{
+    std::string out;
+    putLittleEndian32(out, std::uint32_t(tag));
+    putLittleEndian32(out, kSyncLength);
+    return out;
+}
+
+std::string encodeSyncReply(std::int32_t tag, std::uint32_t verdict)
+{
+    std::string out;
+    putLittleEndian32(out, std::uint32_t(tag));
+    putLittleEndian32(out, verdict);
+    return out;
+}
 
 std::string encodeFrame(std::int32_t slot, std::string_view text)
 {
@@ -31,7 +48,7 @@ std::string encodeFrame(std::int32_t slot, std::string_view text)
     return frame;
 }
 
-bool FrameDecoder::feed(const char *data, std::size_t size, const FrameSink &sink)
+bool FrameDecoder::feed(const char *data, std::size_t size, const FrameSink &sink, const SyncSink *syncSink)
 {
     while (size > 0) {
         if (m_headerFill < kFrameHeaderSize) {
@@ -42,8 +59,13 @@ bool FrameDecoder::feed(const char *data, std::size_t size, const FrameSink &sin
             size -= take;
             if (m_headerFill < kFrameHeaderSize)
                 return true;
-            m_slot = std::int32_t(getLittleEndian32(m_header));
-            m_length = getLittleEndian32(m_header + 4);
+            m_slot = std::int32_t(readLittleEndian32(m_header));
+            m_length = readLittleEndian32(m_header + 4);
+            if (m_length == kSyncLength && syncSink) {
+                m_headerFill = 0;
+                (*syncSink)(m_slot);
+                continue;
+            }
             if (m_length > kMaxFrameText)
                 return false;
             m_text.clear();
