@@ -47,7 +47,6 @@ struct Outgoing
 
 struct Awaiting
 {
-    std::int32_t tag = 0;
     Clock::time_point deadline;
     SendDone done;
 };
@@ -134,7 +133,7 @@ public:
                 Outgoing outgoing { encodeFrame(slot, text), 0, Clock::now() + kSendBound, std::move(done), sequence,
                     confirm };
                 if (confirm)
-                    outgoing.bytes += encodeSync(std::int32_t(sequence));
+                    outgoing.bytes += encodeSync();
                 m_queuedBytes += outgoing.bytes.size() + kEntryOverhead;
                 target.queue.push_back(std::move(outgoing));
                 // Written at once when the connection is ready and nothing is ahead of it;
@@ -371,8 +370,7 @@ private:
                     if (front.sequence > target.lastDropped)
                         target.dropping = false;
                     if (front.confirm) {
-                        target.awaiting.push_back(
-                            { std::int32_t(front.sequence), front.deadline, std::move(front.done) });
+                        target.awaiting.push_back({ front.deadline, std::move(front.done) });
                         finishFront(target, SendOutcome::Delivered, settled);
                     } else
                         finishFront(target, SendOutcome::Delivered, settled);
@@ -417,13 +415,16 @@ private:
         }
         std::size_t used = 0;
         while (target.replies.size() - used >= kSyncReplySize && !target.awaiting.empty()) {
-            const auto tag = std::int32_t(readLittleEndian32(target.replies.data() + used));
+            const std::uint32_t magic = readLittleEndian32(target.replies.data() + used);
             const std::uint32_t verdict = readLittleEndian32(target.replies.data() + used + 4);
             used += kSyncReplySize;
+            if (magic != kSyncMagic) {
+                disconnect(target, settled); // not a peer of this protocol
+                return;
+            }
             Awaiting &a = target.awaiting.front();
-            if (a.tag == tag)
-                settled.push_back(
-                    { std::move(a.done), verdict == kSyncRefused ? SendOutcome::Refused : SendOutcome::Delivered });
+            settled.push_back(
+                { std::move(a.done), verdict == kSyncRefused ? SendOutcome::Refused : SendOutcome::Delivered });
             target.awaiting.pop_front();
         }
         target.replies.erase(0, used);

@@ -14,6 +14,7 @@ Server::Server(std::int32_t id, Logger log, unsigned transports)
     hooks.mayBuffer = [this](std::size_t partial) {
         return m_slots.storedBytes() + partial <= SlotStore::kMaxStoredBytes;
     };
+    hooks.skipped = [this](std::int32_t slot) { logRefusal(slot, m_slots.refuseUnfit()); };
     m_transport = makeServerTransport(std::move(hooks), log, transports);
 }
 
@@ -63,16 +64,23 @@ Verdict Server::store(std::int32_t slot, std::string &&text)
     const SlotStore::PushResult result = m_slots.push(slot, std::move(text), &reason);
     if (result == SlotStore::PushResult::Stored || result == SlotStore::PushResult::Ignored)
         return Verdict::Taken;
-    if (result == SlotStore::PushResult::RefusalRunStarted) {
-        // One line per run of refusals: a reader that has stopped reading would otherwise
-        // flood the console.
+    if (result == SlotStore::PushResult::RefusalRunStarted)
+        logRefusal(slot, reason);
+    return Verdict::Refused;
+}
+
+void Server::logRefusal(std::int32_t slot, std::optional<SlotStore::RefusalReason> runStarted)
+{
+    // One line per run of refusals: a reader that has stopped reading would otherwise
+    // flood the console.
+    if (runStarted) {
+        const SlotStore::RefusalReason reason = *runStarted;
         const char *why = reason == SlotStore::RefusalReason::UnreadSlot ? " that it does not read"
             : reason == SlotStore::RefusalReason::SlotFull                ? " that holds its full share of unread messages"
                                                                           : "; it holds 64 MiB of unread messages";
         m_log("Link: server ID " + std::to_string(m_id.load()) + " refuses messages for slot " + std::to_string(slot)
             + why + " (" + std::to_string(m_slots.refusedCount()) + " refused so far)");
     }
-    return Verdict::Refused;
 }
 
 void Server::startListening()

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,7 @@ public:
 
 private:
     Verdict store(std::int32_t slot, std::string &&text);
+    void logRefusal(std::int32_t slot, std::optional<SlotStore::RefusalReason> runStarted);
     void startListening();
     void stopListening();
 

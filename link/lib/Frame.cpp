@@ -22,18 +22,18 @@ std::uint32_t readLittleEndian32(const char *bytes)
     return value;
 }
 
-std::string encodeSync(std::int32_t tag)
+std::string encodeSync()
 {
     std::string out;
-    putLittleEndian32(out, std::uint32_t(tag));
+    putLittleEndian32(out, kSyncMagic);
     putLittleEndian32(out, kSyncLength);
     return out;
 }
 
-std::string encodeSyncReply(std::int32_t tag, std::uint32_t verdict)
+std::string encodeSyncReply(std::uint32_t verdict)
 {
     std::string out;
-    putLittleEndian32(out, std::uint32_t(tag));
+    putLittleEndian32(out, kSyncMagic);
     putLittleEndian32(out, verdict);
     return out;
 }
@@ -48,7 +48,8 @@ std::string encodeFrame(std::int32_t slot, std::string_view text)
     return frame;
 }
 
-bool FrameDecoder::feed(const char *data, std::size_t size, const FrameSink &sink, const SyncSink *syncSink)
+bool FrameDecoder::feed(const char *data, std::size_t size, const FrameSink &sink, const SyncSink *syncSink,
+    const SkipSink *skipSink)
 {
     while (size > 0) {
         if (m_headerFill < kFrameHeaderSize) {
@@ -61,26 +62,44 @@ bool FrameDecoder::feed(const char *data, std::size_t size, const FrameSink &sin
                 return true;
             m_slot = std::int32_t(readLittleEndian32(m_header));
             m_length = readLittleEndian32(m_header + 4);
-            if (m_length == kSyncLength && syncSink) {
+            if (m_length == kSyncLength && std::uint32_t(m_slot) == kSyncMagic && syncSink) {
                 m_headerFill = 0;
-                (*syncSink)(m_slot);
+                (*syncSink)();
                 continue;
             }
             if (m_length > kMaxFrameText)
                 return false;
             m_text.clear();
         }
-        const std::size_t take = std::min<std::size_t>(size, m_length - m_text.size());
-        m_text.append(data, take);
+        const std::size_t have = m_skipping ? m_skipped : m_text.size();
+        const std::size_t take = std::min<std::size_t>(size, m_length - have);
+        if (m_skipping)
+            m_skipped += std::uint32_t(take);
+        else
+            m_text.append(data, take);
         data += take;
         size -= take;
-        if (m_text.size() == m_length) {
+        if (have + take == m_length) {
             m_headerFill = 0;
-            sink(m_slot, std::move(m_text));
+            if (m_skipping) {
+                m_skipping = false;
+                if (skipSink)
+                    (*skipSink)(m_slot);
+            } else
+                sink(m_slot, std::move(m_text));
             m_text = std::string();
         }
     }
     return true;
+}
+
+void FrameDecoder::skipCurrentFrame()
+{
+    if (!midFrame() || m_headerFill < kFrameHeaderSize || m_skipping)
+        return;
+    m_skipping = true;
+    m_skipped = std::uint32_t(m_text.size());
+    m_text = std::string();
 }
 
 } // namespace korvel::link

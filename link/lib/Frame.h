@@ -12,8 +12,9 @@ namespace korvel::link {
 // Largest text a frame may declare; a larger length means the peer is broken or hostile.
 inline constexpr std::uint32_t kMaxFrameText = 16u * 1024u * 1024u;
 inline constexpr std::size_t kFrameHeaderSize = 8;
-// A header with this length is a sync request, not a frame: the receiver answers with a
-// sync reply (the request's slot field echoed, then the verdict on the frame before it).
+// A header with this slot and this length is a sync request, not a frame: the receiver
+// answers with a sync reply, kSyncMagic then its verdict on the frame before the request.
+inline constexpr std::uint32_t kSyncMagic = 0x434E5953u; // "SYNC" on the wire
 inline constexpr std::uint32_t kSyncLength = 0xFFFFFFFFu;
 inline constexpr std::size_t kSyncReplySize = 8;
 enum SyncVerdict : std::uint32_t
@@ -24,8 +25,8 @@ enum SyncVerdict : std::uint32_t
 
 // One frame on the wire: slot (int32 little-endian), text length (uint32 little-endian), text.
 std::string encodeFrame(std::int32_t slot, std::string_view text);
-std::string encodeSync(std::int32_t tag);
-std::string encodeSyncReply(std::int32_t tag, std::uint32_t verdict);
+std::string encodeSync();
+std::string encodeSyncReply(std::uint32_t verdict);
 std::uint32_t readLittleEndian32(const char *bytes);
 
 // Splits a byte stream into frames. Bytes may arrive in pieces of any size.
@@ -33,12 +34,19 @@ class FrameDecoder
 {
 public:
     using FrameSink = std::function<void(std::int32_t slot, std::string &&text)>;
-    using SyncSink = std::function<void(std::int32_t tag)>;
+    using SyncSink = std::function<void()>;
+    using SkipSink = std::function<void(std::int32_t slot)>;
 
     // Hands every completed frame to the sink and every sync request to syncSink.
     // Returns false once a frame declares a text longer than kMaxFrameText (or a sync
     // request arrives where none is expected); the stream is unusable after that.
-    bool feed(const char *data, std::size_t size, const FrameSink &sink, const SyncSink *syncSink = nullptr);
+    // A frame skipped with skipCurrentFrame() goes to skipSink once its last byte is read.
+    bool feed(const char *data, std::size_t size, const FrameSink &sink, const SyncSink *syncSink = nullptr,
+        const SkipSink *skipSink = nullptr);
+
+    // Frees what was received of the current frame and reads the rest of it without
+    // keeping it.
+    void skipCurrentFrame();
 
     // True while a frame has started but not completed.
     bool midFrame() const { return m_headerFill > 0; }
@@ -51,6 +59,8 @@ private:
     std::int32_t m_slot = 0;
     std::uint32_t m_length = 0;
     std::string m_text;
+    bool m_skipping = false;
+    std::uint32_t m_skipped = 0;
 };
 
 } // namespace korvel::link

@@ -527,11 +527,17 @@ private:
             peer.last = m_hooks.frame(slot, std::move(text));
             peer.framed = completed = true;
         };
-        const FrameDecoder::SyncSink sync = [&](std::int32_t tag) {
-            peer.out += encodeSyncReply(tag, peer.last == Verdict::Refused ? kSyncRefused : kSyncTaken);
+        const FrameDecoder::SyncSink sync = [&] {
+            peer.out += encodeSyncReply(peer.last == Verdict::Refused ? kSyncRefused : kSyncTaken);
             peer.last = Verdict::Taken;
         };
-        if (!peer.decoder.feed(data, size, sink, &sync))
+        const FrameDecoder::SkipSink skip = [&](std::int32_t slot) {
+            if (m_hooks.skipped)
+                m_hooks.skipped(slot);
+            peer.last = Verdict::Refused;
+            peer.framed = completed = true;
+        };
+        if (!peer.decoder.feed(data, size, sink, &sync, &skip))
             return false;
         if (completed || !wasMid)
             peer.since = now;
@@ -539,11 +545,11 @@ private:
         m_partialTotal -= peer.partial;
         peer.partial = peer.decoder.partialBytes();
         if (peer.partial > 0 && m_hooks.mayBuffer && !m_hooks.mayBuffer(m_partialTotal)) {
-            if (m_memoryBurst.count())
-                m_log("Link: endpoint " + endpointLabel()
-                    + " closed a connection whose unfinished frame did not fit in its memory bound ("
-                    + std::to_string(m_memoryBurst.total()) + " so far)");
-            return false;
+            // A frame that cannot fit while it arrives would be refused once whole: its
+            // bytes are read and let go, and the connection goes on.
+            peer.decoder.skipCurrentFrame();
+            m_partialTotal -= peer.partial;
+            peer.partial = 0;
         }
         return peer.out.empty() || flush(peer);
     }
@@ -594,7 +600,6 @@ private:
     Burst m_handshakeBurst;
     Burst m_capBurst;
     Burst m_fdBurst;
-    Burst m_memoryBurst;
 };
 
 } // namespace

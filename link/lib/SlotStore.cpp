@@ -58,6 +58,14 @@ SlotStore::PushResult SlotStore::push(std::int32_t slot, std::string text, Refus
     return PushResult::Stored;
 }
 
+std::optional<SlotStore::RefusalReason> SlotStore::refuseUnfit()
+{
+    const std::lock_guard lock(m_mutex);
+    if (refuse(RefusalReason::StoreFull, nullptr) == PushResult::RefusalRunStarted)
+        return RefusalReason::StoreFull;
+    return std::nullopt;
+}
+
 void SlotStore::setReadSlots(std::int32_t first, std::int32_t last)
 {
     const std::lock_guard lock(m_mutex);
@@ -90,9 +98,9 @@ std::int32_t SlotStore::headSize(std::int32_t slot)
     const auto it = m_slots.find(slot);
     if (it == m_slots.end() || it->second.messages.empty())
         return 0;
-    Slot &s = it->second;
-    s.reportedSize = std::int32_t(s.messages.front().text.size());
-    return s.reportedSize;
+    const auto size = std::int32_t(it->second.messages.front().text.size());
+    m_reportedSizes[slot] = size;
+    return size;
 }
 
 void SlotStore::copyHead(std::int32_t slot, char *buffer)
@@ -105,11 +113,11 @@ void SlotStore::copyHead(std::int32_t slot, char *buffer)
         buffer[0] = '\0';
         return;
     }
-    const Slot &s = it->second;
-    const std::string &text = s.messages.front().text;
+    const std::string &text = it->second.messages.front().text;
     std::size_t length = text.size();
-    if (s.reportedSize >= 0)
-        length = std::min<std::size_t>(length, std::size_t(s.reportedSize) + 255);
+    const auto reported = m_reportedSizes.find(slot);
+    if (reported != m_reportedSizes.end())
+        length = std::min<std::size_t>(length, std::size_t(reported->second) + 255);
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
 }
@@ -129,7 +137,6 @@ void SlotStore::removeHead(std::unordered_map<std::int32_t, Slot>::iterator it)
         return;
     }
     m_heads.emplace(s.messages.front().sequence, it->first);
-    s.reportedSize = -1;
 }
 
 std::optional<std::string> SlotStore::takeHead(std::int32_t slot)

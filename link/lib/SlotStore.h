@@ -50,6 +50,10 @@ public:
     // in the store, is refused; what is stored stays.
     PushResult push(std::int32_t slot, std::string text, RefusalReason *reason = nullptr);
 
+    // Counts a frame refused before it was whole, as it could not fit in the store; gives
+    // the reason when it starts a run of refusals.
+    std::optional<RefusalReason> refuseUnfit();
+
     // From now on only slots first..last are read; frames for others are refused.
     void setReadSlots(std::int32_t first, std::int32_t last);
     void readAllSlots();
@@ -84,7 +88,6 @@ private:
     {
         std::deque<Message> messages;
         std::size_t bytes = 0;
-        std::int32_t reportedSize = -1;
     };
 
     PushResult refuse(RefusalReason why, RefusalReason *reason);
@@ -93,6 +96,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::unordered_map<std::int32_t, Slot> m_slots;
+    // The size last reported for each slot a reader asked about; it outlives the slot's
+    // messages, as another reader may take them between a caller's size and copy.
+    std::unordered_map<std::int32_t, std::int32_t> m_reportedSizes;
     // (sequence, slot) of the oldest message of every slot that holds one.
     std::set<std::pair<std::uint64_t, std::int32_t>> m_heads;
     std::uint64_t m_nextSequence = 0;
