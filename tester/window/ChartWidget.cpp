@@ -398,6 +398,11 @@ void ChartWidget::paintTrades(QPainter &painter, const ChartMath::View &v) const
         // Entry below a buy, pointing up; exit the other way, in grey when it lost.
         arrow(entry, buy, colour);
         arrow(exit, !buy, trade.profit >= 0 ? colour.lighter(130) : QColor(150, 150, 160));
+        // Closes the trader did not ask for are named at their exit.
+        if (trade.reason == "stop out" || trade.reason == "end of test") {
+            painter.setPen(trade.reason == "stop out" ? QColor(0xff, 0x6e, 0x40) : axisText);
+            painter.drawText(QPointF(exit.x() + 8, exit.y() + (buy ? 16 : -10)), QString::fromStdString(trade.reason));
+        }
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
