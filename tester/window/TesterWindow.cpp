@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TesterWindow.h"
 
+#include "AtomicFile.h"
 #include "Banner.h"
 #include "ChartWidget.h"
 #include "CurveWidget.h"
@@ -9,13 +10,12 @@
 #include "ReportCsv.h"
 #include "ResultsPane.h"
 #include "SpeedKnob.h"
+#include "TesterDialogs.h"
 #include "TextFormat.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -242,20 +242,24 @@ void TesterWindow::reportLineGeometry()
 
 void TesterWindow::exportText(const QString &title, const QString &fileName, const std::string &text)
 {
-    const QString path = QFileDialog::getSaveFileName(this, title, fileName, tr("CSV files (*.csv)"));
+    const QString path = TesterDialogs::askSavePath(this, title, fileName, tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
-    // Written on a pool thread: the window never waits on a file.
+    // Written on a pool thread: the window never waits on a file. Success is told only once
+    // the whole file is in place; a failure comes back as a dialog over this window.
     QPointer<TesterWindow> self(this);
-    QThreadPool::globalInstance()->start([self, path, text] {
-        QFile file(path);
-        const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            && file.write(text.data(), qint64(text.size())) == qint64(text.size());
-        const QString line
-            = ok ? tr("exported to %1").arg(path) : tr("export to %1 failed: %2").arg(path, file.errorString());
-        QMetaObject::invokeMethod(qApp, [self, line] {
-            if (self)
-                self->m_journal->appendPlainText(line);
+    QThreadPool::globalInstance()->start([self, title, path, text] {
+        const std::string error = writeFileAtomically(path.toStdString(), text);
+        QMetaObject::invokeMethod(qApp, [self, title, path, error] {
+            if (!self)
+                return;
+            if (error.empty()) {
+                self->m_journal->appendPlainText(tr("exported to %1").arg(path));
+                return;
+            }
+            const QString reason = QString::fromStdString(error);
+            self->m_journal->appendPlainText(tr("export to %1 failed: %2").arg(path, reason));
+            TesterDialogs::warn(self, title, tr("Nothing was saved.\n\n%1").arg(reason));
         });
     });
 }
