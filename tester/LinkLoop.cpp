@@ -113,7 +113,10 @@ void LinkLoop::playJump()
         return;
     const std::size_t bars = (m_session.tickIndex() - m_jumpFrom + 3) / 4;
     m_jumpTarget.reset();
-    m_print("jumped to " + TextFormat::dateTime(m_session.engine().time()) + " (" + std::to_string(bars) + " bars)");
+    const std::string where = m_session.finished()
+        ? "the end of the data"
+        : TextFormat::dateTime(m_session.bars()[m_session.tickIndex() / 4].time) + ", the next bar";
+    m_print("jumped to " + where + " (" + std::to_string(bars) + " bars played)");
     setPaused(true);
 }
 
