@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "LinkLoop.h"
 
+#include "SpeedKnob.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
 
@@ -150,7 +151,7 @@ void LinkLoop::startIfReady()
     if (panelRunning)
         sendToPanel(2, "MT4_Status,OnInit");
     m_print("Replay started: " + std::to_string(m_session.bars().size()) + " bars, "
-        + std::to_string(m_session.totalTicks()) + " ticks, speed " + std::to_string(m_session.engine().speed()));
+        + std::to_string(m_session.totalTicks()) + " ticks, speed " + SpeedKnob::text(m_session.engine().speed()));
 }
 
 void LinkLoop::playDueTicks()

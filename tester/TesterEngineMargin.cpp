@@ -144,8 +144,10 @@ void TesterEngine::enforceMargin(bool gap)
             journal("margin call: margin level " + TextFormat::fixed(level, 2) + " % at or below "
                 + TextFormat::fixed(m_settings.marginCallLevel, 0) + " %");
             notify(Notice::Warning,
-                "Margin call: margin level " + TextFormat::fixed(level, 2) + " %. Positions are closed at "
-                    + TextFormat::fixed(m_settings.stopOutLevel, 0) + " %, the most losing first");
+                "Margin call: margin level " + TextFormat::fixed(level, 2) + " %. "
+                    + (m_settings.stopOutLevel > 0 ? "Positions are closed at "
+                                + TextFormat::fixed(m_settings.stopOutLevel, 0) + " %, the most losing first"
+                                                   : std::string("The stop-out is off")));
         }
         m_marginCallArmed = false;
     } else {
