@@ -79,9 +79,12 @@ std::optional<double> TesterEngine::stopOutOnTheWay(double from, double to) cons
     if (equityAtBid(from) <= limit)
         return from;
     // The first price on the point grid, walking from `from`, at which the level is reached.
+    const double points = std::abs(to - from) / point();
+    if (!(points < 1e15))
+        return to; // no path to walk: closed where the price is, as after a gap
     const double step = point() * (to > from ? 1 : -1);
     long long good = 0;
-    auto bad = std::llround(std::abs(to - from) / point());
+    auto bad = std::llround(points);
     while (bad - good > 1) {
         const long long middle = good + (bad - good) / 2;
         if (equityAtBid(normalize(from + static_cast<double>(middle) * step)) <= limit)

@@ -80,4 +80,11 @@ status=0
 "$tester_bin" --headless --data "$work" </dev/null >/dev/null 2>"$work/folder.err" || status=$?
 ((status == 1)) || fail "a folder as --data exited $status"
 grep -q 'this is a folder, not a data file' "$work/folder.err" || fail "a folder as --data was not named"
+# Symbol and digits from the data: a file named for USDJPY with prices in thousandths.
+printf '2024.01.15,00:00,145.123,145.200,145.050,145.180,5\n2024.01.15,00:01,145.180,145.250,145.100,145.210,5\n' \
+    >"$work/USDJPY_M1.csv"
+printf 'status\nquit\n' | "$tester_bin" --headless --no-wait --id 4104 --panel-id 4105 --data "$work/USDJPY_M1.csv" \
+    >"$work/usdjpy.log" 2>&1 || fail "the USDJPY file did not play"
+grep -q '^korvel-tester: USDJPY,' "$work/usdjpy.log" || fail "the symbol was not taken from the file name"
+grep -qE 'bid 145\.[0-9]{3} ask 145\.[0-9]{3} ' "$work/usdjpy.log" || fail "the digits were not taken from the data"
 echo "all good"
