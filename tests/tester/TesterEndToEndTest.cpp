@@ -107,6 +107,10 @@ TEST_F(TesterEndToEnd, TickedLinePriceReachesThePanelWithoutAFetch)
     tester.write("pause\n");
     ASSERT_TRUE(testerSaid("paused", 5000));
     link().fetchTimer()->stop();
+    struct FetchAgain
+    {
+        ~FetchAgain() { link().fetchTimer()->start(); }
+    } fetchAgain; // also when an assertion ends the test early
     QCheckBox *box = panelUi().stopLossFollowsLine;
     QDoubleSpinBox *field = panelUi().stopLossSpin;
     qint64 worstMs = 0;
@@ -116,13 +120,21 @@ TEST_F(TesterEndToEnd, TickedLinePriceReachesThePanelWithoutAFetch)
         QElapsedTimer clock;
         clock.start();
         box->setChecked(true); // sends "SetSL_Line,Show"
-        while (field->value() == 0 && clock.elapsed() < 5000)
+        while (field->value() == 0 && clock.elapsed() < 5000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        ASSERT_GT(field->value(), 0) << "round " << round << ": the line's price did not reach the field\n"
+            // The tester's start message, read by the panel after the first trade
+            // information, unticks the boxes: tick again and time afresh.
+            if (!box->isChecked()) {
+                box->setChecked(true);
+                clock.restart();
+            }
+        }
+        testerSaid(QStringLiteral("\n"), 0);
+        ASSERT_GT(field->value(), 0) << "round " << round << ": the line's price did not reach the field (box "
+                                     << (box->isChecked() ? "ticked" : "not ticked") << ")\n"
                                      << journal.toStdString();
         worstMs = std::max(worstMs, clock.elapsed());
     }
-    link().fetchTimer()->start();
     // The panel reads its slots on its 100 ms hook tick, so that is the expected bound.
     std::cout << "worst delay from a line command to the panel's field: " << worstMs << " ms" << std::endl;
 }
