@@ -183,7 +183,8 @@ if [[ ! -f $build/build.ninja ]]; then
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         "${qt_options[@]}"
 fi
-nice -n 10 cmake --build "$build" -j "$jobs"
+# Niceness 10, like the project's other builds, whatever the caller's niceness was.
+nice -n $((10 - $(nice) > 0 ? 10 - $(nice) : 0)) cmake --build "$build" -j "$jobs"
 rm -rf "$prefix"
 cmake --install "$build"
 
