@@ -46,6 +46,9 @@ std::vector<Bar> loadBars(const TesterOptions &options, std::string &error)
 
 bool hasDisplay()
 {
+#ifdef _WIN32
+    return true; // the Windows desktop is always there
+#endif
     const char *x11 = std::getenv("DISPLAY");
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
@@ -89,7 +92,9 @@ int main(int argc, char **argv)
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+#ifdef SIGPIPE // not on Windows
     std::signal(SIGPIPE, SIG_IGN);
+#endif
 
     ServerCreate(options.ownId);
     SetServerActive(1);
