@@ -15,6 +15,7 @@
 # Prints the install prefix as its last line of output.
 #
 #   --print-prefix   print the prefix the current options map to and exit
+#   --print-source   print the unpacked Qt source tree it was built from (if still there)
 #   --check          exit 0 when that prefix is complete, 1 otherwise
 #
 # Environment: KORVEL_CACHE_DIR, KORVEL_QT_JOBS (default 2).
@@ -88,12 +89,18 @@ option_hash() {
 }
 
 prefix="$cache_root/qt-$qt_version-mingw64-$(option_hash)"
+work="$cache_root/work/qt-$qt_version-mingw64-$(option_hash)"
 
 case ${1:-} in
     --print-prefix) echo "$prefix"; exit 0 ;;
     --check) [[ -f $prefix/.complete ]]; exit $? ;;
+    --print-source)
+        [[ -f $work/.source-ready ]] || exit 1
+        find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n1
+        exit 0
+        ;;
     "") ;;
-    *) echo "usage: $0 [--print-prefix|--check]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--print-prefix|--print-source|--check]" >&2; exit 2 ;;
 esac
 
 if [[ -f $prefix/.complete ]]; then
@@ -143,7 +150,6 @@ EOF
     exit 1
 }
 
-work="$cache_root/work/qt-$qt_version-mingw64-$(option_hash)"
 mkdir -p "$work"
 
 src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
