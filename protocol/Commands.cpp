@@ -10,8 +10,7 @@
 namespace protocol {
 namespace {
 
-constexpr std::array<std::string_view, 4> PendingWords = { "OP_BuyStop", "OP_BuyLimit", "OP_SellLimit",
-    "OP_SellStop" };
+constexpr std::array<std::string_view, 4> PendingWords = { "OP_BuyStop", "OP_BuyLimit", "OP_SellLimit", "OP_SellStop" };
 constexpr std::array<std::string_view, 3> LineWords = { "SetTP_Line", "SetSL_Line", "SetPD_Line" };
 constexpr std::array<std::string_view, 3> ActionWords = { "Show", "Hide", "Reset" };
 constexpr std::array<std::string_view, 4> MarketTokens = { "AllBuy", "AllSell", "AllProfit", "AllLoss" };
@@ -36,8 +35,8 @@ private:
     std::string m_text;
 };
 
-std::string groupText(std::string_view word, const std::array<std::string_view, 4> &tokens,
-    const std::array<bool, 4> &ticked)
+std::string groupText(
+    std::string_view word, const std::array<std::string_view, 4> &tokens, const std::array<bool, 4> &ticked)
 {
     Writer writer(word);
     for (std::size_t i = 0; i < tokens.size(); ++i)
@@ -115,7 +114,8 @@ std::vector<std::string_view> fieldsOf(std::string_view text)
     }
 }
 
-template <std::size_t N> std::optional<std::size_t> indexOf(const std::array<std::string_view, N> &words, std::string_view word)
+template <std::size_t N>
+std::optional<std::size_t> indexOf(const std::array<std::string_view, N> &words, std::string_view word)
 {
     for (std::size_t i = 0; i < N; ++i) {
         if (words[i] == word)
@@ -222,8 +222,8 @@ bool ModifyOrder::operator==(const ModifyOrder &other) const
     // Only the levels a command writes are part of it.
     const bool tpCounts = levels != Levels::SL;
     const bool slCounts = levels != Levels::TP;
-    return levels == other.levels && ticket == other.ticket && digits == other.digits
-        && (!tpCounts || tp == other.tp) && (!slCounts || sl == other.sl);
+    return levels == other.levels && ticket == other.ticket && digits == other.digits && (!tpCounts || tp == other.tp)
+        && (!slCounts || sl == other.sl);
 }
 
 bool isTicket(std::string_view text)

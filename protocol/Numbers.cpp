@@ -72,8 +72,7 @@ std::string fixedText(double value, int decimals)
 
     const auto point = shortest.find('.');
     const std::string_view integerPart = shortest.substr(0, point);
-    const std::string_view fraction
-        = point == std::string_view::npos ? std::string_view() : shortest.substr(point + 1);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : shortest.substr(point + 1);
 
     std::string digits(integerPart);
     if (fraction.size() <= std::size_t(decimals)) {

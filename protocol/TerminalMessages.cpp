@@ -30,13 +30,11 @@ std::vector<std::string_view> cutAt(std::string_view text, std::string_view sepa
 template <typename Line, std::size_t N> using Words = std::array<std::string Line::*, N>;
 
 constexpr Words<OpenOrderLine, 11> OpenWords = { &OpenOrderLine::ticket, &OpenOrderLine::type,
-    &OpenOrderLine::openPrice, &OpenOrderLine::tp, &OpenOrderLine::sl, &OpenOrderLine::openTime,
-    &OpenOrderLine::lots, &OpenOrderLine::profit, &OpenOrderLine::symbol, &OpenOrderLine::currentPrice,
-    &OpenOrderLine::totalProfit };
+    &OpenOrderLine::openPrice, &OpenOrderLine::tp, &OpenOrderLine::sl, &OpenOrderLine::openTime, &OpenOrderLine::lots,
+    &OpenOrderLine::profit, &OpenOrderLine::symbol, &OpenOrderLine::currentPrice, &OpenOrderLine::totalProfit };
 constexpr Words<HistoryOrderLine, 10> HistoryWords = { &HistoryOrderLine::ticket, &HistoryOrderLine::type,
     &HistoryOrderLine::openPrice, &HistoryOrderLine::tp, &HistoryOrderLine::sl, &HistoryOrderLine::closePrice,
-    &HistoryOrderLine::openTime, &HistoryOrderLine::closeTime, &HistoryOrderLine::lots,
-    &HistoryOrderLine::profit };
+    &HistoryOrderLine::openTime, &HistoryOrderLine::closeTime, &HistoryOrderLine::lots, &HistoryOrderLine::profit };
 
 template <typename Line, std::size_t N>
 std::string encodeSection(const std::vector<Line> &lines, const Words<Line, N> &words)

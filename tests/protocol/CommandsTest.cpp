@@ -24,8 +24,8 @@ const CatalogueCase Catalogue[] = {
     { MarketOrder { Side::Buy, 0.01, 1235, 1230, 0 }, "OP_Buy,0.01,1235,1230", 0 },
     { PendingOrder { PendingKind::BuyStop, 1.22, 0.01, 1.2345, 1.215, 5 }, "OP_BuyStop,1.22000,0.01,1.23450,1.21500",
         0 },
-    { PendingOrder { PendingKind::BuyLimit, 1.22, 0.01, 1.2345, 1.215, 5 },
-        "OP_BuyLimit,1.22000,0.01,1.23450,1.21500", 0 },
+    { PendingOrder { PendingKind::BuyLimit, 1.22, 0.01, 1.2345, 1.215, 5 }, "OP_BuyLimit,1.22000,0.01,1.23450,1.21500",
+        0 },
     { PendingOrder { PendingKind::SellLimit, 145.2, 2.5, 0, 146, 3 }, "OP_SellLimit,145.200,2.50,0.000,146.000", 0 },
     { PendingOrder { PendingKind::SellStop, 1.22, 0.01, 0, 0, 5 }, "OP_SellStop,1.22000,0.01,0.00000,0.00000", 0 },
     { LineCommand { Line::TP, LineAction::Show }, "SetTP_Line,Show", 0 },
@@ -76,8 +76,8 @@ TEST(CommandsTest, EncoderRoundsLikeTheFieldsShowThem)
 {
     EXPECT_EQ(encode(MarketOrder { Side::Buy, 0.01, 1234.6, 1229.9, 0 }), "OP_Buy,0.01,1235,1230");
     EXPECT_EQ(encode(MarketOrder { Side::Buy, 1.5, 1234567.891, 1.215, 5 }), "OP_Buy,1.50,1234567.89100,1.21500");
-    EXPECT_EQ(encode(PendingOrder { PendingKind::SellStop, 1.22, 0.01, 0, 1.005, 2 }),
-        "OP_SellStop,1.22,0.01,0.00,1.01");
+    EXPECT_EQ(
+        encode(PendingOrder { PendingKind::SellStop, 1.22, 0.01, 0, 1.005, 2 }), "OP_SellStop,1.22,0.01,0.00,1.01");
     // The levels a modify command does not write are not part of it.
     EXPECT_TRUE(ModifyOrder({ Levels::TP, "1", 1.5, 7, 1 }) == ModifyOrder({ Levels::TP, "1", 1.5, 0, 1 }));
     EXPECT_FALSE(ModifyOrder({ Levels::Both, "1", 1.5, 7, 1 }) == ModifyOrder({ Levels::Both, "1", 1.5, 0, 1 }));
@@ -87,17 +87,50 @@ TEST(CommandsTest, EncoderRoundsLikeTheFieldsShowThem)
 TEST(CommandsTest, DecoderRefusesWhatThePanelNeverWrites)
 {
     const char *const refused[] = {
-        "", "OP_Buy", "OP_Buy,", "OP_Buy,0.01,1.23450", "OP_Buy,0.01,1.23450,1.21500,", "OP_Buy,0.01,1.2345,1.21500",
-        "OP_Buy,0.1,1.23450,1.21500", "OP_Buy,.01,1.23450,1.21500", "OP_Buy,0.01,+1.23450,1.21500",
-        "OP_Buy,0.01,1.23450,1,21500", "OP_Buy,0.01,1e3,0", "op_buy,0.01,0,0", "OP_Buy ,0.01,0,0",
-        "OP_BuyStop,0.01,1.23450,1.21500", "OP_BuyStop,1.22,0.01,1.23450,1.21500", "OP_Hold,0.01,0,0",
-        "SetTP_Line", "SetTP_Line,show", "SetTP_Line,Show,", "SetXX_Line,Show", "ResetTradePanel,",
-        "ResetTradePanel,010", "Speed,-1", "Speed,+5", "Speed,5.0", "Speed,99999999999", "Fetch_MT4_Data",
-        "Fetch_MT4_Data,Trades", "Fetch_MT4_Data,TradeInfo,", "Close_Order,", "Close_Order", "Close_Order,1,2",
-        "Modify_TP,1001", "Modify_TP,,1.23450", "Modify_TP,1001,1.23450,1.21500", "Modify_SL,1001,1.2345,",
-        "Modify_Both_TP_SL,1001,1.23450,1.2150", "Modify_Both_TP_SL,1001,1.23450", "Group_Order,none,none,none",
-        "Group_Order,AllSell,none,none,none", "Group_Order,none,none,none,none,none", "Group_Order,,,,",
-        "Group_Pending_Order,AllBS,AllBL,AllSL,AllSS", "Group_Pending_Order,none,none,none,None",
+        "",
+        "OP_Buy",
+        "OP_Buy,",
+        "OP_Buy,0.01,1.23450",
+        "OP_Buy,0.01,1.23450,1.21500,",
+        "OP_Buy,0.01,1.2345,1.21500",
+        "OP_Buy,0.1,1.23450,1.21500",
+        "OP_Buy,.01,1.23450,1.21500",
+        "OP_Buy,0.01,+1.23450,1.21500",
+        "OP_Buy,0.01,1.23450,1,21500",
+        "OP_Buy,0.01,1e3,0",
+        "op_buy,0.01,0,0",
+        "OP_Buy ,0.01,0,0",
+        "OP_BuyStop,0.01,1.23450,1.21500",
+        "OP_BuyStop,1.22,0.01,1.23450,1.21500",
+        "OP_Hold,0.01,0,0",
+        "SetTP_Line",
+        "SetTP_Line,show",
+        "SetTP_Line,Show,",
+        "SetXX_Line,Show",
+        "ResetTradePanel,",
+        "ResetTradePanel,010",
+        "Speed,-1",
+        "Speed,+5",
+        "Speed,5.0",
+        "Speed,99999999999",
+        "Fetch_MT4_Data",
+        "Fetch_MT4_Data,Trades",
+        "Fetch_MT4_Data,TradeInfo,",
+        "Close_Order,",
+        "Close_Order",
+        "Close_Order,1,2",
+        "Modify_TP,1001",
+        "Modify_TP,,1.23450",
+        "Modify_TP,1001,1.23450,1.21500",
+        "Modify_SL,1001,1.2345,",
+        "Modify_Both_TP_SL,1001,1.23450,1.2150",
+        "Modify_Both_TP_SL,1001,1.23450",
+        "Group_Order,none,none,none",
+        "Group_Order,AllSell,none,none,none",
+        "Group_Order,none,none,none,none,none",
+        "Group_Order,,,,",
+        "Group_Pending_Order,AllBS,AllBL,AllSL,AllSS",
+        "Group_Pending_Order,none,none,none,None",
     };
     for (const char *text : refused)
         EXPECT_FALSE(decodeCommand(text)) << text;

@@ -88,10 +88,23 @@ TEST(NumberReadTest, LenientDecimalsAndDigits)
         const char *text;
         std::optional<double> value;
     } decimals[] = {
-        { "1.10500", 1.105 }, { "-3", -3.0 }, { "+2.5", 2.5 }, { "0.5", 0.5 }, { "7.", 7.0 }, { ".25", 0.25 },
-        { "-.5", -0.5 }, { "", std::nullopt }, { "1,5", std::nullopt }, { "1.2.3", std::nullopt },
-        { "1e5", std::nullopt }, { "nan", std::nullopt }, { "inf", std::nullopt }, { " 1", std::nullopt },
-        { "-", std::nullopt }, { ".", std::nullopt }, { "1x", std::nullopt },
+        { "1.10500", 1.105 },
+        { "-3", -3.0 },
+        { "+2.5", 2.5 },
+        { "0.5", 0.5 },
+        { "7.", 7.0 },
+        { ".25", 0.25 },
+        { "-.5", -0.5 },
+        { "", std::nullopt },
+        { "1,5", std::nullopt },
+        { "1.2.3", std::nullopt },
+        { "1e5", std::nullopt },
+        { "nan", std::nullopt },
+        { "inf", std::nullopt },
+        { " 1", std::nullopt },
+        { "-", std::nullopt },
+        { ".", std::nullopt },
+        { "1x", std::nullopt },
     };
     for (const auto &c : decimals)
         EXPECT_EQ(parseDecimal(c.text), c.value) << c.text;
@@ -116,10 +129,19 @@ TEST(NumberReadTest, StrictFixedAndCount)
         std::optional<double> value;
         int decimals;
     } cases[] = {
-        { "1.23450", 1.2345, 5 }, { "0", 0, 0 }, { "-2", -2, 0 }, { "145.200", 145.2, 3 },
-        { "10000000.00000", 1e7, 5 }, { "+1", std::nullopt, 0 }, { "01.5", std::nullopt, 0 },
-        { ".5", std::nullopt, 0 }, { "1.", std::nullopt, 0 }, { "-0.00", std::nullopt, 0 },
-        { "-0", std::nullopt, 0 }, { "1e3", std::nullopt, 0 }, { "", std::nullopt, 0 },
+        { "1.23450", 1.2345, 5 },
+        { "0", 0, 0 },
+        { "-2", -2, 0 },
+        { "145.200", 145.2, 3 },
+        { "10000000.00000", 1e7, 5 },
+        { "+1", std::nullopt, 0 },
+        { "01.5", std::nullopt, 0 },
+        { ".5", std::nullopt, 0 },
+        { "1.", std::nullopt, 0 },
+        { "-0.00", std::nullopt, 0 },
+        { "-0", std::nullopt, 0 },
+        { "1e3", std::nullopt, 0 },
+        { "", std::nullopt, 0 },
         // More digits than a double holds: written back, it would read differently.
         { "0.12345678901234567890", std::nullopt, 0 },
     };

@@ -36,8 +36,8 @@ const char *const SampleInfoText = "1.10000,10000.00,9990.00,100.00,9890.00,9990
 OrderList sampleList()
 {
     OrderList list;
-    list.opened.push_back({ "7", "buy", "1.10010", "1.10500", "0.00000", "2026.01.02 10:00", "0.10", "-2.00",
-        "EURUSD", "1.09990", "-5.00" });
+    list.opened.push_back({ "7", "buy", "1.10010", "1.10500", "0.00000", "2026.01.02 10:00", "0.10", "-2.00", "EURUSD",
+        "1.09990", "-5.00" });
     list.opened.push_back({ "1234", "sell stop", "1.09000", "0.00000", "0.00000", "2026.01.02 10:01", "1.00", "0.00",
         "EURUSD", "1.09990", "-5.00" });
     list.history.push_back({ "3", "sell", "1.10000", "0.00000", "1.10200", "1.10100", "2026.01.02 09:00",
@@ -94,8 +94,7 @@ TEST(TerminalMessagesTest, StrictDecodersRefuseOtherTexts)
         "none", // one section
         "none\n---\nnone\n---\nnone",
         "none\n---\n", // an empty section
-        "none\n---\nnone\n",
-        std::string(list).replace(0, 1, ""), // an empty word
+        "none\n---\nnone\n", std::string(list).replace(0, 1, ""), // an empty word
         std::string(list).replace(list.find(",buy,"), 5, ",,buy,"),
         std::string(list).replace(list.find("\n1234"), 1, "\r\n"),
         list + "\n", // a line break at the end
@@ -186,8 +185,7 @@ TEST(TradeInfoReaderTest, BadFieldsCostOnlyThemselves)
     for (const auto &c : cases) {
         const TradeInfoRead read = readTradeInfo(c.text);
         ASSERT_TRUE(read.fields) << c.text;
-        EXPECT_EQ(tradeInfoProblems(*read.fields, c.ticked), c.problem ? Strings { c.problem } : Strings())
-            << c.text;
+        EXPECT_EQ(tradeInfoProblems(*read.fields, c.ticked), c.problem ? Strings { c.problem } : Strings()) << c.text;
         EXPECT_EQ(read.fields->bid, "1.09990") << c.text;
     }
 }
