@@ -131,6 +131,9 @@ void LinkController::setFetchInterval(int ms)
 
 void LinkController::openEndpoints()
 {
+    // The panel reads slots 0 to 2 only: frames for any other slot are refused at once,
+    // so nothing parked elsewhere can take the room trade information needs.
+    KorvelLinkServerReadSlots(0, 2);
     ServerCreate(m_panelServerId);
     CreateClient(m_mt4ServerId);
 }
