@@ -3,6 +3,9 @@
 # reads the panel's version from it), the application manifest and the icon, and the
 # windows subsystem (no console window of their own).
 set(_win_dir ${PROJECT_SOURCE_DIR}/packaging/windows)
+if(NOT TARGET korvel-remote AND NOT TARGET korvel-tester)
+    return() # the link library alone
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # korvel_windows_program(TARGET NAME "..." DESCRIPTION "..." ICON <name in packaging/icons>)

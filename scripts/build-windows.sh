@@ -1,53 +1,38 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Windows release into dist/windows/:
-#
-#   MQL4/Libraries/korvel_link.dll    the 32-bit terminal DLL, MQL4/Experts/KorvelAgent.mq4
-#   Korvel Remote/                    korvel-remote.exe and korvel-tester.exe (64-bit) with
-#                                     the Qt DLLs and plugins, licences, and the terminal
-#                                     files under MT4/
+# Builds the Windows files into dist/windows/ (or $KORVEL_DIST), cross-compiled with the
+# mingw-w64 -posix compilers:
+#   MQL4/Libraries/korvel_link.dll, MQL4/Experts/KorvelAgent.mq4   the 32-bit terminal's files
+#   64-bit-terminal/MQL4/...                                          the same for 64-bit terminals
+#   Korvel Remote/                    korvel-remote.exe and korvel-tester.exe (64-bit) with the
+#                                     Qt DLLs and plugins, the notices, and the terminal files
+#                                     under MT4/
 #   korvel-remote-VERSION-windows-x64.zip   that folder, zipped
 #   korvel-remote-VERSION-setup.exe         the per-user installer (NSIS)
-#
-# Qt for Windows comes from a cache outside the checkout (scripts/build-qt-windows.sh);
+# Qt for Windows comes from a cache outside the checkout (scripts/build-qt-windows.sh); only
 # the first run on a machine builds it.
+# Each part lives in its own script under scripts/windows/, sourced here.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-repo=$PWD
-dist=$repo/dist/windows
-version=$(sed -n 's/^project(KorvelRemote VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 
-mkdir -p "$dist"
+KORVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export KORVEL_ROOT
+DIST=${KORVEL_DIST:-$KORVEL_ROOT/dist/windows}
 
-# --- The terminal files ------------------------------------------------------------
-terminal_files() {
-    local missing=0
-    for f in MQL4/Libraries/korvel_link.dll MQL4/Experts/KorvelAgent.mq4; do
-        [[ -f $dist/$f ]] || { echo "build-windows: $dist/$f is missing" >&2; missing=1; }
-    done
-    return "$missing"
-}
+for compiler in i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix; do
+    command -v "$compiler" >/dev/null || {
+        echo "build-windows.sh: $compiler is missing (apt-get install g++-mingw-w64)" >&2
+        exit 1
+    }
+done
 
-# --- The programs, the zip and the installer --------------------------------------------
-programs_and_packages() {
-    local stage="$dist/Korvel Remote"
-    bash packaging/windows/build-programs.sh "$stage"
-    # The notices of the release (Qt's LGPL, the runtime's licences) with the licence texts
-    # from the Qt source the DLLs were built from.
-    local qt_source
-    qt_source=$(bash scripts/build-qt-windows.sh --print-source || true)
-    if [[ -f packaging/windows/collect-notices.sh && -n $qt_source ]]; then
-        bash packaging/windows/collect-notices.sh "$qt_source" "$stage/licenses"
-    elif compgen -G "packaging/windows/notices/*" >/dev/null; then
-        cp -r packaging/windows/notices/. "$stage/licenses/"
-    fi
-    cp LICENSE "$stage/licenses/LICENSE.txt"
-    mkdir -p "$stage/MT4"
-    cp -r "$dist/MQL4" "$stage/MT4/"
-    bash packaging/windows/make-packages.sh "$stage" "$dist" "$version"
-}
+# shellcheck source=windows/terminal.sh
+source "$KORVEL_ROOT/scripts/windows/terminal.sh"
 
-terminal_files
-programs_and_packages
-echo "build-windows: the release is in $dist"
+mkdir -p "$DIST"
+install_terminal "$DIST"
+
+# The panel and the tester with Qt, the notices, the zip and the installer.
+# shellcheck source=windows/programs.sh
+source "$KORVEL_ROOT/scripts/windows/programs.sh"
+install_programs "$DIST"
+echo "build-windows.sh: the release is in $DIST"

@@ -9,6 +9,7 @@
 #include "window/TesterWindowApp.h"
 
 #include <korvel_link.h>
+#include <korvel_link_ext.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -96,6 +97,8 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 
+    // The tester reads commands on slot 0 and fetch requests on slot 1 only.
+    KorvelLinkServerReadSlots(0, 1);
     ServerCreate(options.ownId);
     SetServerActive(1);
     CreateClient(options.panelId);

@@ -33,7 +33,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-using Commands::Line;
+using protocol::Line;
 
 namespace {
 
@@ -609,8 +609,8 @@ void OrderPanelWindow::showValue(QDoubleSpinBox *field, double value)
 
 void OrderPanelWindow::placeOrder(ColorButton *button)
 {
-    using Commands::PendingKind;
-    using Commands::Side;
+    using protocol::PendingKind;
+    using protocol::Side;
     std::optional<QString> refusal;
     if (button == m_ui.buyButton)
         refusal = m_commands.placeMarketOrder(Side::Buy);

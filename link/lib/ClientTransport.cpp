@@ -9,6 +9,7 @@
 #include "Transport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -27,8 +28,9 @@ constexpr std::size_t kMaxQueuedBytes = 64u * 1024u * 1024u;
 constexpr std::size_t kEntryOverhead = 64;
 // How often a connect is tried again while the target's backlog is full.
 constexpr std::chrono::milliseconds kBusyRetry { 2 };
-// How long a TCP listener may take to prove the secret.
-constexpr std::chrono::milliseconds kHandshakeTime { 1000 };
+// How long a TCP listener may take to prove the secret: well within the send bound, so a
+// listener that cannot prove is told apart from one that is slow to take frames.
+constexpr std::chrono::milliseconds kHandshakeTime { 500 };
 // How long isRunning waits for a loopback TCP connect to be answered.
 constexpr int kProbeMs = 100;
 // Connections kept open to endpoints with nothing queued.
@@ -94,10 +96,7 @@ public:
 
     ~SocketClientTransport() override
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
+        m_stopping = true;
         m_waker.wake();
         m_thread.join();
     }
@@ -119,30 +118,47 @@ public:
 
     void post(std::int32_t id, std::int32_t slot, std::string_view text, SendDone done, bool confirm) override
     {
-        std::vector<Settled> settled;
-        bool wake = false;
-        {
-            const std::lock_guard lock(m_mutex);
-            Target &target = m_targets[id];
-            const std::uint64_t sequence = m_nextSequence++;
-            const std::size_t cost = kFrameHeaderSize + text.size() + kEntryOverhead;
-            if (text.size() > kMaxFrameText || m_queuedBytes + cost > kMaxQueuedBytes) {
-                reportDropped(id, target, 1, sequence, "longer than 16 MiB or no room in the send queue");
-                settled.push_back({ std::move(done), SendOutcome::Dropped });
-            } else {
-                Outgoing outgoing { encodeFrame(slot, text), 0, Clock::now() + kSendBound, std::move(done), sequence,
-                    confirm };
-                if (confirm)
-                    outgoing.bytes += encodeSync();
-                m_queuedBytes += outgoing.bytes.size() + kEntryOverhead;
-                target.queue.push_back(std::move(outgoing));
-                // Written at once when the connection is ready and nothing is ahead of it;
-                // what would block waits for the sender thread, in order.
-                if (target.phase == Phase::Ready && target.queue.size() == 1)
-                    writeQueue(target, settled);
-                wake = !target.queue.empty() || !target.awaiting.empty();
+        const std::uint64_t sequence = m_nextSequence++;
+        const std::size_t cost = kFrameHeaderSize + text.size() + kEntryOverhead + (confirm ? kFrameHeaderSize : 0);
+        if (text.size() > kMaxFrameText || m_queuedBytes.fetch_add(cost) + cost > kMaxQueuedBytes) {
+            if (text.size() <= kMaxFrameText)
+                m_queuedBytes -= cost;
+            {
+                const std::lock_guard lock(m_incomingMutex);
+                if (m_postDropBurst.count())
+                    m_log("Link: dropped a message to endpoint " + std::to_string(id)
+                        + ": longer than 16 MiB or no room in the send queue ("
+                        + std::to_string(m_postDropBurst.total()) + " so far)");
             }
+            if (done)
+                done(SendOutcome::Dropped);
+            return;
         }
+        Outgoing outgoing { encodeFrame(slot, text), 0, Clock::now() + kSendBound, std::move(done), sequence, confirm };
+        if (confirm)
+            outgoing.bytes += encodeSync();
+
+        // The caller never waits for the sender thread: when that holds the targets, the
+        // frame is handed over through a short queue and written in its turn.
+        std::unique_lock lock(m_mutex, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            {
+                const std::lock_guard incoming(m_incomingMutex);
+                m_incoming.emplace_back(id, std::move(outgoing));
+            }
+            m_waker.wake();
+            return;
+        }
+        std::vector<Settled> settled;
+        takeIncoming();
+        Target &target = m_targets[id];
+        target.queue.push_back(std::move(outgoing));
+        // Written at once when the connection is ready and nothing is ahead of it; what
+        // would block waits for the sender thread, in order.
+        if (target.phase == Phase::Ready && target.queue.size() == 1)
+            writeQueue(target, settled);
+        const bool wake = !target.queue.empty() || !target.awaiting.empty();
+        lock.unlock();
         settle(settled);
         if (wake)
             m_waker.wake();
@@ -163,6 +179,18 @@ private:
         settled.clear();
     }
 
+    // Moves frames handed over while the targets were busy to their queues, in order.
+    void takeIncoming()
+    {
+        std::deque<std::pair<std::int32_t, Outgoing>> incoming;
+        {
+            const std::lock_guard lock(m_incomingMutex);
+            incoming.swap(m_incoming);
+        }
+        for (auto &[id, outgoing] : incoming)
+            m_targets[id].queue.push_back(std::move(outgoing));
+    }
+
     void run()
     {
         std::vector<net::PollFd> fds;
@@ -171,11 +199,12 @@ private:
             int timeout = -1;
             {
                 const std::lock_guard lock(m_mutex);
+                takeIncoming();
                 const auto now = Clock::now();
                 for (auto &[id, target] : m_targets)
                     serve(id, target, now, settled);
                 pruneIdleTargets();
-                if (m_stopping && allSettled())
+                if (m_stopping.load() && allSettled() && incomingEmpty())
                     break;
                 timeout = pollSet(fds);
             }
@@ -206,7 +235,7 @@ private:
                     return;
                 break;
             case Phase::Ready:
-                readReplies(target, settled);
+                readReplies(id, target, settled);
                 if (target.phase != Phase::Ready)
                     break;
                 if (!writeQueue(target, settled) || target.queue.empty())
@@ -247,14 +276,18 @@ private:
             + " to endpoint " + std::to_string(id) + ": " + why);
     }
 
-    void disconnect(Target &target, std::vector<Settled> &settled)
+    void disconnect(Target &target, std::vector<Settled> &settled, std::int32_t id = 0)
     {
         target.socket.reset();
         target.phase = Phase::Idle;
         target.replies.clear();
-        // Frames written on the closed connection whose verdict never came: unknown.
+        // Frames written on a connection that closed before their verdict came. A server
+        // answers every sync request it read before it closes, so these were not taken;
+        // when it is gone, that is because it stopped running.
+        const bool gone = !target.awaiting.empty() && id != 0
+            && connectEndpoint(id, m_transports).state == ConnectState::Absent;
         for (Awaiting &a : target.awaiting)
-            settled.push_back({ std::move(a.done), SendOutcome::Dropped });
+            settled.push_back({ std::move(a.done), gone ? SendOutcome::NotRunning : SendOutcome::Dropped });
         target.awaiting.clear();
         if (!target.queue.empty())
             target.queue.front().written = 0;
@@ -396,11 +429,12 @@ private:
         return true;
     }
 
-    void readReplies(Target &target, std::vector<Settled> &settled)
+    void readReplies(std::int32_t id, Target &target, std::vector<Settled> &settled)
     {
         if (target.awaiting.empty())
             return;
         char buffer[4096];
+        bool closed = false;
         for (;;) {
             const long n = net::receiveSome(target.socket.get(), buffer, sizeof buffer);
             if (n > 0) {
@@ -409,23 +443,27 @@ private:
             }
             if (n < 0 && net::interrupted(net::lastError()))
                 continue;
-            if (n == 0 || !net::wouldBlock(net::lastError()))
-                disconnect(target, settled);
+            closed = n == 0 || !net::wouldBlock(net::lastError());
             break;
         }
+        // Replies that came before the end of the stream still count.
         std::size_t used = 0;
         while (target.replies.size() - used >= kSyncReplySize && !target.awaiting.empty()) {
             const std::uint32_t magic = readLittleEndian32(target.replies.data() + used);
             const std::uint32_t verdict = readLittleEndian32(target.replies.data() + used + 4);
             used += kSyncReplySize;
             if (magic != kSyncMagic) {
-                disconnect(target, settled); // not a peer of this protocol
-                return;
+                closed = true; // not a peer of this protocol
+                break;
             }
             Awaiting &a = target.awaiting.front();
             settled.push_back(
                 { std::move(a.done), verdict == kSyncRefused ? SendOutcome::Refused : SendOutcome::Delivered });
             target.awaiting.pop_front();
+        }
+        if (closed) {
+            disconnect(target, settled, id);
+            return;
         }
         target.replies.erase(0, used);
     }
@@ -439,6 +477,12 @@ private:
         m_queuedBytes -= outgoing.bytes.size() + kEntryOverhead;
         if (outgoing.done)
             settled.push_back({ std::move(outgoing.done), outcome });
+    }
+
+    bool incomingEmpty()
+    {
+        const std::lock_guard lock(m_incomingMutex);
+        return m_incoming.empty();
     }
 
     bool allSettled() const
@@ -513,13 +557,18 @@ private:
     net::Waker m_waker;
     std::thread m_thread;
 
-    std::mutex m_mutex;
+    std::atomic<std::uint64_t> m_nextSequence { 1 };
+    std::atomic<std::size_t> m_queuedBytes { 0 };
+    std::atomic<bool> m_stopping { false };
+
+    std::mutex m_incomingMutex;
+    std::deque<std::pair<std::int32_t, Outgoing>> m_incoming;
+    Burst m_postDropBurst;
+
+    std::mutex m_mutex; // the targets: held by the sender thread or a caller writing at once
     std::map<std::int32_t, Target> m_targets;
-    std::uint64_t m_nextSequence = 1;
-    std::size_t m_queuedBytes = 0;
     std::uint64_t m_failedProofs = 0;
     Burst m_proofBurst;
-    bool m_stopping = false;
 };
 
 } // namespace

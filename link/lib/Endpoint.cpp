@@ -14,7 +14,12 @@ Server::Server(std::int32_t id, Logger log, unsigned transports)
     hooks.mayBuffer = [this](std::size_t partial) {
         return m_slots.storedBytes() + partial <= SlotStore::kMaxStoredBytes;
     };
-    hooks.skipped = [this](std::int32_t slot) { logRefusal(slot, m_slots.refuseUnfit()); };
+    hooks.reads = [this](std::int32_t slot) { return m_slots.reads(slot); };
+    hooks.skipped = [this](std::int32_t slot) {
+        SlotStore::RefusalReason reason {};
+        if (m_slots.refuseSkipped(slot, reason))
+            logRefusal(slot, reason);
+    };
     m_transport = makeServerTransport(std::move(hooks), log, transports);
 }
 

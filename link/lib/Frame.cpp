@@ -70,6 +70,10 @@ bool FrameDecoder::feed(const char *data, std::size_t size, const FrameSink &sin
             if (m_length > kMaxFrameText)
                 return false;
             m_text.clear();
+            if (m_filter && !m_filter(m_slot)) {
+                m_skipping = true;
+                m_skipped = 0;
+            }
         }
         const std::size_t have = m_skipping ? m_skipped : m_text.size();
         const std::size_t take = std::min<std::size_t>(size, m_length - have);

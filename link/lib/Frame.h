@@ -44,6 +44,9 @@ public:
     bool feed(const char *data, std::size_t size, const FrameSink &sink, const SyncSink *syncSink = nullptr,
         const SkipSink *skipSink = nullptr);
 
+    // Frames for slots the filter turns down are skipped from their header on.
+    void setSlotFilter(std::function<bool(std::int32_t slot)> filter) { m_filter = std::move(filter); }
+
     // Frees what was received of the current frame and reads the rest of it without
     // keeping it.
     void skipCurrentFrame();
@@ -59,6 +62,7 @@ private:
     std::int32_t m_slot = 0;
     std::uint32_t m_length = 0;
     std::string m_text;
+    std::function<bool(std::int32_t)> m_filter;
     bool m_skipping = false;
     std::uint32_t m_skipped = 0;
 };

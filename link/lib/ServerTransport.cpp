@@ -209,7 +209,7 @@ private:
         if (const auto existing = readRendezvous(names.rendezvousPath)) {
             // A file whose listener still proves the secret belongs to a live endpoint;
             // one left by a dead endpoint is replaced.
-            if (existing->pid != currentPid() && listenerProves(*existing, 500)) {
+            if (listenerProves(*existing, 500)) {
                 nameTaken = true;
                 error = "the name is already taken by another process";
                 return {};
@@ -462,6 +462,8 @@ private:
         peer.tcp = tcp;
         peer.proven = !tcp;
         peer.accepted = peer.since = now;
+        if (m_hooks.reads)
+            peer.decoder.setSlotFilter(m_hooks.reads);
         m_connectionCount = m_peers.size();
         // What the peer sent with its connect is read at once, so a newcomer with a frame
         // is never taken for an idle one.

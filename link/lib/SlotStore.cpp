@@ -58,12 +58,18 @@ SlotStore::PushResult SlotStore::push(std::int32_t slot, std::string text, Refus
     return PushResult::Stored;
 }
 
-std::optional<SlotStore::RefusalReason> SlotStore::refuseUnfit()
+bool SlotStore::refuseSkipped(std::int32_t slot, RefusalReason &reason)
 {
     const std::lock_guard lock(m_mutex);
-    if (refuse(RefusalReason::StoreFull, nullptr) == PushResult::RefusalRunStarted)
-        return RefusalReason::StoreFull;
-    return std::nullopt;
+    const bool read = m_readAll || (slot >= m_firstRead && slot <= m_lastRead);
+    return refuse(read ? RefusalReason::StoreFull : RefusalReason::UnreadSlot, &reason)
+        == PushResult::RefusalRunStarted;
+}
+
+bool SlotStore::reads(std::int32_t slot) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_readAll || (slot >= m_firstRead && slot <= m_lastRead);
 }
 
 void SlotStore::setReadSlots(std::int32_t first, std::int32_t last)

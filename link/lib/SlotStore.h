@@ -50,9 +50,10 @@ public:
     // in the store, is refused; what is stored stays.
     PushResult push(std::int32_t slot, std::string text, RefusalReason *reason = nullptr);
 
-    // Counts a frame refused before it was whole, as it could not fit in the store; gives
-    // the reason when it starts a run of refusals.
-    std::optional<RefusalReason> refuseUnfit();
+    // Counts a frame skipped before it was whole (its slot is not read, or it could not
+    // fit in the store); true with the reason when it starts a run of refusals.
+    bool refuseSkipped(std::int32_t slot, RefusalReason &reason);
+    bool reads(std::int32_t slot) const;
 
     // From now on only slots first..last are read; frames for others are refused.
     void setReadSlots(std::int32_t first, std::int32_t last);

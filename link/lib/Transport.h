@@ -53,7 +53,10 @@ struct ServerHooks
     std::function<Verdict(std::int32_t slot, std::string &&text)> frame;
     // Whether the store can take this many more bytes of half-received frames.
     std::function<bool(std::size_t partialBytes)> mayBuffer;
-    // A frame skipped because it did not fit while it arrived; it counts as refused.
+    // Whether frames for the slot are read at all; others are skipped unkept.
+    std::function<bool(std::int32_t slot)> reads;
+    // A frame skipped, as its slot is not read or it did not fit while it arrived; it
+    // counts as refused.
     std::function<void(std::int32_t slot)> skipped;
 };
 

@@ -12,7 +12,7 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 stage=${1:?usage: build-programs.sh STAGE_DIR}
-build=${KORVEL_WIN64_BUILD_DIR:-$repo/build-win64}
+build=${KORVEL_WIN64_PROGRAMS_BUILD:-$repo/build-win64-programs}
 triple=x86_64-w64-mingw32
 
 qt=$(bash "$repo/scripts/build-qt-windows.sh" | tail -n1)
@@ -23,7 +23,7 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$repo" -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/$triple.cmake" \
+    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-x86_64-qt.cmake" \
     -DCMAKE_PREFIX_PATH="$qt" \
     -DCMAKE_BUILD_TYPE=Release \
     -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=OFF \
