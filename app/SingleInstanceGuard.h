@@ -9,6 +9,8 @@
 // finds the lock taken and knows another copy runs. Nothing is ever sent between the
 // copies. The system releases the lock when the holder ends, however it ends, so nothing
 // goes stale, and no other user can hold the lock in this user's place.
+// On Windows the identity is a named mutex in the session's namespace, its name made of
+// the user's security identifier and the program file's name (platform/SingleInstanceGuard_win.cpp).
 class SingleInstanceGuard : public QObject
 {
     Q_OBJECT
@@ -29,7 +31,11 @@ public:
     // The lock file of a program file name (without folder) inside lockDirectory().
     static QString lockFileName(const QString &programFileName);
 
+    // Windows: the name of the per-user mutex for a program file name (without folder).
+    static QString mutexName(const QString &userSid, const QString &programFileName);
+
 private:
     int m_lockFd = -1;
+    void *m_mutex = nullptr; // Windows
     bool m_anotherRunning = false;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -252,7 +253,7 @@ double gaussian(std::mt19937_64 &random)
     constexpr double scale = 1.0 / 18446744073709551616.0;
     const double u1 = (static_cast<double>(random() >> 11) + 0.5) * (scale * 2048.0);
     const double u2 = static_cast<double>(random() >> 11) * (scale * 2048.0);
-    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
 }
 
 double roundTo(double value, int digits)

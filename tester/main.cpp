@@ -55,6 +55,9 @@ std::vector<Bar> loadBars(const TesterOptions &options, std::string &error, int 
 
 bool hasDisplay()
 {
+#ifdef _WIN32
+    return true; // the Windows desktop is always there
+#endif
     const char *x11 = std::getenv("DISPLAY");
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
@@ -102,7 +105,9 @@ int main(int argc, char **argv)
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+#ifdef SIGPIPE // not on Windows
     std::signal(SIGPIPE, SIG_IGN);
+#endif
 
     // The tester reads commands on slot 0 and fetch requests on slot 1 only.
     KorvelLinkServerReadSlots(0, 1);

@@ -75,7 +75,7 @@ void TradeSession::setLots(double lots)
         emit lotsChanged(lots);
 }
 
-void TradeSession::setLevel(Commands::Line line, double value)
+void TradeSession::setLevel(protocol::Line line, double value)
 {
     value = std::isnan(value) ? 0 : std::clamp(value, 0.0, MaximumLevel);
     if (!assign(m_levels[index(line)], value))
@@ -86,7 +86,7 @@ void TradeSession::setLevel(Commands::Line line, double value)
 
 void TradeSession::resetLevels()
 {
-    using Commands::Line;
+    using protocol::Line;
     for (const Line line : { Line::TP, Line::SL, Line::PD })
         setFollowsLine(line, false);
     setLevel(Line::TP, 0.01);
@@ -96,7 +96,7 @@ void TradeSession::resetLevels()
     setOrderListPage(0);
 }
 
-void TradeSession::setFollowsLine(Commands::Line line, bool follows)
+void TradeSession::setFollowsLine(protocol::Line line, bool follows)
 {
     if (assign(m_follows[index(line)], follows))
         emit followsLineChanged(line, follows);
@@ -111,7 +111,7 @@ void TradeSession::setOrderMode(OrderMode mode)
 void TradeSession::updateRatioCaption()
 {
     const QString caption = riskRewardCaption(m_orderMode == OrderMode::Market, m_currentPrice,
-        level(Commands::Line::TP), level(Commands::Line::SL), level(Commands::Line::PD));
+        level(protocol::Line::TP), level(protocol::Line::SL), level(protocol::Line::PD));
     if (assign(m_ratioCaption, caption))
         emit ratioCaptionChanged(caption);
 }

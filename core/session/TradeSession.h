@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/protocol/Commands.h"
 #include "core/rules/PendingButtons.h"
+#include "protocol/Commands.h"
 
 #include <QObject>
 #include <QString>
@@ -62,10 +62,10 @@ public:
     // A level is a price of at least 0 (0 means "not set") and at most what a price field
     // holds; a value outside, such as a line price a broken agent sends, is clamped.
     static constexpr double MaximumLevel = 10000000;
-    double level(Commands::Line line) const { return m_levels[index(line)]; }
-    void setLevel(Commands::Line line, double value);
-    bool followsLine(Commands::Line line) const { return m_follows[index(line)]; }
-    void setFollowsLine(Commands::Line line, bool follows);
+    double level(protocol::Line line) const { return m_levels[index(line)]; }
+    void setLevel(protocol::Line line, double value);
+    bool followsLine(protocol::Line line) const { return m_follows[index(line)]; }
+    void setFollowsLine(protocol::Line line, bool follows);
     // Unticks the three line boxes, clears the three levels and shows the first order-list
     // page. TP passes through 0.01 so it changes twice and the reward-to-risk display is
     // recomputed even when it was 0 already.
@@ -114,8 +114,8 @@ signals:
     void quoteChanged();
     void accountValuesChanged();
     void lotsChanged(double lots);
-    void levelChanged(Commands::Line line, double value);
-    void followsLineChanged(Commands::Line line, bool follows);
+    void levelChanged(protocol::Line line, double value);
+    void followsLineChanged(protocol::Line line, bool follows);
     void orderModeChanged(OrderMode mode);
     void ratioCaptionChanged(const QString &caption);
     void speedPositionChanged(double position);
@@ -126,7 +126,7 @@ signals:
     void totalsChanged();
 
 private:
-    static std::size_t index(Commands::Line line) { return std::size_t(line); }
+    static std::size_t index(protocol::Line line) { return std::size_t(line); }
     void updateRatioCaption();
 
     double m_currentPrice = 0;

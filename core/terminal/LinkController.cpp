@@ -3,14 +3,15 @@
 
 #include "core/orders/OrderListSync.h"
 #include "core/orders/OrderTableModel.h"
-#include "core/protocol/Commands.h"
-#include "core/protocol/TerminalMessages.h"
 #include "core/rules/KnobRules.h"
 #include "core/rules/PendingButtons.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkRoutines.h"
 #include "korvel_link.h"
 #include "korvel_link_ext.h"
+#include "protocol/Commands.h"
+#include "protocol/TerminalMessages.h"
+#include "protocol/TextPieces.h"
 
 #include <QTimer>
 #include <charconv>
@@ -20,11 +21,11 @@
 
 namespace {
 
-using Commands::Line;
+using protocol::Line;
 
-constexpr int TradeInfoSlot = 0;
-constexpr int OrderListSlot = 1;
-constexpr int StatusSlot = 2;
+using protocol::OrderListSlot;
+using protocol::StatusSlot;
+using protocol::TradeInfoSlot;
 // Most messages one hook tick takes from a slot, so a flood cannot hold the window.
 constexpr int MaxReadsPerTick = 4096;
 
@@ -51,6 +52,26 @@ QStringList allInSlot(int slot)
             break;
         texts << text;
     }
+    return texts;
+}
+
+// The link carries one byte per character.
+std::string bytesOf(const QString &text)
+{
+    return text.toLatin1().toStdString();
+}
+
+QString textOf(const std::string &bytes)
+{
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+QStringList textsOf(const auto &list)
+{
+    QStringList texts;
+    texts.reserve(qsizetype(list.size()));
+    for (const std::string &bytes : list)
+        texts.append(textOf(bytes));
     return texts;
 }
 
@@ -147,12 +168,12 @@ void LinkController::toggleStarted()
 
 bool LinkController::sendCommand(const QString &text)
 {
-    return SendMessageToTarget(Commands::CommandSlot, text);
+    return SendMessageToTarget(protocol::CommandSlot, text);
 }
 
 bool LinkController::sendCommandToMt4Server(const QString &text)
 {
-    return SendMessageToID(m_mt4ServerId, Commands::CommandSlot, text);
+    return SendMessageToID(m_mt4ServerId, protocol::CommandSlot, text);
 }
 
 void LinkController::onStatusTick()
@@ -196,10 +217,10 @@ void LinkController::onFetchTick()
 {
     ++m_fetchCounter;
     if (m_fetchCounter % 2 == 0) {
-        SendMessageToTarget(Commands::FetchSlot, Commands::fetchOrderList());
+        SendMessageToTarget(protocol::FetchSlot, textOf(protocol::encode(protocol::FetchOrderList {})));
         m_fetchCounter = 0;
     } else {
-        SendMessageToTarget(Commands::FetchSlot, Commands::fetchTradeInfo());
+        SendMessageToTarget(protocol::FetchSlot, textOf(protocol::encode(protocol::FetchTradeInfo {})));
     }
 }
 
@@ -225,8 +246,8 @@ void LinkController::applyOrderList(const QString &text)
 
 void LinkController::applyOpenedOrders(const QString &text)
 {
-    using TerminalMessages::OrderSection;
-    const OrderSection section = TerminalMessages::orderSection(text, 1);
+    using protocol::OrderSection;
+    const OrderSection section = protocol::orderSection(bytesOf(text), 1);
     OrderTableModel &model = *m_session.openedOrders();
     switch (section.kind) {
     case OrderSection::Kind::Empty: return;
@@ -235,18 +256,17 @@ void LinkController::applyOpenedOrders(const QString &text)
         m_session.setOpenedTotals(QStringLiteral("0"), QStringLiteral("0"));
         return;
     case OrderSection::Kind::Lines:
-        OrderListSync::applyOpenedLines(model, section.lines);
+        OrderListSync::applyOpenedLines(model, textsOf(section.lines));
         m_session.setOpenedTotals(QString::number(model.count()),
-            TerminalMessages::word(
-                TerminalMessages::lineWords(section.lines.first()), OrderListSync::OpenedTotalPLWord));
+            textOf(protocol::word(protocol::lineWords(section.lines.front()), OrderListSync::OpenedTotalPLWord)));
         return;
     }
 }
 
 void LinkController::applyHistoryOrders(const QString &text)
 {
-    using TerminalMessages::OrderSection;
-    const OrderSection section = TerminalMessages::orderSection(text, 2);
+    using protocol::OrderSection;
+    const OrderSection section = protocol::orderSection(bytesOf(text), 2);
     OrderTableModel &model = *m_session.historyOrders();
     switch (section.kind) {
     case OrderSection::Kind::Empty: return;
@@ -255,7 +275,7 @@ void LinkController::applyHistoryOrders(const QString &text)
         m_session.setHistoryTotals(QStringLiteral("0"), QStringLiteral("0"));
         return;
     case OrderSection::Kind::Lines:
-        OrderListSync::applyHistoryLines(model, section.lines);
+        OrderListSync::applyHistoryLines(model, textsOf(section.lines));
         m_session.setHistoryTotals(QString::number(model.count()), m_session.realizedProfitText());
         return;
     }
@@ -274,28 +294,28 @@ void LinkController::applyTradeInfo(const QString &text)
 {
     if (text.isEmpty())
         return;
-    const TerminalMessages::TradeInfoResult parsed = TerminalMessages::parseTradeInfo(text);
-    if (!parsed.info) {
-        reportBadTradeInfo(QStringLiteral("nothing applied: ") + parsed.error);
+    const protocol::TradeInfoRead parsed = protocol::readTradeInfo(bytesOf(text));
+    if (!parsed.fields) {
+        reportBadTradeInfo(QStringLiteral("nothing applied: ") + textOf(parsed.error));
         return;
     }
-    const TerminalMessages::TradeInfo &info = *parsed.info;
-    const TerminalMessages::LineBoxes ticked
+    const protocol::TradeInfoFields &info = *parsed.fields;
+    const protocol::LineBoxes ticked
         = { m_session.followsLine(Line::TP), m_session.followsLine(Line::SL), m_session.followsLine(Line::PD) };
-    reportBadTradeInfo(TerminalMessages::tradeInfoProblems(info, ticked).join(QStringLiteral("; ")));
+    reportBadTradeInfo(textsOf(protocol::tradeInfoProblems(info, ticked)).join(QStringLiteral("; ")));
 
-    m_session.setAccountValues(info.values);
+    m_session.setAccountValues(textsOf(info.values));
     if (info.hookTimeField) {
         // The client is shared by every sender: aim it back at the MT4 server right away.
-        SendMessageToID(m_hookTimeId, 0, *info.hookTimeField);
+        SendMessageToID(m_hookTimeId, protocol::CommandSlot, textOf(protocol::hookTimeForward(*info.hookTimeField)));
         SetClientID(m_mt4ServerId);
     }
-    m_session.setRealizedProfitText(info.realizedPL);
+    m_session.setRealizedProfitText(textOf(info.realizedPL));
     if (info.digits)
         m_session.setPriceDigits(*info.digits);
     if (info.currentPrice)
         m_session.setCurrentPrice(*info.currentPrice);
-    m_session.setQuote(info.bid, info.ask);
+    m_session.setQuote(textOf(info.bid), textOf(info.ask));
 
     const std::pair<Line, const std::optional<double> &> linePrices[]
         = { { Line::TP, info.tpLine }, { Line::SL, info.slLine }, { Line::PD, info.pdLine } };
@@ -307,7 +327,7 @@ void LinkController::applyTradeInfo(const QString &text)
 
 void LinkController::applyTerminalStatus(const QString &text)
 {
-    if (!TerminalMessages::isOnInit(text))
+    if (!protocol::isOnInit(bytesOf(text)))
         return;
     m_session.resetLevels();
     m_session.setSpeedPosition(SpeedKnobOnInit);

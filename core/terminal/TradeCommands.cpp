@@ -6,9 +6,29 @@
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkController.h"
 
+#include "protocol/Commands.h"
+#include "protocol/Numbers.h"
+
 #include <algorithm>
 
-using Commands::Line;
+using protocol::Line;
+using protocol::LineAction;
+
+namespace {
+
+// The command's text as the link carries it: one byte per character.
+QString text(const protocol::Command &command)
+{
+    const std::string encoded = protocol::encode(command);
+    return QString::fromLatin1(encoded.data(), qsizetype(encoded.size()));
+}
+
+std::string ticketText(const QString &ticket)
+{
+    return ticket.toLatin1().toStdString();
+}
+
+} // namespace
 
 TradeCommands::TradeCommands(TradeSession &session, LinkController &link, QObject *parent)
     : QObject(parent)
@@ -31,38 +51,39 @@ void TradeCommands::firstShow()
         m_session.setFollowsLine(line, !m_session.followsLine(line));
     m_link.toggleStarted();
     m_session.resetLevels();
-    m_link.sendCommand(Commands::resetTradePanel(Commands::speedValue(SpeedKnobMax, m_session.speedPosition())));
+    m_link.sendCommand(
+        text(protocol::ResetTradePanel { protocol::speedValue(SpeedKnobMax, m_session.speedPosition()) }));
 }
 
 void TradeCommands::onFollowsLineChanged(Line line, bool follows)
 {
     if (follows) {
-        m_link.sendCommand(Commands::lineShow(line));
+        m_link.sendCommand(text(protocol::LineCommand { line, LineAction::Show }));
         return;
     }
     m_session.setLevel(line, 0);
-    m_link.sendCommand(Commands::lineHide(line));
+    m_link.sendCommand(text(protocol::LineCommand { line, LineAction::Hide }));
 }
 
-std::optional<QString> TradeCommands::placeMarketOrder(Commands::Side side)
+std::optional<QString> TradeCommands::placeMarketOrder(protocol::Side side)
 {
     const double tp = m_session.level(Line::TP);
     const double sl = m_session.level(Line::SL);
     const int digits = m_session.priceDigits();
     if (auto refusal = marketOrderRefusal(side, tp, sl, m_session.currentPrice(), digits))
         return refusal;
-    m_link.sendCommand(Commands::marketOrder(side, m_session.lots(), tp, sl, digits));
+    m_link.sendCommand(text(protocol::MarketOrder { side, m_session.lots(), tp, sl, digits }));
     return std::nullopt;
 }
 
-std::optional<QString> TradeCommands::placePendingOrder(Commands::PendingKind kind)
+std::optional<QString> TradeCommands::placePendingOrder(protocol::PendingKind kind)
 {
     const double tp = m_session.level(Line::TP);
     const double sl = m_session.level(Line::SL);
     const double pd = m_session.level(Line::PD);
     if (auto refusal = pendingOrderRefusal(kind, tp, sl, pd, m_session.currentPrice()))
         return refusal;
-    m_link.sendCommand(Commands::pendingOrder(kind, pd, m_session.lots(), tp, sl, m_session.priceDigits()));
+    m_link.sendCommand(text(protocol::PendingOrder { kind, pd, m_session.lots(), tp, sl, m_session.priceDigits() }));
     return std::nullopt;
 }
 
@@ -70,11 +91,11 @@ void TradeCommands::toggleOrderMode()
 {
     if (m_session.orderMode() == OrderMode::Market) {
         m_session.setOrderMode(OrderMode::Pending);
-        m_link.sendCommand(
-            m_session.followsLine(Line::PD) ? Commands::lineShow(Line::PD) : Commands::lineHide(Line::PD));
+        const LineAction action = m_session.followsLine(Line::PD) ? LineAction::Show : LineAction::Hide;
+        m_link.sendCommand(text(protocol::LineCommand { Line::PD, action }));
     } else {
         m_session.setOrderMode(OrderMode::Market);
-        m_link.sendCommand(Commands::lineHide(Line::PD));
+        m_link.sendCommand(text(protocol::LineCommand { Line::PD, LineAction::Hide }));
     }
 }
 
@@ -88,7 +109,7 @@ void TradeCommands::levelCaptionDoubleClicked(Line line)
 
 void TradeCommands::resetLine(Line line)
 {
-    m_link.sendCommand(Commands::lineReset(line));
+    m_link.sendCommand(text(protocol::LineCommand { line, LineAction::Reset }));
 }
 
 void TradeCommands::setSpeedFromKnob(double position)
@@ -105,15 +126,16 @@ void TradeCommands::stepSpeed(int wheelDelta)
 
 void TradeCommands::sendSpeed()
 {
-    m_link.sendCommandToMt4Server(Commands::speed(Commands::speedValue(SpeedKnobMax, m_session.speedPosition())));
+    m_link.sendCommandToMt4Server(
+        text(protocol::SetSpeed { protocol::speedValue(SpeedKnobMax, m_session.speedPosition()) }));
 }
 
 void TradeCommands::closeMarketGroup(bool all)
 {
     const auto ticked = [this](GroupBox box) { return m_session.groupBoxTicked(box); };
-    m_link.sendCommand(all ? Commands::groupOrderAll()
-                           : Commands::groupOrder(ticked(GroupBox::AllBuy), ticked(GroupBox::AllSell),
-                               ticked(GroupBox::AllProfit), ticked(GroupBox::AllLoss)));
+    m_link.sendCommand(text(all ? protocol::GroupClose { true, true, true, true }
+                                : protocol::GroupClose { ticked(GroupBox::AllBuy), ticked(GroupBox::AllSell),
+                                    ticked(GroupBox::AllProfit), ticked(GroupBox::AllLoss) }));
     for (const GroupBox box : { GroupBox::AllBuy, GroupBox::AllSell, GroupBox::AllProfit, GroupBox::AllLoss })
         m_session.setGroupBoxTicked(box, false);
 }
@@ -121,9 +143,10 @@ void TradeCommands::closeMarketGroup(bool all)
 void TradeCommands::closePendingGroup(bool all)
 {
     const auto ticked = [this](GroupBox box) { return m_session.groupBoxTicked(box); };
-    m_link.sendCommand(all ? Commands::groupPendingOrderAll()
-                           : Commands::groupPendingOrder(ticked(GroupBox::AllBuyStop), ticked(GroupBox::AllBuyLimit),
-                               ticked(GroupBox::AllSellLimit), ticked(GroupBox::AllSellStop)));
+    m_link.sendCommand(
+        text(all ? protocol::GroupPendingClose { true, true, true, true }
+                 : protocol::GroupPendingClose { ticked(GroupBox::AllBuyStop), ticked(GroupBox::AllBuyLimit),
+                     ticked(GroupBox::AllSellLimit), ticked(GroupBox::AllSellStop) }));
     for (const GroupBox box :
         { GroupBox::AllBuyStop, GroupBox::AllSellLimit, GroupBox::AllBuyLimit, GroupBox::AllSellStop })
         m_session.setGroupBoxTicked(box, false);
@@ -131,21 +154,23 @@ void TradeCommands::closePendingGroup(bool all)
 
 void TradeCommands::closeOrder(const QString &ticket)
 {
-    m_link.sendCommand(Commands::closeOrder(ticket));
+    m_link.sendCommand(text(protocol::CloseOrder { ticketText(ticket) }));
 }
 
 void TradeCommands::modifyTakeProfit(const QString &ticket)
 {
-    m_link.sendCommand(Commands::modifyTP(ticket, m_session.level(Line::TP), m_session.priceDigits()));
+    m_link.sendCommand(text(protocol::ModifyOrder { protocol::ModifyOrder::Levels::TP, ticketText(ticket),
+        m_session.level(Line::TP), 0, m_session.priceDigits() }));
 }
 
 void TradeCommands::modifyStopLoss(const QString &ticket)
 {
-    m_link.sendCommand(Commands::modifySL(ticket, m_session.level(Line::SL), m_session.priceDigits()));
+    m_link.sendCommand(text(protocol::ModifyOrder { protocol::ModifyOrder::Levels::SL, ticketText(ticket), 0,
+        m_session.level(Line::SL), m_session.priceDigits() }));
 }
 
 void TradeCommands::modifyBoth(const QString &ticket)
 {
-    m_link.sendCommand(Commands::modifyBothTPSL(
-        ticket, m_session.level(Line::TP), m_session.level(Line::SL), m_session.priceDigits()));
+    m_link.sendCommand(text(protocol::ModifyOrder { protocol::ModifyOrder::Levels::Both, ticketText(ticket),
+        m_session.level(Line::TP), m_session.level(Line::SL), m_session.priceDigits() }));
 }

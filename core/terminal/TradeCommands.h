@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/protocol/Commands.h"
+#include "protocol/Commands.h"
 
 #include <QObject>
 #include <QString>
@@ -24,13 +24,13 @@ public:
     // the link and resets the terminal agent's panel.
     void firstShow();
 
-    std::optional<QString> placeMarketOrder(Commands::Side side);
-    std::optional<QString> placePendingOrder(Commands::PendingKind kind);
+    std::optional<QString> placeMarketOrder(protocol::Side side);
+    std::optional<QString> placePendingOrder(protocol::PendingKind kind);
     void toggleOrderMode();
 
     // A double click on a level's caption: reset the line when it is followed, else clear the level.
-    void levelCaptionDoubleClicked(Commands::Line line);
-    void resetLine(Commands::Line line);
+    void levelCaptionDoubleClicked(protocol::Line line);
+    void resetLine(protocol::Line line);
 
     // The speed knob: a position from a knob (snapped to a whole position), one wheel notch,
     // and the speed command itself.
@@ -50,7 +50,7 @@ public:
     void modifyBoth(const QString &ticket);
 
 private:
-    void onFollowsLineChanged(Commands::Line line, bool follows);
+    void onFollowsLineChanged(protocol::Line line, bool follows);
 
     TradeSession &m_session;
     LinkController &m_link;

@@ -4,6 +4,7 @@
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkController.h"
 #include "core/terminal/TradeCommands.h"
+#include "gui/platform/WindowSystem.h"
 #include "gui/style/Colors.h"
 #include "gui/style/WidgetStyle.h"
 #include "gui/widgets/SpeedKnob.h"
@@ -256,8 +257,7 @@ void ConnectionWindow::toggleMinimised()
 void ConnectionWindow::startDrag()
 {
     emit windowMoveStarted();
-    if (QWindow *window = windowHandle())
-        window->startSystemMove();
+    WindowSystem::startMove(this);
 }
 
 // Only a left press starts a window move.

@@ -3,7 +3,6 @@
 
 #include "core/orders/OrderSort.h"
 #include "core/orders/OrderTableModel.h"
-#include "core/protocol/Commands.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/TradeCommands.h"
 #include "gui/orders/GridItemDelegate.h"
@@ -11,6 +10,8 @@
 #include "gui/style/Colors.h"
 #include "gui/style/WidgetStyle.h"
 #include "gui/widgets/GroupCloseBox.h"
+#include "protocol/Commands.h"
+#include "protocol/Numbers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,8 +28,8 @@
 
 namespace {
 
-using Commands::Line;
 using OrderSort::Comparison;
+using protocol::Line;
 
 constexpr std::uint32_t WindowBgr = 0x2B2B2B;
 
@@ -401,9 +402,9 @@ void OrderListWindow::refreshOrderMenu()
         item->setVisible(usable);
     const int digits = m_session.priceDigits();
     m_ui.modifyTakeProfitAction->setText(
-        QStringLiteral("TP Level ") + Commands::priceText(m_session.level(Line::TP), digits));
+        QStringLiteral("TP Level ") + QString::fromStdString(protocol::priceText(m_session.level(Line::TP), digits)));
     m_ui.modifyStopLossAction->setText(
-        QStringLiteral("SL Level ") + Commands::priceText(m_session.level(Line::SL), digits));
+        QStringLiteral("SL Level ") + QString::fromStdString(protocol::priceText(m_session.level(Line::SL), digits)));
 }
 
 void OrderListWindow::actOnSelection(void (TradeCommands::*action)(const QString &))

@@ -4,6 +4,7 @@
 #include "core/rules/KnobRules.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/TradeCommands.h"
+#include "gui/platform/WindowSystem.h"
 #include "gui/style/Colors.h"
 #include "gui/style/WidgetStyle.h"
 #include "gui/widgets/ClickableLabel.h"
@@ -32,7 +33,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-using Commands::Line;
+using protocol::Line;
 
 namespace {
 
@@ -140,6 +141,10 @@ OrderPanelWindow::OrderPanelWindow(TradeSession &session, TradeCommands &command
     m_dropShadowTimer = new QTimer(this);
     m_dropShadowTimer->setInterval(DropShadowDelay);
     m_dropShadowTimer->setSingleShot(true);
+    // The shadow comes from the window class, which the panel shares with the other
+    // windows: it is set for the panel's first show and taken back from the class after.
+    connect(m_dropShadowTimer, &QTimer::timeout, this, [this] { WindowSystem::setClassDropShadow(this, false); });
+    WindowSystem::setClassDropShadow(this, true);
 
     setMaximumSize(Geometry::MaximumSide, Geometry::MaximumSide);
     resize(Geometry::DesignSize);
@@ -604,8 +609,8 @@ void OrderPanelWindow::showValue(QDoubleSpinBox *field, double value)
 
 void OrderPanelWindow::placeOrder(ColorButton *button)
 {
-    using Commands::PendingKind;
-    using Commands::Side;
+    using protocol::PendingKind;
+    using protocol::Side;
     std::optional<QString> refusal;
     if (button == m_ui.buyButton)
         refusal = m_commands.placeMarketOrder(Side::Buy);
@@ -764,8 +769,7 @@ void OrderPanelWindow::onTabChanged(int index)
 void OrderPanelWindow::startWindowDrag()
 {
     emit windowMoveStarted();
-    if (QWindow *window = windowHandle())
-        window->startSystemMove();
+    WindowSystem::startMove(this);
 }
 
 // A press on a drag surface takes the focus from the fields; only a left press moves the window.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/protocol/Commands.h"
+#include "protocol/Commands.h"
 
 #include <QWidget>
 
@@ -89,8 +89,8 @@ public:
     };
     const Controls &controls() const { return m_ui; }
 
-    QDoubleSpinBox *levelSpin(Commands::Line line) const;
-    QCheckBox *followsLineBox(Commands::Line line) const;
+    QDoubleSpinBox *levelSpin(protocol::Line line) const;
+    QCheckBox *followsLineBox(protocol::Line line) const;
 
 signals:
     void orderListRequested();

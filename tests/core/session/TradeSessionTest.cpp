@@ -8,7 +8,7 @@
 
 namespace {
 
-using Commands::Line;
+using protocol::Line;
 
 TEST(TradeSessionTest, EachSetterSignalsOnlyARealChange)
 {

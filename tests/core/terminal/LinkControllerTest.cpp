@@ -10,7 +10,7 @@
 
 namespace {
 
-using Commands::Line;
+using protocol::Line;
 
 // A well-formed trade information message with the given fields replaced.
 QString tradeInfo(std::initializer_list<std::pair<int, const char *>> replaced = {})

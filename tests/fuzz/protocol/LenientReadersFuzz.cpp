@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The parsers of the terminal agent's messages take any text the link delivers (one byte per
-// character, as the panel reads a slot). The whole input is given to every parser as a trade
+// The panel's lenient readers of the terminal agent's messages take any text the link delivers
+// (one byte per character, as the panel reads a slot). The whole input is given to every parser as a trade
 // information message, an order list message and a status, and each of its fields, lines and
 // words to the number readers. Checked against small independent readers:
 // - fields, lines and words cut the text exactly as the message format says, and give it back;
@@ -11,9 +11,9 @@
 //   they belong, and written again with its numbers in the panel's own form it reads the same;
 // - a price read, written into a command with the digits read, reads back as a number within
 //   half a unit of its last decimal.
-#include "core/protocol/Commands.h"
-#include "core/protocol/TerminalMessages.h"
-#include "core/protocol/TextPieces.h"
+#include "protocol/Numbers.h"
+#include "protocol/TerminalMessages.h"
+#include "protocol/TextPieces.h"
 
 #include <QLocale>
 #include <QString>
@@ -29,7 +29,133 @@
 
 namespace {
 
-namespace TM = TerminalMessages;
+// The readers seen through QString, as the panel uses them: one byte per character.
+namespace TM {
+
+std::string bytes(const QString &text)
+{
+    return text.toLatin1().toStdString();
+}
+
+QString text(const std::string &bytes)
+{
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+QStringList texts(const auto &list)
+{
+    QStringList out;
+    for (const std::string &item : list)
+        out << text(item);
+    return out;
+}
+
+using protocol::LineBoxes;
+using protocol::MaxPriceDigits;
+using protocol::TradeInfoFieldCount;
+using protocol::TradeInfoValueRows;
+const QString SectionSeparator = QStringLiteral("\n---\n");
+
+std::optional<double> parseDecimal(const QString &t)
+{
+    return protocol::parseDecimal(bytes(t));
+}
+std::optional<int> parseDigits(const QString &t)
+{
+    return protocol::parseDigits(bytes(t));
+}
+QStringList splitFields(const QString &t)
+{
+    return texts(protocol::splitFields(bytes(t)));
+}
+QStringList splitLines(const QString &t)
+{
+    return texts(protocol::splitLines(bytes(t)));
+}
+QStringList lineWords(const QString &t)
+{
+    return texts(protocol::lineWords(bytes(t)));
+}
+QString word(const QStringList &words, int n)
+{
+    std::vector<std::string> list;
+    for (const QString &w : words)
+        list.push_back(bytes(w));
+    return text(protocol::word(list, n));
+}
+QString rowKey(const QStringList &words)
+{
+    return text(protocol::padWithZeros(bytes(word(words, 1)), 3));
+}
+QString rowKey(QStringView line)
+{
+    return text(protocol::rowKey(bytes(line.toString())));
+}
+
+struct OrderSection
+{
+    using Kind = protocol::OrderSection::Kind;
+    Kind kind;
+    QStringList lines;
+};
+OrderSection orderSection(const QString &message, int n)
+{
+    const protocol::OrderSection section = protocol::orderSection(bytes(message), n);
+    return { section.kind, texts(section.lines) };
+}
+
+struct TradeInfo
+{
+    std::optional<double> currentPrice;
+    QStringList values;
+    QString realizedPL;
+    std::optional<int> digits;
+    QString bid;
+    QString ask;
+    std::optional<double> tpLine;
+    std::optional<double> slLine;
+    std::optional<double> pdLine;
+    std::optional<QString> hookTimeField;
+    protocol::TradeInfoFields fields;
+};
+struct TradeInfoResult
+{
+    std::optional<TradeInfo> info;
+    QString error;
+};
+TradeInfoResult parseTradeInfo(const QString &t)
+{
+    const protocol::TradeInfoRead read = protocol::readTradeInfo(bytes(t));
+    if (!read.fields)
+        return { std::nullopt, text(read.error) };
+    const protocol::TradeInfoFields &f = *read.fields;
+    TradeInfo info { f.currentPrice, texts(f.values), text(f.realizedPL), f.digits, text(f.bid), text(f.ask), f.tpLine,
+        f.slLine, f.pdLine, std::nullopt, f };
+    if (f.hookTimeField)
+        info.hookTimeField = text(*f.hookTimeField);
+    return { std::move(info), QString() };
+}
+QStringList tradeInfoProblems(const TradeInfo &info, LineBoxes ticked)
+{
+    return texts(protocol::tradeInfoProblems(info.fields, ticked));
+}
+bool isOnInit(const QString &t)
+{
+    return protocol::isOnInit(bytes(t));
+}
+
+} // namespace TM
+
+namespace TextPieces {
+QString padWithZeros(const QString &t, int width)
+{
+    return TM::text(protocol::padWithZeros(TM::bytes(t), width));
+}
+QString piece(const QString &t, const QString &separator, int n)
+{
+    return TM::text(protocol::piece(TM::bytes(t), TM::bytes(separator), n));
+}
+} // namespace TextPieces
 
 void check(bool condition, const char *what)
 {
@@ -203,7 +329,7 @@ void checkPriceEcho(const std::optional<double> &price, int digits)
 {
     if (!price)
         return;
-    const QString text = Commands::priceText(*price, digits);
+    const QString text = QString::fromStdString(protocol::priceText(*price, digits));
     const std::optional<double> echoed = TM::parseDecimal(text);
     check(echoed.has_value(), "a price read is written into a command as something that is not a number");
     const double tolerance = 0.5 * std::pow(10.0, -digits) * (1 + 1e-9) + std::fabs(*price) * 4e-16;
