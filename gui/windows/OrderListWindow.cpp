@@ -3,6 +3,7 @@
 
 #include "core/orders/OrderSort.h"
 #include "core/orders/OrderTableModel.h"
+#include "gui/orders/OrderColumns.h"
 #include "core/protocol/Commands.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/TradeCommands.h"
@@ -136,9 +137,15 @@ OrderListWindow::OrderListWindow(TradeSession &session, TradeCommands &commands,
     setMinimumSize(Geometry::DesignWidth, Geometry::MinimumHeight);
     resize(Geometry::DesignWidth, Geometry::DesignHeight);
 
+    // The design's start content, until the first order list replaces it.
+    OrderColumns::addPlaceholderRows(*m_session.openedOrders());
+    OrderColumns::addPlaceholderRows(*m_session.historyOrders());
+    for (QLabel *count : { m_ui.openedCountLabel, m_ui.historyCountLabel })
+        count->setText(OrderColumns::StartCount);
+    for (QLabel *profit : { m_ui.openedProfitLabel, m_ui.historyProfitLabel })
+        profit->setText(OrderColumns::StartProfit);
     createOrderMenu();
     bindSession();
-    onTotalsChanged();
 }
 
 OrderListWindow::~OrderListWindow() = default;
@@ -150,6 +157,7 @@ void OrderListWindow::buildOpenedOrdersTab()
     m_ui.openedTitle = makeLabel(QStringLiteral("Opened orders list"), sheet, true);
     m_ui.openedTable = new OrderTreeView(sheet);
     m_ui.openedTable->setObjectName(QStringLiteral("openedTable"));
+    m_session.openedOrders()->setHeaders(OrderColumns::openedHeaders());
     setupTable(m_ui.openedTable, m_session.openedOrders(), Geometry::OpenedColumns, Geometry::OpenedMinimumColumns);
     m_ui.openedCountCaption = makeLabel(QStringLiteral("Total orders"), sheet, false, true);
     m_ui.openedCountLabel = makeLabel(QString(), sheet);
@@ -188,6 +196,7 @@ void OrderListWindow::buildHistoryTab()
     m_ui.historyTitle = makeLabel(QStringLiteral("History orders list"), sheet, true);
     m_ui.historyTable = new OrderTreeView(sheet);
     m_ui.historyTable->setObjectName(QStringLiteral("historyTable"));
+    m_session.historyOrders()->setHeaders(OrderColumns::historyHeaders());
     setupTable(m_ui.historyTable, m_session.historyOrders(), Geometry::HistoryColumns, Geometry::HistoryMinimumColumns);
     QPalette palette = m_ui.historyTable->palette();
     palette.setColor(QPalette::Text, Colors::design(Colors::clBtnText));
@@ -259,12 +268,11 @@ void OrderListWindow::bindSession()
     connect(opened, &QAbstractItemModel::modelReset, this, refreshSelection);
     connect(opened, &QAbstractItemModel::layoutChanged, this, refreshSelection);
     connect(m_ui.openedTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, refreshSelection);
-    connect(m_ui.openedTable->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        sortTable(m_ui.openedTable, m_session.openedOrders(), OpenedComparisons, column, m_opened);
-    });
-    connect(m_ui.historyTable->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        sortTable(m_ui.historyTable, m_session.historyOrders(), HistoryComparisons, column, m_history);
-    });
+    connect(m_ui.openedTable->header(), &QHeaderView::sectionClicked, this,
+        [this](int column) { sortTable(OrderTable::Opened, OpenedComparisons, column); });
+    connect(m_ui.historyTable->header(), &QHeaderView::sectionClicked, this,
+        [this](int column) { sortTable(OrderTable::History, HistoryComparisons, column); });
+    connect(&m_session, &TradeSession::sortStateChanged, this, &OrderListWindow::showSortIndicator);
 
     m_ui.tabs->setCurrentIndex(m_session.orderListPage());
     connect(&m_session, &TradeSession::orderListPageChanged, m_ui.tabs, &QTabWidget::setCurrentIndex);
@@ -339,27 +347,45 @@ QString OrderListWindow::selectedTicket()
 
 // ---- Sorting --------------------------------------------------------------------------------
 
-void OrderListWindow::sortTable(
-    QTreeView *view, OrderTableModel *model, const std::vector<Comparison> &comparisons, int column, TableSort &sort)
+bool OrderListWindow::openedSortAscending() const
 {
+    return m_session.sortState(OrderTable::Opened).nextAscending;
+}
+
+bool OrderListWindow::historySortAscending() const
+{
+    return m_session.sortState(OrderTable::History).nextAscending;
+}
+
+void OrderListWindow::sortTable(OrderTable table, const std::vector<Comparison> &comparisons, int column)
+{
+    OrderTableModel *model = table == OrderTable::Opened ? m_session.openedOrders() : m_session.historyOrders();
     const bool sortable = model->count() > 0 && model->row(0).subItems.size() >= model->completeSubItems()
         && column >= 0 && std::size_t(column) < comparisons.size();
     if (sortable) {
-        model->sortByColumn(column, comparisons[std::size_t(column)], sort.ascending);
-        sort.section = column;
-        sort.order = sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
-        sort.ascending = !sort.ascending;
+        TableSortState sort = m_session.sortState(table);
+        model->sortByColumn(column, comparisons[std::size_t(column)], sort.nextAscending);
+        sort.indicatorColumn = column;
+        sort.indicatorAscending = sort.nextAscending;
+        sort.nextAscending = !sort.nextAscending;
+        m_session.setSortState(table, sort);
     }
-    // Shows the recorded indicator: the header has already flipped its own on the click.
-    view->header()->setSortIndicator(sort.section, sort.order);
+    // The header has already flipped its own indicator on the click: show the recorded one.
+    showSortIndicator(table);
+}
+
+void OrderListWindow::showSortIndicator(OrderTable table)
+{
+    const TableSortState sort = m_session.sortState(table);
+    QTreeView *view = table == OrderTable::Opened ? m_ui.openedTable : m_ui.historyTable;
+    view->header()->setSortIndicator(
+        sort.indicatorColumn, sort.indicatorAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void OrderListWindow::resetSorting()
 {
-    m_opened = {};
-    m_history = {};
-    m_ui.openedTable->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_ui.historyTable->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_session.setSortState(OrderTable::Opened, {});
+    m_session.setSortState(OrderTable::History, {});
 }
 
 // ---- Pop-up menu and per-order actions ------------------------------------------------------

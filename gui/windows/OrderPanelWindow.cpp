@@ -14,6 +14,7 @@
 #include "gui/widgets/PriceSpinBox.h"
 #include "gui/widgets/SpeedKnob.h"
 #include "gui/widgets/SpeedKnobBinding.h"
+#include "gui/widgets/WindowDragHelper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -69,7 +69,6 @@ constexpr int PendingMinimumHeight = 250;
 } // namespace Geometry
 
 constexpr std::uint32_t BodyColor = 0x2B2B2B;
-constexpr int DropShadowDelay = 200;
 
 QFrame *makePanel(QWidget *parent, const QColor &color)
 {
@@ -126,20 +125,22 @@ OrderPanelWindow::OrderPanelWindow(TradeSession &session, TradeCommands &command
     p.setColor(QPalette::WindowText, Qt::red);
     setPalette(p);
 
+    m_drag = new WindowDragHelper(this);
+    connect(m_drag, &WindowDragHelper::surfacePressed, this, &OrderPanelWindow::takeFocusFromFields);
+    connect(m_drag, &WindowDragHelper::moveStarted, this, &OrderPanelWindow::windowMoveStarted);
+    installEventFilter(this);
+    m_drag->addSurface(this);
     createTitleBar();
     m_ui.body = new QFrame(this);
     m_ui.body->setObjectName(QStringLiteral("body"));
     m_ui.body->setFocusPolicy(Qt::ClickFocus);
     m_ui.body->installEventFilter(this);
+    m_drag->addSurface(m_ui.body);
     m_levelRowTop = Geometry::LevelRowTop;
     createOrderArea();
     createLevelRows();
     createTabs();
     createMenus();
-
-    m_dropShadowTimer = new QTimer(this);
-    m_dropShadowTimer->setInterval(DropShadowDelay);
-    m_dropShadowTimer->setSingleShot(true);
 
     setMaximumSize(Geometry::MaximumSide, Geometry::MaximumSide);
     resize(Geometry::DesignSize);
@@ -177,7 +178,7 @@ void OrderPanelWindow::createTitleBar()
 {
     m_ui.titleBar = makePanel(this, QColor());
     m_ui.titleBar->setObjectName(QStringLiteral("titleBar"));
-    m_ui.titleBar->installEventFilter(this);
+    m_drag->addSurface(m_ui.titleBar);
 
     auto *title = new ClickableLabel(QStringLiteral("Korvel Vorero zevav evodo"), m_ui.titleBar);
     title->setObjectName(QStringLiteral("titleLabel"));
@@ -186,7 +187,7 @@ void OrderPanelWindow::createTitleBar()
     titleFont.setUnderline(true);
     title->setFont(titleFont);
     title->move(8, 8);
-    connect(title, &ClickableLabel::pressed, this, &OrderPanelWindow::onDragSurfacePressed);
+    m_drag->addSurface(title);
     m_ui.titleLabel = title;
 
     auto *options = new GearSignLabel(m_ui.titleBar);
@@ -231,8 +232,8 @@ void OrderPanelWindow::createOrderArea()
         f.setBold(true);
         f.setPointSize(f.pointSize() + 1);
         label->setFont(f);
-        // The quotes are part of the drag surface: a left press moves the window.
-        connect(label, &ClickableLabel::pressed, this, &OrderPanelWindow::onDragSurfacePressed);
+        // The quotes are part of the drag surface.
+        m_drag->addSurface(label);
     }
     WidgetStyle::setTextColor(m_ui.bidLabel, QColor(0x00, 0xFF, 0x00));
     WidgetStyle::setTextColor(m_ui.askLabel, Qt::red);
@@ -355,7 +356,7 @@ void OrderPanelWindow::createLevelRows()
         caption->setContextMenuPolicy(Qt::CustomContextMenu);
         WidgetStyle::setTextColor(caption, QColor(0xE0, 0xE0, 0xE0));
         connect(caption, &ClickableLabel::doubleClicked, this,
-            [this, line = row.line] { m_commands.levelCaptionDoubleClicked(line); });
+            [this, line = row.line] { m_commands.resetLineOrClearLevel(line); });
         connect(caption, &QWidget::customContextMenuRequested, this,
             [this, caption](const QPoint &pos) { showLevelMenu(caption, pos); });
         *row.caption = caption;
@@ -373,7 +374,8 @@ void OrderPanelWindow::createLevelRows()
     m_ui.ratioTitle = new ClickableLabel(QStringLiteral("RRR"), m_ui.body);
     m_ui.ratioTitle->setToolTip(QStringLiteral("Reward to Risk ratio\r\n(Display only when TP SL was set)"));
     WidgetStyle::setTextColor(m_ui.ratioTitle, QColor(0xE0, 0xE0, 0xE0));
-    m_ui.ratioLabel = new ClickableLabel(m_session.ratioCaption(), m_ui.body);
+    // The design's caption, until the first level change.
+    m_ui.ratioLabel = new ClickableLabel(QStringLiteral("[BUY] 1:1"), m_ui.body);
     m_ui.ratioLabel->setObjectName(QStringLiteral("ratioLabel"));
     m_ui.ratioLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont ratioFont = m_ui.ratioLabel->font();
@@ -419,7 +421,10 @@ QWidget *OrderPanelWindow::createTradeInfoPage()
     list->setColumnWidth(0, 150);
     const char *const names[]
         = { "Balance", "Equity", "Margin", "Free margin", "Margin level", "Unrealized P/L", "Realized P/L" };
-    const QStringList values = m_session.accountValues();
+    // The design's figures, until the first trade information.
+    const QStringList values = m_session.accountValues().isEmpty()
+        ? QStringList { "10000", "10000", "10000", "10000", "10000", "200", "5000" }
+        : m_session.accountValues();
     int index = 0;
     for (const char *name : names) {
         auto *item = new QTreeWidgetItem(list, { QString::fromLatin1(name), values.value(index) });
@@ -453,7 +458,7 @@ QWidget *OrderPanelWindow::createControllerPage()
     QPalette bevel = m_ui.knobFrame->palette();
     bevel.setColor(QPalette::WindowText, Colors::design(Colors::clCaptionText));
     m_ui.knobFrame->setPalette(bevel);
-    m_ui.knobFrame->installEventFilter(this);
+    m_drag->addSurface(m_ui.knobFrame);
 
     m_ui.speedKnob = new SpeedKnob(m_ui.knobFrame);
     m_ui.speedKnob->setObjectName(QStringLiteral("speedKnob"));
@@ -552,8 +557,8 @@ void OrderPanelWindow::bindSession()
         QCheckBox *box = followsLineBox(line);
         connect(spin, &QDoubleSpinBox::valueChanged, session,
             [session, line](double value) { session->setLevel(line, value); });
-        connect(
-            box, &QCheckBox::toggled, session, [session, line](bool ticked) { session->setFollowsLine(line, ticked); });
+        connect(box, &QCheckBox::toggled, &m_commands,
+            [this, line](bool ticked) { m_commands.setFollowsLine(line, ticked); });
     }
     connect(session, &TradeSession::levelChanged, this,
         [this](Line line, double value) { showValue(levelSpin(line), value); });
@@ -570,8 +575,10 @@ void OrderPanelWindow::bindSession()
         }
     });
     connect(session, &TradeSession::quoteChanged, this, [this] {
-        m_ui.bidLabel->setText(m_session.bidText());
-        m_ui.askLabel->setText(m_session.askText());
+        // Without a quote (the link is down) the labels name what they show.
+        const QString bid = m_session.bidText(), ask = m_session.askText();
+        m_ui.bidLabel->setText(bid.isEmpty() && ask.isEmpty() ? QStringLiteral("Bid") : bid);
+        m_ui.askLabel->setText(bid.isEmpty() && ask.isEmpty() ? QStringLiteral("Ask") : ask);
     });
     connect(session, &TradeSession::accountValuesChanged, this, [this] {
         const QStringList values = m_session.accountValues();
@@ -761,21 +768,6 @@ void OrderPanelWindow::onTabChanged(int index)
 // ---------------------------------------------------------------------------
 // Window events
 
-void OrderPanelWindow::startWindowDrag()
-{
-    emit windowMoveStarted();
-    if (QWindow *window = windowHandle())
-        window->startSystemMove();
-}
-
-// A press on a drag surface takes the focus from the fields; only a left press moves the window.
-void OrderPanelWindow::onDragSurfacePressed(Qt::MouseButton button)
-{
-    takeFocusFromFields();
-    if (button == Qt::LeftButton)
-        startWindowDrag();
-}
-
 void OrderPanelWindow::takeFocusFromFields()
 {
     m_ui.body->setFocus(Qt::MouseFocusReason);
@@ -788,9 +780,6 @@ void OrderPanelWindow::showEvent(QShowEvent *event)
         return;
     m_commands.firstShow();
     setMaximumHeight(height());
-    // The shadow needs no correction where the compositor draws it; the timer runs
-    // once after the first show.
-    m_dropShadowTimer->start();
 }
 
 void OrderPanelWindow::closeEvent(QCloseEvent *event)
@@ -805,30 +794,11 @@ void OrderPanelWindow::resizeEvent(QResizeEvent *event)
     layoutBody();
 }
 
-void OrderPanelWindow::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-    if (event->button() == Qt::LeftButton)
-        startWindowDrag();
-}
-
-// A click on the window's own surface takes the focus away from the fields.
-void OrderPanelWindow::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-    takeFocusFromFields();
-}
-
-// The title bar, the body's free surface and the knob's frame drag the borderless window;
-// only a left press starts a move.
+// A click on the window's or the body's free surface takes the focus away from the fields;
+// presses on the drag surfaces belong to the drag helper.
 bool OrderPanelWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool dragSurface = watched == m_ui.body || watched == m_ui.titleBar || watched == m_ui.knobFrame;
-    if (dragSurface && event->type() == QEvent::MouseButtonPress) {
-        onDragSurfacePressed(static_cast<QMouseEvent *>(event)->button());
-        return true;
-    }
-    if (watched == m_ui.body && event->type() == QEvent::MouseButtonRelease) {
+    if ((watched == m_ui.body || watched == this) && event->type() == QEvent::MouseButtonRelease) {
         takeFocusFromFields();
         return true;
     }

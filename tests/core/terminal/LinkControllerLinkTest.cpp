@@ -39,9 +39,9 @@ class LinkControllerOverTheLink : public ::testing::Test
 protected:
     void SetUp() override
     {
-        link.setPanelServerId(uniqueEndpointId(0));
-        link.setMt4ServerId(uniqueEndpointId(1));
-        link.setHookTimeId(uniqueEndpointId(2));
+        session.setPanelServerId(uniqueEndpointId(0));
+        session.setMt4ServerId(uniqueEndpointId(1));
+        session.setHookTimeId(uniqueEndpointId(2));
         session.setFirstShowDone(true);
     }
     void TearDown() override { link.closeEndpoints(); }
