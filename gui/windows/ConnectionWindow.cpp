@@ -45,7 +45,7 @@ constexpr int FetchIntervalStep = 50;
 void setStateStyle(QLabel *label, bool on)
 {
     label->setText(on ? QStringLiteral("Active") : QStringLiteral("Inactive"));
-    WidgetStyle::setTextColor(label, on ? Colors::fromBgr(0x00FF00) : Colors::design(Colors::clWindow));
+    WidgetStyle::setTextColor(label, on ? Colors::fixedColor(0x00FF00) : Colors::design(Colors::SystemWindow));
     QFont font = label->font();
     if (font.bold() == on && font.italic() == !on)
         return;
@@ -57,7 +57,7 @@ void setStateStyle(QLabel *label, bool on)
 QLabel *makeLabel(const QString &caption, QWidget *parent)
 {
     auto *label = new QLabel(caption, parent);
-    WidgetStyle::setTextColor(label, Colors::design(Colors::clWindow));
+    WidgetStyle::setTextColor(label, Colors::design(Colors::SystemWindow));
     return label;
 }
 
@@ -83,7 +83,7 @@ ConnectionWindow::ConnectionWindow(
     setAttribute(Qt::WA_QuitOnClose, false); // closing only hides it
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Colors::fromBgr(0x2B2B2B));
+    palette.setColor(QPalette::Window, Colors::fixedColor(0x2B2B2B));
     setPalette(palette);
     setMinimumHeight(Geometry::MinimumHeight);
     m_drag = new WindowDragHelper(this);

@@ -70,7 +70,7 @@ const std::vector<Comparison> HistoryComparisons = {
 QLabel *makeLabel(const QString &text, QWidget *parent, bool bold = false, bool underline = false)
 {
     auto *label = new QLabel(text, parent);
-    WidgetStyle::setTextColor(label, Colors::design(Colors::clInfoBk));
+    WidgetStyle::setTextColor(label, Colors::design(Colors::SystemInfoBackground));
     QFont font = label->font();
     font.setBold(bold);
     font.setUnderline(underline);
@@ -96,7 +96,7 @@ QGridLayout *totalsLayout(QLabel *countTitle, QLabel *count, QLabel *profitTitle
 QFrame *makeSheet(QWidget *page)
 {
     auto *sheet = new QFrame(page);
-    WidgetStyle::setBackground(sheet, Colors::fromBgr(WindowBgr));
+    WidgetStyle::setBackground(sheet, Colors::fixedColor(WindowBgr));
     auto *sheetLayout = new QVBoxLayout(page);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     sheetLayout->addWidget(sheet);
@@ -114,7 +114,7 @@ OrderListWindow::OrderListWindow(TradeSession &session, TradeCommands &commands,
     setWindowTitle(QStringLiteral("Order list"));
     // Closing this window only hides it; the program ends with the order panel.
     setAttribute(Qt::WA_QuitOnClose, false);
-    WidgetStyle::setBackground(this, Colors::fromBgr(WindowBgr));
+    WidgetStyle::setBackground(this, Colors::fixedColor(WindowBgr));
 
     m_ui.tabs = new QTabWidget(this);
     m_ui.tabs->setObjectName(QStringLiteral("tabs"));
@@ -124,8 +124,8 @@ OrderListWindow::OrderListWindow(TradeSession &session, TradeCommands &commands,
     tabFont.setBold(true);
     tabs->setFont(tabFont);
     QPalette tabPalette = QApplication::palette(tabs);
-    tabPalette.setColor(QPalette::WindowText, Colors::design(Colors::clInfoText));
-    tabPalette.setColor(QPalette::ButtonText, Colors::design(Colors::clInfoText));
+    tabPalette.setColor(QPalette::WindowText, Colors::design(Colors::SystemInfoText));
+    tabPalette.setColor(QPalette::ButtonText, Colors::design(Colors::SystemInfoText));
     tabs->setPalette(tabPalette);
 
     buildOpenedOrdersTab();
@@ -199,7 +199,7 @@ void OrderListWindow::buildHistoryTab()
     m_session.historyOrders()->setHeaders(OrderColumns::historyHeaders());
     setupTable(m_ui.historyTable, m_session.historyOrders(), Geometry::HistoryColumns, Geometry::HistoryMinimumColumns);
     QPalette palette = m_ui.historyTable->palette();
-    palette.setColor(QPalette::Text, Colors::design(Colors::clBtnText));
+    palette.setColor(QPalette::Text, Colors::design(Colors::SystemButtonText));
     m_ui.historyTable->setPalette(palette);
     m_ui.historyCountCaption = makeLabel(QStringLiteral("Total Hx orders"), sheet, false, true);
     m_ui.historyCountLabel = makeLabel(QString(), sheet);
@@ -298,7 +298,7 @@ void OrderListWindow::onLinkStateChanged()
     font.setStrikeOut(!m_session.linkStarted());
     table->setFont(font);
     const bool running = m_session.mt4ServerRunning();
-    WidgetStyle::setTextColor(table, Colors::design(running ? Colors::clDefault : Colors::clGrayText));
+    WidgetStyle::setTextColor(table, Colors::design(running ? Colors::WidgetDefault : Colors::SystemGrayText));
 
     if (!m_session.firstShowDone())
         return;

@@ -107,7 +107,7 @@ void setLook(ColorButton *button, std::uint32_t face, std::uint32_t caption)
 
 std::uint32_t pendingCaptionColor(const ColorButton *button)
 {
-    return button->isEnabled() ? Colors::clBlack : Colors::clScrollBar;
+    return button->isEnabled() ? Colors::Black : Colors::SystemScrollBar;
 }
 
 } // namespace
@@ -121,7 +121,7 @@ OrderPanelWindow::OrderPanelWindow(TradeSession &session, TradeCommands &command
     setWindowTitle(QStringLiteral("Korvel Remote"));
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, Colors::fromBgr(BodyColor));
+    p.setColor(QPalette::Window, Colors::fixedColor(BodyColor));
     p.setColor(QPalette::WindowText, Qt::red);
     setPalette(p);
 
@@ -289,8 +289,8 @@ void OrderPanelWindow::createOrderArea()
 
     // The pending panels lie exactly over BUY and SELL; each holds two half-height buttons.
     // Filled, so nothing of BUY and SELL shows between the half-height buttons.
-    m_ui.buyPendingPanel = makePanel(body, Colors::fromBgr(BodyColor));
-    m_ui.sellPendingPanel = makePanel(body, Colors::fromBgr(BodyColor));
+    m_ui.buyPendingPanel = makePanel(body, Colors::fixedColor(BodyColor));
+    m_ui.sellPendingPanel = makePanel(body, Colors::fixedColor(BodyColor));
     m_ui.buyStopButton = new ColorButton(QStringLiteral("Buy Stop"), m_ui.buyPendingPanel);
     m_ui.buyLimitButton = new ColorButton(QStringLiteral("Buy Limit"), m_ui.buyPendingPanel);
     m_ui.sellLimitButton = new ColorButton(QStringLiteral("Sell Limit"), m_ui.sellPendingPanel);
@@ -430,7 +430,7 @@ QWidget *OrderPanelWindow::createTradeInfoPage()
         auto *item = new QTreeWidgetItem(list, { QString::fromLatin1(name), values.value(index) });
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         // Odd rows take the menu-bar colour, even rows the window colour.
-        const QColor background = Colors::design(index % 2 ? Colors::clMenuBar : Colors::clWindow);
+        const QColor background = Colors::design(index % 2 ? Colors::SystemMenuBar : Colors::SystemWindow);
         item->setBackground(0, background);
         item->setBackground(1, background);
         ++index;
@@ -445,7 +445,7 @@ QWidget *OrderPanelWindow::createTradeInfoPage()
 QWidget *OrderPanelWindow::createControllerPage()
 {
     auto *page = new QWidget;
-    QFrame *controller = makePanel(page, Colors::fromBgr(BodyColor));
+    QFrame *controller = makePanel(page, Colors::fixedColor(BodyColor));
     auto *fill = new QVBoxLayout(page);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(controller);
@@ -456,7 +456,7 @@ QWidget *OrderPanelWindow::createControllerPage()
     m_ui.knobFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_ui.knobFrame->setLineWidth(2);
     QPalette bevel = m_ui.knobFrame->palette();
-    bevel.setColor(QPalette::WindowText, Colors::design(Colors::clCaptionText));
+    bevel.setColor(QPalette::WindowText, Colors::design(Colors::SystemCaptionText));
     m_ui.knobFrame->setPalette(bevel);
     m_drag->addSurface(m_ui.knobFrame);
 
@@ -469,7 +469,7 @@ QWidget *OrderPanelWindow::createControllerPage()
     QFont underlined = m_ui.speedCaption->font();
     underlined.setUnderline(true);
     m_ui.speedCaption->setFont(underlined);
-    WidgetStyle::setTextColor(m_ui.speedCaption, Colors::design(Colors::clWindow));
+    WidgetStyle::setTextColor(m_ui.speedCaption, Colors::design(Colors::SystemWindow));
     m_ui.speedCaption->setAlignment(Qt::AlignCenter);
     m_ui.speedCaption->setGeometry(Geometry::SpeedCaption);
     m_ui.speedCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -635,16 +635,16 @@ void OrderPanelWindow::placeOrder(ColorButton *button)
 void OrderPanelWindow::restyleOrderButtons()
 {
     if (m_session.mt4ServerRunning()) {
-        setLook(m_ui.buyButton, 0x008000, Colors::clBlack);
-        setLook(m_ui.sellButton, 0x0000FF, Colors::clBlack);
+        setLook(m_ui.buyButton, 0x008000, Colors::Black);
+        setLook(m_ui.sellButton, 0x0000FF, Colors::Black);
         for (ColorButton *button : { m_ui.buyStopButton, m_ui.buyLimitButton })
-            setLook(button, Colors::clMenuHighlight, pendingCaptionColor(button));
+            setLook(button, Colors::SystemMenuHighlight, pendingCaptionColor(button));
         for (ColorButton *button : { m_ui.sellLimitButton, m_ui.sellStopButton })
             setLook(button, 0xFF00FF, pendingCaptionColor(button));
         return;
     }
     for (ColorButton *button : { m_ui.buyButton, m_ui.buyStopButton, m_ui.buyLimitButton })
-        setLook(button, Colors::clMoneyGreen, 0x808000);
+        setLook(button, Colors::MoneyGreen, 0x808000);
     for (ColorButton *button : { m_ui.sellButton, m_ui.sellLimitButton, m_ui.sellStopButton })
         setLook(button, 0xCECEFF, 0x000080);
 }
