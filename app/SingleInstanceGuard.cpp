@@ -104,8 +104,7 @@ SingleInstanceGuard::Place SingleInstanceGuard::lockPlaceIn(const QString &runti
         if (::chmod(native.constData(), 0700) == 0)
             return { fallbackFolder, {} };
         return { {}, fallbackFolder + QStringLiteral(" cannot be made private") };
-    case Ownership::Foreign:
-        return { {}, fallbackFolder + QStringLiteral(" is not a folder of this user"), true };
+    case Ownership::Foreign: return { {}, fallbackFolder + QStringLiteral(" is not a folder of this user"), true };
     case Ownership::Missing: break;
     }
     return { {}, fallbackFolder + QStringLiteral(" cannot be created") };

@@ -158,7 +158,8 @@ void SpeedKnob::paintEvent(QPaintEvent *)
 void SpeedKnob::paintScale(QPainter &painter, const Layout &l) const
 {
     const QColor shortColor = m_shortTickColor.isValid() ? m_shortTickColor : palette().color(QPalette::Shadow);
-    const auto angleOf = [&](double tick) { return knobAngleForPosition(tick, m_minAngle, m_maxAngle, 0, m_longTickIntervals); };
+    const auto angleOf
+        = [&](double tick) { return knobAngleForPosition(tick, m_minAngle, m_maxAngle, 0, m_longTickIntervals); };
     const auto tickLine = [&](double angle, double length) {
         const QPointF d = direction(angle);
         return QLineF(l.centre + d * l.tickRadius, l.centre + d * (l.tickRadius + length));

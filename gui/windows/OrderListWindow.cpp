@@ -3,11 +3,11 @@
 
 #include "core/orders/OrderSort.h"
 #include "core/orders/OrderTableModel.h"
-#include "gui/orders/OrderColumns.h"
 #include "core/protocol/Commands.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/TradeCommands.h"
 #include "gui/orders/GridItemDelegate.h"
+#include "gui/orders/OrderColumns.h"
 #include "gui/orders/OrderTreeView.h"
 #include "gui/style/Colors.h"
 #include "gui/style/WidgetStyle.h"

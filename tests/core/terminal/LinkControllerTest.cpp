@@ -162,7 +162,10 @@ TEST_F(LinkControllerTest, AnUnchangedHistoryIsAppliedAgainOnceTheTableChanged)
     const std::vector<std::pair<const char *, std::function<void()>>> changes = {
         { "emptied", [&] { history.clear(); } },
         { "a row removed", [&] { history.removeRow(0); } },
-        { "a row added", [&] { history.appendRow(OrderRow { QStringLiteral("9999"), { QStringLiteral("Buy") } }); } },
+        { "a row added",
+            [&] {
+                history.appendRow(OrderRow { QStringLiteral("9999"), { QStringLiteral("Buy") } });
+            } },
         { "nothing", [] {} },
     };
     for (const auto &[what, change] : changes) {

@@ -7,9 +7,9 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
