@@ -23,7 +23,7 @@
 
 namespace {
 
-volatile int stopRequested = 0;
+volatile std::sig_atomic_t stopRequested = 0;
 
 void onSignal(int)
 {

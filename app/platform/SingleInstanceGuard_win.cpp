@@ -54,7 +54,24 @@ SingleInstanceGuard::~SingleInstanceGuard()
         CloseHandle(m_mutex);
 }
 
-QString SingleInstanceGuard::lockDirectory()
+// The lock folders are a POSIX matter: Windows names the identity in the session's object
+// namespace instead.
+SingleInstanceGuard::Place SingleInstanceGuard::lockPlace()
+{
+    return {};
+}
+
+SingleInstanceGuard::Place SingleInstanceGuard::lockPlaceIn(const QString &, const QString &)
+{
+    return {};
+}
+
+QString SingleInstanceGuard::userRuntimeFolder()
+{
+    return QString();
+}
+
+QString SingleInstanceGuard::userFallbackFolder()
 {
     return QString();
 }
@@ -73,13 +90,15 @@ QString SingleInstanceGuard::mutexName(const QString &userSid, const QString &pr
     return QStringLiteral("Local\\korvel-instance-%1-%2").arg(userSid, name);
 }
 
-bool SingleInstanceGuard::claim()
+SingleInstanceGuard::Claim SingleInstanceGuard::claim()
 {
     if (m_mutex)
-        return true;
+        return Claim::Claimed;
     const QString sid = currentUserSid();
-    if (sid.isEmpty())
-        return true; // no identity: run rather than refuse to start
+    if (sid.isEmpty()) {
+        m_problem = QStringLiteral("the user's security identifier is unknown");
+        return Claim::Unguarded; // no identity: run rather than refuse to start
+    }
     const QString fileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const std::wstring name = mutexName(sid, fileName).toStdWString();
 
@@ -88,13 +107,16 @@ bool SingleInstanceGuard::claim()
     if (mutex && error == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);
         m_anotherRunning = true;
-        return false;
+        return Claim::Taken;
     }
     if (!mutex) {
         // Held by a copy of this user running with other rights: it is running all the same.
         m_anotherRunning = error == ERROR_ACCESS_DENIED;
-        return !m_anotherRunning;
+        if (m_anotherRunning)
+            return Claim::Taken;
+        m_problem = QStringLiteral("the instance mutex cannot be created");
+        return Claim::Unguarded;
     }
     m_mutex = mutex;
-    return true;
+    return Claim::Claimed;
 }

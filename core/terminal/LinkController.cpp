@@ -94,10 +94,21 @@ LinkController::LinkController(TradeSession &session, QObject *parent)
     m_hookTimer = new QTimer(this);
     m_hookTimer->setInterval(HookInterval);
     m_fetchTimer = new QTimer(this);
-    m_fetchTimer->setInterval(DefaultFetchInterval);
+    m_fetchTimer->setInterval(m_session.fetchInterval());
+    // A running fetch timer takes a new interval at once.
+    connect(&m_session, &TradeSession::linkSettingsChanged, this,
+        [this] { m_fetchTimer->setInterval(m_session.fetchInterval()); });
     connect(m_statusTimer, &QTimer::timeout, this, &LinkController::onStatusTick);
     connect(m_hookTimer, &QTimer::timeout, this, &LinkController::onHookTick);
     connect(m_fetchTimer, &QTimer::timeout, this, &LinkController::onFetchTick);
+    // Every change of the history table, whoever makes it, voids the applied history.
+    OrderTableModel *history = m_session.historyOrders();
+    const auto countChange = [this] { ++m_historyChanges; };
+    connect(history, &QAbstractItemModel::modelReset, this, countChange);
+    connect(history, &QAbstractItemModel::rowsInserted, this, countChange);
+    connect(history, &QAbstractItemModel::rowsRemoved, this, countChange);
+    connect(history, &QAbstractItemModel::dataChanged, this, countChange);
+    connect(history, &QAbstractItemModel::layoutChanged, this, countChange);
     m_statusTimer->start();
 }
 
@@ -119,14 +130,24 @@ std::optional<int> LinkController::endpointIdFromText(const QString &text)
     return id;
 }
 
+int LinkController::panelServerId() const
+{
+    return m_session.panelServerId();
+}
+
+int LinkController::mt4ServerId() const
+{
+    return m_session.mt4ServerId();
+}
+
+int LinkController::hookTimeId() const
+{
+    return m_session.hookTimeId();
+}
+
 int LinkController::fetchInterval() const
 {
     return m_fetchTimer->interval();
-}
-
-void LinkController::setFetchInterval(int ms)
-{
-    m_fetchTimer->setInterval(ms);
 }
 
 void LinkController::openEndpoints()
@@ -134,8 +155,8 @@ void LinkController::openEndpoints()
     // The panel reads slots 0 to 2 only: frames for any other slot are refused at once,
     // so nothing parked elsewhere can take the room trade information needs.
     KorvelLinkServerReadSlots(0, 2);
-    ServerCreate(m_panelServerId);
-    CreateClient(m_mt4ServerId);
+    ServerCreate(panelServerId());
+    CreateClient(mt4ServerId());
 }
 
 void LinkController::closeEndpoints()
@@ -151,8 +172,8 @@ void LinkController::toggleStarted()
 {
     const bool starting = !m_session.linkStarted();
     if (starting) {
-        SetServerID(m_panelServerId);
-        SetClientID(m_mt4ServerId);
+        SetServerID(panelServerId());
+        SetClientID(mt4ServerId());
         SetServerActive(1);
         m_ticksSinceRetake = 0;
         m_hookTimer->start();
@@ -173,7 +194,7 @@ bool LinkController::sendCommand(const QString &text)
 
 bool LinkController::sendCommandToMt4Server(const QString &text)
 {
-    return SendMessageToID(m_mt4ServerId, protocol::CommandSlot, text);
+    return SendMessageToID(mt4ServerId(), protocol::CommandSlot, text);
 }
 
 void LinkController::onStatusTick()
@@ -181,14 +202,14 @@ void LinkController::onStatusTick()
     if (!m_session.firstShowDone())
         return;
     retakePanelServerName();
-    m_session.setHookTimeRunning(CheckTargetServerRunning_ID(m_hookTimeId) != 0);
-    const bool mt4Running = CheckTargetServerRunning_ID(m_mt4ServerId) != 0;
+    m_session.setHookTimeRunning(CheckTargetServerRunning_ID(hookTimeId()) != 0);
+    const bool mt4Running = CheckTargetServerRunning_ID(mt4ServerId()) != 0;
     if (mt4Running)
-        SetClientID(m_mt4ServerId);
+        SetClientID(mt4ServerId());
     m_session.setMt4ServerRunning(mt4Running);
     if (!m_session.linkUp()) {
         // Emptied tables show emptied totals, not the figures of the orders just removed.
-        m_session.setQuote(QStringLiteral("Bid"), QStringLiteral("Ask"));
+        m_session.setQuote(QString(), QString()); // no quote
         m_session.openedOrders()->clear();
         m_session.historyOrders()->clear();
         m_session.setOpenedTotals(QStringLiteral("0"), QStringLiteral("0"));
@@ -207,7 +228,7 @@ void LinkController::retakePanelServerName()
     if (listening || ++m_ticksSinceRetake < RetakeEveryTicks)
         return;
     m_ticksSinceRetake = 0;
-    if (CheckTargetServerRunning_ID(m_panelServerId) == 0) {
+    if (CheckTargetServerRunning_ID(panelServerId()) == 0) {
         SetServerActive(1);
         m_session.setPanelServerNameTaken(KorvelLinkServerListening() == 0);
     }
@@ -263,9 +284,27 @@ void LinkController::applyOpenedOrders(const QString &text)
     }
 }
 
+// What follows the first section separator of an order list: the history section and
+// whatever may follow it, as a view into the message. Equal texts here mean an equal history;
+// finding it takes one short search, as the opened orders come first.
+QStringView LinkController::historySectionOf(const QString &text)
+{
+    const QString separator = QString::fromLatin1(protocol::SectionSeparator.data(), qsizetype(protocol::SectionSeparator.size()));
+    const qsizetype first = text.indexOf(separator);
+    return first < 0 ? QStringView() : QStringView(text).mid(first + separator.size());
+}
+
 void LinkController::applyHistoryOrders(const QString &text)
 {
     using protocol::OrderSection;
+    // A history that did not change since it was applied, to a table nothing else touched
+    // since, is not parsed or compared row by row again: with thousands of closed orders that
+    // is most of the tick's cost.
+    const QStringView history = historySectionOf(text);
+    if (!history.isEmpty() && m_historyChanges == m_historyChangesWhenApplied && history == m_appliedHistory) {
+        m_session.setHistoryTotals(QString::number(m_session.historyOrders()->count()), m_session.realizedProfitText());
+        return;
+    }
     const OrderSection section = protocol::orderSection(bytesOf(text), 2);
     OrderTableModel &model = *m_session.historyOrders();
     switch (section.kind) {
@@ -277,6 +316,8 @@ void LinkController::applyHistoryOrders(const QString &text)
     case OrderSection::Kind::Lines:
         OrderListSync::applyHistoryLines(model, textsOf(section.lines));
         m_session.setHistoryTotals(QString::number(model.count()), m_session.realizedProfitText());
+        m_appliedHistory = history.toString();
+        m_historyChangesWhenApplied = m_historyChanges;
         return;
     }
 }
@@ -307,8 +348,8 @@ void LinkController::applyTradeInfo(const QString &text)
     m_session.setAccountValues(textsOf(info.values));
     if (info.hookTimeField) {
         // The client is shared by every sender: aim it back at the MT4 server right away.
-        SendMessageToID(m_hookTimeId, protocol::CommandSlot, textOf(protocol::hookTimeForward(*info.hookTimeField)));
-        SetClientID(m_mt4ServerId);
+        SendMessageToID(hookTimeId(), protocol::CommandSlot, textOf(protocol::hookTimeForward(*info.hookTimeField)));
+        SetClientID(mt4ServerId());
     }
     m_session.setRealizedProfitText(textOf(info.realizedPL));
     if (info.digits)
@@ -329,8 +370,7 @@ void LinkController::applyTerminalStatus(const QString &text)
 {
     if (!protocol::isOnInit(bytesOf(text)))
         return;
-    m_session.resetLevels();
-    m_session.setSpeedPosition(SpeedKnobOnInit);
+    emit terminalStarted();
 }
 
 void LinkController::updatePendingButtons()

@@ -35,7 +35,7 @@ TradeCommands::TradeCommands(TradeSession &session, LinkController &link, QObjec
     , m_session(session)
     , m_link(link)
 {
-    connect(&m_session, &TradeSession::followsLineChanged, this, &TradeCommands::onFollowsLineChanged);
+    connect(&m_link, &LinkController::terminalStarted, this, &TradeCommands::onTerminalStarted);
 }
 
 TradeCommands::~TradeCommands() = default;
@@ -46,17 +46,24 @@ void TradeCommands::firstShow()
         return;
     m_session.setFirstShowDone();
     m_link.openEndpoints();
-    // Each flip sends its line command, so every line is shown and hidden once.
-    for (const Line line : { Line::TP, Line::TP, Line::SL, Line::SL, Line::PD, Line::PD })
-        m_session.setFollowsLine(line, !m_session.followsLine(line));
+    // Each box is flipped twice, so every line is shown and hidden once (the boxes start
+    // unticked) and every level ends editable at 0.
+    for (const Line line : { Line::TP, Line::SL, Line::PD }) {
+        const bool follows = m_session.followsLine(line);
+        setFollowsLine(line, !follows);
+        setFollowsLine(line, follows);
+    }
     m_link.toggleStarted();
-    m_session.resetLevels();
+    resetLevels();
     m_link.sendCommand(
         text(protocol::ResetTradePanel { protocol::speedValue(SpeedKnobMax, m_session.speedPosition()) }));
 }
 
-void TradeCommands::onFollowsLineChanged(Line line, bool follows)
+void TradeCommands::setFollowsLine(Line line, bool follows)
 {
+    if (m_session.followsLine(line) == follows)
+        return;
+    m_session.setFollowsLine(line, follows);
     if (follows) {
         m_link.sendCommand(text(protocol::LineCommand { line, LineAction::Show }));
         return;
@@ -65,7 +72,20 @@ void TradeCommands::onFollowsLineChanged(Line line, bool follows)
     m_link.sendCommand(text(protocol::LineCommand { line, LineAction::Hide }));
 }
 
-std::optional<QString> TradeCommands::placeMarketOrder(protocol::Side side)
+void Tradeprotocol::resetLevels()
+{
+    for (const Line line : { Line::TP, Line::SL, Line::PD })
+        setFollowsLine(line, false);
+    m_session.clearLevels();
+}
+
+void Tradeprotocol::onTerminalStarted()
+{
+    resetLevels();
+    m_session.setSpeedPosition(SpeedKnobOnInit);
+}
+
+std::optional<QString> Tradeprotocol::placeMarketOrder(protocol::Side side)
 {
     const double tp = m_session.level(Line::TP);
     const double sl = m_session.level(Line::SL);
@@ -99,7 +119,7 @@ void TradeCommands::toggleOrderMode()
     }
 }
 
-void TradeCommands::levelCaptionDoubleClicked(Line line)
+void TradeCommands::resetLineOrClearLevel(Line line)
 {
     if (m_session.followsLine(line))
         resetLine(line);
