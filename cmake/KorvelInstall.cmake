@@ -27,6 +27,7 @@ install(TARGETS korvel-link LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES
     $<TARGET_PROPERTY:korvel-link,SOURCE_DIR>/korvel_link.h
     $<TARGET_PROPERTY:korvel-link,SOURCE_DIR>/korvel_link_ext.h
+    $<TARGET_PROPERTY:korvel-link,SOURCE_DIR>/korvel_link_api.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvel)
 
 # pkg-config and CMake package files, both relocatable: they find the prefix from where

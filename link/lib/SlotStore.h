@@ -60,7 +60,13 @@ public:
     void readAllSlots();
 
     // The memory a text of this length costs once stored.
-    static std::size_t cost(std::size_t textLength);
+    // A string longer than its inline buffer takes a heap block of its length, a NUL and
+    // the allocator's own header, rounded to 16 bytes.
+    static constexpr std::size_t cost(std::size_t textLength)
+    {
+        const std::size_t heap = textLength > 15 ? (textLength + 1 + 16 + 15) / 16 * 16 : 0;
+        return sizeof(Message) + heap + kMessageOverhead;
+    }
 
     std::size_t storedBytes() const;
     std::uint64_t refusedCount() const;
