@@ -158,19 +158,24 @@ void SendToANeverAcceptingEndpoint(benchmark::State &state)
     unlink(path.c_str());
 }
 
-// A million messages, each in a slot of its own, stored and then read in the order they
-// came, as `korvel-link listen` does.
+// A million messages, each in a slot of its own, stored and read in the order they came,
+// as `korvel-link listen` does: 50,000 slots waiting at a time (what the store's bound
+// lets through when every one costs a slot), twenty times over.
 void MillionDistinctSlots(benchmark::State &state)
 {
+    constexpr std::int32_t kWaiting = 50000;
     for (auto _ : state) {
         korvel::link::SlotStore store;
-        for (std::int32_t slot = 0; slot < 1000000; ++slot)
-            store.push(slot, "x");
-        std::int32_t slot = 0;
         std::size_t read = 0;
-        while (store.waitForMessage(std::chrono::milliseconds(0), slot)) {
-            benchmark::DoNotOptimize(store.takeHead(slot));
-            ++read;
+        for (std::int32_t first = 0; first < 1000000; first += kWaiting) {
+            for (std::int32_t slot = first; slot < first + kWaiting; ++slot)
+                if (store.push(slot, "x") != korvel::link::SlotStore::PushResult::Stored)
+                    state.SkipWithError("refused");
+            std::int32_t slot = 0;
+            while (store.waitForMessage(std::chrono::milliseconds(0), slot)) {
+                benchmark::DoNotOptimize(store.takeHead(slot));
+                ++read;
+            }
         }
         if (read != 1000000)
             state.SkipWithError("messages missing");

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -28,7 +28,7 @@ public:
     static constexpr std::size_t kMaxSlotBytes = kMaxStoredBytes / 3;
     // The bookkeeping of one message and of one slot in use, beside the text itself.
     static constexpr std::size_t kMessageOverhead = 64;
-    static constexpr std::size_t kSlotOverhead = 1024;
+    static constexpr std::size_t kSlotOverhead = 128;
 
     enum class PushResult
     {
@@ -93,7 +93,7 @@ private:
     };
     struct Slot
     {
-        std::deque<Message> messages;
+        std::list<Message> messages; // one allocation per message: most slots hold one
         std::size_t bytes = 0;
     };
 
