@@ -14,7 +14,8 @@ export XDG_RUNTIME_DIR=$runtime
 
 status=0
 if unshare -n true 2>/dev/null; then
-    unshare -n "$@" || status=$?
+    # The loopback of a new namespace starts down; the link also listens on it (TCP).
+    unshare -n sh -c 'ip link set lo up 2>/dev/null; exec "$@"' isolated "$@" || status=$?
 else
     echo "isolated.sh: no private network namespace here; running with the shared one" >&2
     "$@" || status=$?

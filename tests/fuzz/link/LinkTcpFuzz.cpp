@@ -119,7 +119,7 @@ std::string readToEnd(int fd)
 
 void drain(korvel_link_server *server)
 {
-    std::vector<char> buffer(17 * 1024 * 1024);
+    static std::vector<char> buffer(17 * 1024 * 1024); // once: zeroing it per input would dominate
     std::int32_t slot = 0;
     while (korvel_link_server_wait(server, 0, &slot) == 1) {
         std::uint32_t length = 0;
