@@ -79,8 +79,13 @@ bool FrameDecoder::feed(const char *data, std::size_t size, const FrameSink &sin
         const std::size_t take = std::min<std::size_t>(size, m_length - have);
         if (m_skipping)
             m_skipped += std::uint32_t(take);
-        else
+        else {
+            // Grows geometrically but never past the declared length, so what a
+            // half-received frame holds is what it is charged.
+            if (m_text.size() + take > m_text.capacity())
+                m_text.reserve(std::min<std::size_t>(std::max(m_text.capacity() * 2, m_text.size() + take), m_length));
             m_text.append(data, take);
+        }
         data += take;
         size -= take;
         if (have + take == m_length) {

@@ -328,7 +328,10 @@ std::optional<Rendezvous> readRendezvous(const std::string &path)
     struct stat info {};
     char buffer[kMaxFileSize];
     ssize_t got = -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0)
+    // The folder is closed to others, so the file's own read bits do not matter (a
+    // Windows program under wine writes it with the default mode); nobody else may have
+    // written it.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 022) == 0)
         got = ::read(fd, buffer, sizeof buffer);
     ::close(fd);
     if (got < 0 || std::size_t(got) >= sizeof buffer)

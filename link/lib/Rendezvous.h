@@ -49,7 +49,7 @@ std::string socketPath(const std::string &folder, std::int32_t id);
 // this user only.
 bool writeRendezvous(const std::string &path, const Rendezvous &rendezvous, std::string &error);
 // Reads a rendezvous file of this user; nothing when it is missing, unreadable, not a
-// plain file, not the user's own, open to others or malformed.
+// plain file, not the user's own, writable by others or malformed.
 std::optional<Rendezvous> readRendezvous(const std::string &path);
 // Removes the file only while it still holds these secrets, so a successor's file stays.
 void removeRendezvous(const std::string &path, const Rendezvous &mine);

@@ -111,8 +111,11 @@ public:
                 return false;
             }
             if (!tcp.valid()) {
-                // The socket file alone still serves every local peer but a Windows one.
-                m_log("Link: endpoint " + std::to_string(id) + " listens on its socket file only: " + tcpError);
+                // The socket file alone still serves every local peer but a Windows one;
+                // said once, as the cause (no loopback) rarely goes away by itself.
+                if (!m_saidUnixOnly)
+                    m_log("Link: endpoint " + std::to_string(id) + " listens on its socket file only: " + tcpError);
+                m_saidUnixOnly = true;
                 names.rendezvousPath.clear();
             }
         }
@@ -576,6 +579,7 @@ private:
     ServerHooks m_hooks;
     Logger m_log;
     unsigned m_transports;
+    bool m_saidUnixOnly = false;
     net::NetworkUse m_network;
     net::Waker m_waker;
     std::thread m_thread;

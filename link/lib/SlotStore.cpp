@@ -6,14 +6,6 @@
 
 namespace korvel::link {
 
-std::size_t SlotStore::cost(std::size_t textLength)
-{
-    // A string longer than its inline buffer takes a heap block of its length, a NUL and
-    // the allocator's own header, rounded to 16 bytes.
-    const std::size_t heap = textLength > 15 ? (textLength + 1 + 16 + 15) / 16 * 16 : 0;
-    return sizeof(Message) + heap + kMessageOverhead;
-}
-
 SlotStore::PushResult SlotStore::refuse(RefusalReason why, RefusalReason *reason)
 {
     ++m_refused;

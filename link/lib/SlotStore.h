@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -28,7 +28,7 @@ public:
     static constexpr std::size_t kMaxSlotBytes = kMaxStoredBytes / 3;
     // The bookkeeping of one message and of one slot in use, beside the text itself.
     static constexpr std::size_t kMessageOverhead = 64;
-    static constexpr std::size_t kSlotOverhead = 1024;
+    static constexpr std::size_t kSlotOverhead = 128;
 
     enum class PushResult
     {
@@ -60,7 +60,13 @@ public:
     void readAllSlots();
 
     // The memory a text of this length costs once stored.
-    static std::size_t cost(std::size_t textLength);
+    // A string longer than its inline buffer takes a heap block of its length, a NUL and
+    // the allocator's own header, rounded to 16 bytes.
+    static constexpr std::size_t cost(std::size_t textLength)
+    {
+        const std::size_t heap = textLength > 15 ? (textLength + 1 + 16 + 15) / 16 * 16 : 0;
+        return sizeof(Message) + heap + kMessageOverhead;
+    }
 
     std::size_t storedBytes() const;
     std::uint64_t refusedCount() const;
@@ -87,7 +93,7 @@ private:
     };
     struct Slot
     {
-        std::deque<Message> messages;
+        std::list<Message> messages; // one allocation per message: most slots hold one
         std::size_t bytes = 0;
     };
 

@@ -8,6 +8,7 @@
 #include "Endpoint.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -55,10 +56,28 @@ void defaultLog(void *, const char *line)
 // a waiter in KorvelLinkWaitMessage keeps its slots alive across ServerDestroy; the client
 // so DestroyClient can let it deliver what is queued outside the lock. Nothing here is
 // created before the first call, so loading the library starts no thread.
-std::mutex g_mutex;
-std::shared_ptr<Server> g_server;
-std::shared_ptr<Client> g_client;
+//
+// The holders are never destroyed by the runtime: a DLL's static destructors run after
+// Windows has ended the process's other threads, where joining them would hang. On POSIX
+// the default server and client are shut down cleanly at exit instead, which also
+// removes their files; elsewhere a file left behind is recognised as stale and replaced.
+std::mutex &g_mutex = *new std::mutex;
+std::shared_ptr<Server> &g_server = *new std::shared_ptr<Server>;
+std::shared_ptr<Client> &g_client = *new std::shared_ptr<Client>;
 std::optional<std::pair<std::int32_t, std::int32_t>> g_readSlots;
+
+void shutDownAtExit()
+{
+#if !defined(_WIN32)
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        std::atexit([] {
+            ServerDestroy();
+            DestroyClient();
+        });
+    });
+#endif
+}
 
 unsigned transportsFrom(std::uint32_t flags)
 {
@@ -87,6 +106,7 @@ void ServerCreate(int32_t id)
         g_server->setId(id);
         return;
     }
+    shutDownAtExit();
     g_server = std::make_shared<Server>(id, Logger(defaultLog, nullptr));
     if (g_readSlots)
         g_server->slots().setReadSlots(g_readSlots->first, g_readSlots->second);
@@ -141,8 +161,10 @@ void CreateClient(int32_t id)
     const std::lock_guard lock(g_mutex);
     if (g_client)
         g_client->setTarget(id);
-    else
+    else {
+        shutDownAtExit();
         g_client = std::make_shared<Client>(id, Logger(defaultLog, nullptr));
+    }
 }
 
 void SetClientID(int32_t id)

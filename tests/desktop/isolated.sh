@@ -14,7 +14,8 @@ trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR=$runtime
 
 # Inside the namespaces: a fresh /run/user holding only this user's private folder.
-private_run_user='mkdir -p /run/user && mount -t tmpfs -o mode=755 tmpfs /run/user &&
+# The loopback of a new network namespace starts down; the link also listens on it (TCP).
+private_run_user='ip link set lo up 2>/dev/null; mkdir -p /run/user && mount -t tmpfs -o mode=755 tmpfs /run/user &&
     mkdir -m 700 "/run/user/$(id -u)" && exec "$@"'
 
 status=0
@@ -22,7 +23,7 @@ if unshare -n -m true 2>/dev/null; then
     unshare -n -m bash -c "$private_run_user" isolated.sh "$@" || status=$?
 elif unshare -n true 2>/dev/null; then
     echo "isolated.sh: no private mount namespace here; the runs share one single-instance lock" >&2
-    unshare -n "$@" || status=$?
+    unshare -n sh -c 'ip link set lo up 2>/dev/null; exec "$@"' isolated "$@" || status=$?
 else
     echo "isolated.sh: no private network namespace here; running with the shared one" >&2
     "$@" || status=$?

@@ -150,10 +150,16 @@ TEST_P(IdleConnections, DoNotStopTheEndpointAndAreClosedAfterAWhile)
     ASSERT_EQ(korvel_link_server_open(id, 0, nullptr, nullptr, &server), KORVEL_LINK_OK);
     ASSERT_EQ(korvel_link_server_open(other, 0, nullptr, nullptr, &elsewhere), KORVEL_LINK_OK);
 
+    // As fast as the server accepts them: a full backlog is tried again a little later.
     std::vector<int> idle;
-    for (int i = 0; i < GetParam(); ++i)
-        if (const int fd = idleConnection(id); fd >= 0)
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    for (int i = 0; i < GetParam() && std::chrono::steady_clock::now() < until;) {
+        if (const int fd = idleConnection(id); fd >= 0) {
             idle.push_back(fd);
+            ++i;
+        } else
+            std::this_thread::sleep_for(1ms);
+    }
     ASSERT_GE(idle.size(), 500u);
 
     // No spinning while they wait, and the endpoint still takes messages from new peers.

@@ -235,7 +235,7 @@ TEST(LinkTcp, AStaleFileIsReplacedAndALiveOneKeepsItsId)
     }
 }
 
-TEST(LinkTcp, AClientIgnoresARendezvousFileOthersCouldReadOrALink)
+TEST(LinkTcp, AClientIgnoresARendezvousFileOthersCouldWriteOrALink)
 {
     const std::int32_t id = uniqueId(22);
     Server server(id);
@@ -244,8 +244,14 @@ TEST(LinkTcp, AClientIgnoresARendezvousFileOthersCouldReadOrALink)
     const auto found = readRendezvousFile(id);
     ASSERT_TRUE(found);
 
+    // Written by a Windows program under wine, the file has the default mode; the folder
+    // keeps others out.
     chmod(rendezvousPath(id).c_str(), 0644);
-    EXPECT_EQ(korvel_link_client_running(client.handle, id), 0);
+    EXPECT_EQ(korvel_link_client_running(client.handle, id), 1);
+    for (const mode_t mode : { 0620, 0602 }) {
+        chmod(rendezvousPath(id).c_str(), mode);
+        EXPECT_EQ(korvel_link_client_running(client.handle, id), 0) << std::oct << mode;
+    }
     EXPECT_EQ(client.send(id + 1, 0, "x"), KORVEL_LINK_E_NOT_RUNNING);
 
     chmod(rendezvousPath(id).c_str(), 0600);
