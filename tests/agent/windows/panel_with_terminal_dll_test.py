@@ -40,6 +40,9 @@ def main():
         stdout=subprocess.PIPE,
         stderr=subprocess.STDOUT,
         text=True,
+        # Files a Windows program creates get their Unix mode from wine's umask: with the usual
+        # 022 the rendezvous file would be readable by others and the panel refuses it.
+        preexec_fn=lambda: os.umask(0o077),
     )
     threading.Thread(target=lambda: [lines.put(line.rstrip("\n")) for line in agent.stdout], daemon=True).start()
     seen = []

@@ -25,17 +25,10 @@ export KORVEL_ROOT=$root
 source "$root/scripts/windows/terminal.sh"
 build_terminal_dll "$arch" "$build" >/dev/null
 
-# A runtime folder of its own (the panel's single-instance lock and the rendezvous files),
-# and a private network namespace with its loopback up for TCP where namespaces are allowed.
+# A runtime folder of its own: the panel's single-instance lock and the link's socket and
+# rendezvous files live there, so this run meets no other.
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR=$runtime
-run=("$root/tests/desktop/with-desktop.sh" python3 "$here/panel_with_terminal_dll_test.py" "$loader" "$build" "$panel")
-status=0
-if unshare -n true 2>/dev/null; then
-    unshare -n bash -c 'ip link set lo up && exec "$@"' run-panel-test "${run[@]}" || status=$?
-else
-    "${run[@]}" || status=$?
-fi
-exit "$status"
+"$root/tests/desktop/with-desktop.sh" python3 "$here/panel_with_terminal_dll_test.py" "$loader" "$build" "$panel"
