@@ -11,6 +11,7 @@ packages=(
     python3 desktop-file-utils lintian
     openbox xdotool x11-utils imagemagick
     clang libclang-rt-14-dev clang-format
+    ccache
 )
 
 missing=()

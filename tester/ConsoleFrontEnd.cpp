@@ -8,9 +8,23 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace {
+
+// "yyyy.mm.dd" and "hh:mm" to epoch seconds.
+std::optional<std::int64_t> jumpTime(const std::string &date, const std::string &clock)
+{
+    const auto day = TextFormat::parseDate(date);
+    if (!day || clock.size() != 5 || clock[2] != ':')
+        return std::nullopt;
+    const auto hours = TextFormat::parseUnsigned(std::string_view(clock).substr(0, 2));
+    const auto minutes = TextFormat::parseUnsigned(std::string_view(clock).substr(3, 2));
+    if (!hours || !minutes || *hours > 23 || *minutes > 59)
+        return std::nullopt;
+    return *day + *hours * 3600 + *minutes * 60;
+}
 
 class Console
 {
@@ -52,8 +66,8 @@ private:
     void handleLine(const std::string &line)
     {
         std::istringstream words(line);
-        std::string command, argument;
-        words >> command >> argument;
+        std::string command, argument, clock;
+        words >> command >> argument >> clock;
         if (command.empty())
             return;
         TesterEngine &engine = m_session.engine();
@@ -69,6 +83,12 @@ private:
             m_loop.setPaused(true);
         } else if (command == "resume") {
             m_loop.setPaused(false);
+        } else if (command == "jump") {
+            const auto time = jumpTime(argument, clock);
+            if (!time)
+                std::cout << "usage: jump yyyy.mm.dd hh:mm\n";
+            else
+                m_loop.jumpTo(*time);
         } else if (command == "tick") {
             m_loop.stepTick();
         } else if (command == "bar") {
@@ -80,7 +100,8 @@ private:
         } else if (command == "quit") {
             m_quit = true;
         } else {
-            std::cout << "commands: tp PRICE, sl PRICE, pd PRICE, pause, resume, tick, bar, status, report, quit\n";
+            std::cout << "commands: tp PRICE, sl PRICE, pd PRICE, pause, resume, tick, bar, jump yyyy.mm.dd hh:mm, "
+                         "status, report, quit\n";
         }
         for (const std::string &journalLine : engine.takeJournal())
             std::cout << journalLine << '\n';

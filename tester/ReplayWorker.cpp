@@ -6,6 +6,18 @@
 #include <chrono>
 #include <iostream>
 
+namespace {
+
+// Keeps the newest few notices for the window: older ones would flash by unread anyway.
+void keepNotice(TesterSnapshot &snapshot, Notice &&notice)
+{
+    if (snapshot.newNotices.size() >= 8)
+        snapshot.newNotices.erase(snapshot.newNotices.begin());
+    snapshot.newNotices.push_back(std::move(notice));
+}
+
+} // namespace
+
 ReplayWorker::ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
     const AccountSettings &account, bool waitForPanel)
     : m_session(std::move(bars), symbol, account)
@@ -62,6 +74,13 @@ void ReplayWorker::moveLine(LineKind line, double price, bool final)
     post({ Command::MoveLine, line, price, final });
 }
 
+void ReplayWorker::jumpTo(std::int64_t time)
+{
+    Command command { Command::Jump };
+    command.time = time;
+    post(command);
+}
+
 void ReplayWorker::post(const Command &command)
 {
     {
@@ -79,11 +98,14 @@ bool ReplayWorker::take(TesterSnapshot &out)
     m_changed = false;
     std::vector<CurvePoint> curve = std::move(m_snapshot.newCurve);
     std::vector<std::string> journal = std::move(m_snapshot.newJournal);
+    std::vector<Notice> notices = std::move(m_snapshot.newNotices);
     m_snapshot.newCurve.clear();
     m_snapshot.newJournal.clear();
+    m_snapshot.newNotices.clear();
     out = m_snapshot;
     out.newCurve = std::move(curve);
     out.newJournal = std::move(journal);
+    out.newNotices = std::move(notices);
     return true;
 }
 
@@ -115,6 +137,7 @@ void ReplayWorker::apply(const Command &command)
     case Command::StepTick: m_loop.stepTick(); break;
     case Command::StepBar: m_loop.stepBar(); break;
     case Command::MoveLine: m_session.engine().moveLine(command.line, command.price, !command.final); break;
+    case Command::Jump: m_loop.jumpTo(command.time); break;
     }
 }
 
@@ -126,9 +149,12 @@ void ReplayWorker::print(const std::string &line)
 
 void ReplayWorker::publish()
 {
+    std::vector<Notice> notices = m_session.engine().takeNotices();
     const TesterEngine &engine = m_session.engine();
     const std::vector<CurvePoint> &curve = m_session.curve();
     std::lock_guard lock(m_mutex);
+    for (Notice &notice : notices)
+        keepNotice(m_snapshot, std::move(notice));
     TesterSnapshot &s = m_snapshot;
     s.point = m_session.point();
     s.bid = engine.bid();

@@ -31,6 +31,7 @@ struct TesterSnapshot
     // Since the previous take:
     std::vector<CurvePoint> newCurve;
     std::vector<std::string> newJournal;
+    std::vector<Notice> newNotices;
 };
 
 // Runs the replay and the link on a thread of their own, so the window's painting never
@@ -53,6 +54,8 @@ public:
     void stepBar();
     // A chart line dragged to a price; `final` on the release, which is journalled.
     void moveLine(LineKind line, double price, bool final);
+    // Plays up to the first bar at or after the time, then pauses.
+    void jumpTo(std::int64_t time);
 
     // Moves what changed since the last take into `out`; false when nothing did.
     bool take(TesterSnapshot &out);
@@ -67,10 +70,12 @@ private:
             StepTick,
             StepBar,
             MoveLine,
+            Jump,
         } kind;
         LineKind line = LineKind::TakeProfit;
         double price = 0;
         bool final = false;
+        std::int64_t time = 0;
     };
 
     void post(const Command &command);

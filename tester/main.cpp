@@ -2,15 +2,18 @@
 // korvel-tester: replays price history and plays the terminal agent for the panel. With a
 // display it opens the tester window; headless, the console is its face.
 #include "ConsoleFrontEnd.h"
+#include "DataSniffing.h"
 #include "LinkLoop.h"
 #include "PriceSeries.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
+#include "window/StartupError.h"
 #include "window/TesterWindowApp.h"
 
 #include <korvel_link.h>
 #include <korvel_link_ext.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -27,12 +30,16 @@ void onSignal(int)
     stopRequested = 1;
 }
 
-std::vector<Bar> loadBars(const TesterOptions &options, std::string &error)
+std::vector<Bar> loadBars(const TesterOptions &options, std::string &error, int &decimals)
 {
     if (options.dataFile.empty()) {
         // A trading week of one-minute bars, Monday to Friday.
         const std::int64_t start = TextFormat::toEpoch(2024, 1, 15, 0, 0).value_or(0);
         return generateBars(options.seed, 5 * 1440, 1.08500, options.symbol.digits, start);
+    }
+    if (const std::string problem = DataSniffing::checkDataPath(options.dataFile); !problem.empty()) {
+        error = options.dataFile + ": " + problem;
+        return {};
     }
     std::ifstream file(options.dataFile, std::ios::binary);
     if (!file) {
@@ -42,6 +49,7 @@ std::vector<Bar> loadBars(const TesterOptions &options, std::string &error)
     CsvResult result = loadCsvBars(file);
     if (!result.error.empty())
         error = options.dataFile + ": " + result.error;
+    decimals = result.decimals;
     return std::move(result.bars);
 }
 
@@ -62,7 +70,7 @@ void printLine(const std::string &line)
 int main(int argc, char **argv)
 {
     if (argc == 2 && std::string(argv[1]) == "--version") {
-        std::cout << "korvel-tester " KORVEL_VERSION "\n";
+        std::cout << "korvel-tester " KORVEL_VERSION "\n" KORVEL_LICENSE_NOTICE;
         return 0;
     }
     const OptionsResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -70,23 +78,27 @@ int main(int argc, char **argv)
         std::cerr << "korvel-tester: " << parsed.error << std::endl;
         return 2;
     }
-    const TesterOptions &options = parsed.options;
+    TesterOptions options = parsed.options;
     if (options.help) {
         std::cout << helpText()
                   << "\nOther:\n  --help, -h        show this help\n  --version         show the version\n";
         return 0;
     }
+    const bool windowed = !options.headless && hasDisplay();
     std::string error;
-    auto bars
-        = std::make_shared<const std::vector<Bar>>(selectRange(loadBars(options, error), options.from, options.to));
+    int decimals = options.symbol.digits;
+    auto bars = std::make_shared<const std::vector<Bar>>(
+        selectRange(loadBars(options, error, decimals), options.from, options.to));
+    if (error.empty() && bars->empty())
+        error = "no bars in the chosen date range";
     if (!error.empty()) {
-        std::cerr << "korvel-tester: " << error << std::endl;
+        reportStartupError(argc, argv, error, windowed);
         return 1;
     }
-    if (bars->empty()) {
-        std::cerr << "korvel-tester: no bars in the chosen date range" << std::endl;
-        return 1;
-    }
+    // Prices written with three decimals (USDJPY) are quoted in thousandths: the spread and
+    // every price the panel sends follow the data unless --digits says otherwise.
+    if (!options.digitsGiven)
+        options.symbol.digits = std::clamp(decimals, 0, 8);
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -96,12 +108,23 @@ int main(int argc, char **argv)
     KorvelLinkServerReadSlots(0, 1);
     ServerCreate(options.ownId);
     SetServerActive(1);
+    if (KorvelLinkServerListening() == 0) {
+        // Another tester (or terminal agent) holds the ID: this one neither plays nor sends,
+        // so the panel linked to the other one is left alone.
+        ServerDestroy();
+        reportStartupError(argc, argv,
+            "endpoint ID " + std::to_string(options.ownId)
+                + " is taken: another tester or terminal agent is running with it. Close it, or start this one "
+                  "with --id N and set the panel's MT4 Server ID to N.",
+            windowed);
+        return 1;
+    }
     CreateClient(options.panelId);
     std::cout << "korvel-tester: " << options.symbol.name << ", endpoint " << options.ownId << ", panel "
               << options.panelId << (options.waitForPanel ? "; waiting for the panel" : "") << std::endl;
 
     int status = 0;
-    if (options.headless || !hasDisplay()) {
+    if (!windowed) {
         ReplaySession session(bars, options.symbol, options.account);
         LinkLoop loop(session, options.waitForPanel, printLine);
         status = runConsole(session, loop, stopRequested);

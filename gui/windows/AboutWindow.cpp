@@ -56,6 +56,15 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_ui.webSiteLink->setCursor(Qt::PointingHandCursor);
     WidgetStyle::setTextColor(m_ui.webSiteLink, Colors::fromBgr(kLinkNormal));
     m_ui.webSiteLink->installEventFilter(this);
+
+    // Qt is used under the LGPL, which asks that users be told so and which version.
+    m_ui.licenseLabel
+        = new QLabel(QStringLiteral("Free software under the MIT licence. Uses Qt %1 under the GNU LGPL v3.")
+                         .arg(QString::fromLatin1(qVersion())),
+            this);
+    m_ui.licenseLabel->setObjectName(QStringLiteral("licenseLabel"));
+    m_ui.licenseLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_ui.licenseLabel->setGeometry(0, 452, kWidth, 24);
 }
 
 AboutWindow::~AboutWindow() = default;

@@ -18,6 +18,7 @@ Texts are single lines of ASCII; fields are joined by commas.
 """
 import ctypes
 import os
+import sysconfig
 
 __all__ = ["Link", "load_library"]
 
@@ -26,10 +27,15 @@ _SONAME = "libkorvel-link.so.1"
 
 def load_library(path=None):
     """Loads the link library: the given path, else $KORVEL_LINK_LIBRARY, else the one
-    installed next to this module (PREFIX/lib), else the system's search path."""
+    installed with this module (PREFIX/lib/<multiarch triplet> or PREFIX/lib), else the
+    system's search path."""
     candidates = [path, os.environ.get("KORVEL_LINK_LIBRARY")]
     here = os.path.dirname(os.path.abspath(__file__))
-    candidates.append(os.path.normpath(os.path.join(here, "..", "..", "..", _SONAME)))
+    libdir = os.path.normpath(os.path.join(here, "..", "..", ".."))
+    multiarch = sysconfig.get_config_var("MULTIARCH")
+    if multiarch:
+        candidates.append(os.path.join(libdir, multiarch, _SONAME))
+    candidates.append(os.path.join(libdir, _SONAME))
     candidates.append(_SONAME)
     for candidate in candidates:
         if not candidate or (os.sep in candidate and not os.path.exists(candidate)):

@@ -7,7 +7,9 @@
 
 #include <memory>
 
+class Banner;
 class ChartWidget;
+class JournalMarker;
 class CurveWidget;
 class ResultsPane;
 class QComboBox;
@@ -28,6 +30,7 @@ public:
         double startBalance, QWidget *parent = nullptr);
 
     ChartWidget *chart() const { return m_chart; }
+    Banner *banner() const { return m_banner; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -53,6 +56,9 @@ private:
     QPushButton *m_playButton;
     QPushButton *m_barButton;
     QPushButton *m_tickButton;
+    QPushButton *m_jumpButton;
+    Banner *m_banner;
+    JournalMarker *m_journalMarker;
     QComboBox *m_timeframe;
     QLabel *m_speed;
     QLabel *m_time;

@@ -152,7 +152,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (command == "--version") {
-        std::cout << "korvel-link " KORVEL_VERSION "\n";
+        std::cout << "korvel-link " KORVEL_VERSION "\n" KORVEL_LICENSE_NOTICE;
         return 0;
     }
 
