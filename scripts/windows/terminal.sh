@@ -3,7 +3,7 @@
 # korvel_link.dll for 32-bit terminals (i686) and for 64-bit ones (x86_64), and the Expert
 # Advisor, laid out as they are copied into a terminal's data folder.
 #
-#   build_terminal_dll ARCH BUILD_DIR   builds korvel_link.dll (and its test program)
+#   build_terminal_dll ARCH BUILD_DIR   builds korvel_link.dll (and its test programs)
 #   install_terminal DIST               builds both and copies them under DIST
 
 # Configures and builds the terminal DLL for one architecture (i686 or x86_64) with the
@@ -14,7 +14,7 @@ build_terminal_dll() {
         -DKORVEL_LINK_ONLY=ON -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=OFF \
         -DCMAKE_TOOLCHAIN_FILE="$KORVEL_ROOT/cmake/mingw-$arch.cmake" \
         ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} >/dev/null
-    cmake --build "$dir" -j"${KORVEL_JOBS:-2}" --target korvel-terminal-dll terminal-dll-test
+    cmake --build "$dir" -j"${KORVEL_JOBS:-2}" --target korvel-terminal-dll terminal-dll-test panel-agent
 }
 
 # DIST/MQL4/Libraries/korvel_link.dll and DIST/MQL4/Experts/KorvelAgent.mq4 for the 32-bit
