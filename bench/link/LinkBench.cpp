@@ -185,7 +185,12 @@ void MillionDistinctSlots(benchmark::State &state)
 } // namespace
 
 BENCHMARK(RawUnixStreamRoundTrip)->UseRealTime()->Iterations(20000);
-BENCHMARK(LinkRoundTrip)->UseRealTime()->Iterations(20000)->ArgName("transports")->Arg(KORVEL_LINK_UNIX)->Arg(KORVEL_LINK_TCP);
+BENCHMARK(LinkRoundTrip)
+    ->UseRealTime()
+    ->Iterations(20000)
+    ->ArgName("transports")
+    ->Arg(KORVEL_LINK_UNIX)
+    ->Arg(KORVEL_LINK_TCP);
 BENCHMARK(SendToANeverAcceptingEndpoint)->UseRealTime();
 BENCHMARK(MillionDistinctSlots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

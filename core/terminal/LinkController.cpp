@@ -289,7 +289,8 @@ void LinkController::applyOpenedOrders(const QString &text)
 // finding it takes one short search, as the opened orders come first.
 QStringView LinkController::historySectionOf(const QString &text)
 {
-    const QString separator = QString::fromLatin1(protocol::SectionSeparator.data(), qsizetype(protocol::SectionSeparator.size()));
+    const QString separator
+        = QString::fromLatin1(protocol::SectionSeparator.data(), qsizetype(protocol::SectionSeparator.size()));
     const qsizetype first = text.indexOf(separator);
     return first < 0 ? QStringView() : QStringView(text).mid(first + separator.size());
 }

@@ -272,8 +272,8 @@ private:
             return;
         target.dropping = true;
         // One line per run: further drops stay quiet until the endpoint takes a frame.
-        m_log("Link: dropped " + std::to_string(dropped) + (dropped == 1 ? " message" : " messages")
-            + " to endpoint " + std::to_string(id) + ": " + why);
+        m_log("Link: dropped " + std::to_string(dropped) + (dropped == 1 ? " message" : " messages") + " to endpoint "
+            + std::to_string(id) + ": " + why);
     }
 
     void disconnect(Target &target, std::vector<Settled> &settled, std::int32_t id = 0)
@@ -284,8 +284,8 @@ private:
         // Frames written on a connection that closed before their verdict came. A server
         // answers every sync request it read before it closes, so these were not taken;
         // when it is gone, that is because it stopped running.
-        const bool gone = !target.awaiting.empty() && id != 0
-            && connectEndpoint(id, m_transports).state == ConnectState::Absent;
+        const bool gone
+            = !target.awaiting.empty() && id != 0 && connectEndpoint(id, m_transports).state == ConnectState::Absent;
         for (Awaiting &a : target.awaiting)
             settled.push_back({ std::move(a.done), gone ? SendOutcome::NotRunning : SendOutcome::Dropped });
         target.awaiting.clear();

@@ -11,9 +11,8 @@ Server::Server(std::int32_t id, Logger log, unsigned transports)
 {
     ServerHooks hooks;
     hooks.frame = [this](std::int32_t slot, std::string &&text) { return store(slot, std::move(text)); };
-    hooks.mayBuffer = [this](std::size_t partial) {
-        return m_slots.storedBytes() + partial <= SlotStore::kMaxStoredBytes;
-    };
+    hooks.mayBuffer
+        = [this](std::size_t partial) { return m_slots.storedBytes() + partial <= SlotStore::kMaxStoredBytes; };
     hooks.reads = [this](std::int32_t slot) { return m_slots.reads(slot); };
     hooks.skipped = [this](std::int32_t slot) {
         SlotStore::RefusalReason reason {};
@@ -81,8 +80,8 @@ void Server::logRefusal(std::int32_t slot, std::optional<SlotStore::RefusalReaso
     if (runStarted) {
         const SlotStore::RefusalReason reason = *runStarted;
         const char *why = reason == SlotStore::RefusalReason::UnreadSlot ? " that it does not read"
-            : reason == SlotStore::RefusalReason::SlotFull                ? " that holds its full share of unread messages"
-                                                                          : "; it holds 64 MiB of unread messages";
+            : reason == SlotStore::RefusalReason::SlotFull ? " that holds its full share of unread messages"
+                                                           : "; it holds 64 MiB of unread messages";
         m_log("Link: server ID " + std::to_string(m_id.load()) + " refuses messages for slot " + std::to_string(slot)
             + why + " (" + std::to_string(m_slots.refusedCount()) + " refused so far)");
     }
@@ -124,7 +123,8 @@ SendOutcome Client::send(std::int32_t id, std::int32_t slot, std::string_view te
 {
     auto outcome = std::make_shared<std::promise<SendOutcome>>();
     std::future<SendOutcome> result = outcome->get_future();
-    post(id, slot, text, [outcome](SendOutcome o) { outcome->set_value(o); }, true);
+    post(
+        id, slot, text, [outcome](SendOutcome o) { outcome->set_value(o); }, true);
     // The sender settles every frame within the send bound, or when it is destroyed.
     return result.get();
 }

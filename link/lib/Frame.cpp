@@ -48,8 +48,8 @@ std::string encodeFrame(std::int32_t slot, std::string_view text)
     return frame;
 }
 
-bool FrameDecoder::feed(const char *data, std::size_t size, const FrameSink &sink, const SyncSink *syncSink,
-    const SkipSink *skipSink)
+bool FrameDecoder::feed(
+    const char *data, std::size_t size, const FrameSink &sink, const SyncSink *syncSink, const SkipSink *skipSink)
 {
     while (size > 0) {
         if (m_headerFill < kFrameHeaderSize) {

@@ -55,8 +55,8 @@ bool tooManyFiles(int error)
 std::string errorText(int error)
 {
     char text[256] = {};
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, DWORD(error),
-        0, text, sizeof text, nullptr);
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, DWORD(error), 0,
+        text, sizeof text, nullptr);
     std::string result(text, n);
     while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == '.'))
         result.pop_back();
@@ -118,8 +118,7 @@ Waker::Waker()
     int length = sizeof address;
     if (!s.valid() || ::bind(s.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
         || ::getsockname(s.get(), reinterpret_cast<sockaddr *>(&address), &length) != 0
-        || ::connect(s.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || !setNonBlocking(s.get()))
+        || ::connect(s.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || !setNonBlocking(s.get()))
         return;
     m_socket = std::move(s);
 }

@@ -65,8 +65,7 @@ bool takeLine(std::string_view &text, std::string_view key, std::string_view &va
     return !value.empty();
 }
 
-template <typename T>
-bool number(std::string_view text, T &value)
+template <typename T> bool number(std::string_view text, T &value)
 {
     if (text.empty() || text[0] == '0' || text.size() > 10)
         return false;
@@ -96,8 +95,7 @@ std::optional<Rendezvous> parseRendezvous(std::string_view text)
         || !takeLine(text, "pid", pid) || !takeLine(text, "client-proof", client)
         || !takeLine(text, "server-proof", server) || !text.empty())
         return std::nullopt;
-    if (!number(port, r.port) || !number(pid, r.pid) || !unhex(client, r.clientProof)
-        || !unhex(server, r.serverProof))
+    if (!number(port, r.port) || !number(pid, r.pid) || !unhex(client, r.clientProof) || !unhex(server, r.serverProof))
         return std::nullopt;
     return r;
 }
@@ -150,7 +148,7 @@ bool isFolder(const std::string &path)
 bool makeFolder(const std::string &path)
 {
     return CreateDirectoryW(wide(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS ? isFolder(path)
-                                                                                                       : false;
+                                                                                                   : false;
 }
 
 } // namespace
@@ -240,7 +238,9 @@ namespace {
 // A folder that this user owns and nobody else may write to.
 bool ownFolder(const std::string &path, bool closedToOthers)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
         return false;
     return (info.st_mode & (closedToOthers ? 077 : 022)) == 0;
@@ -254,7 +254,9 @@ bool privateFolder(const std::string &path, std::string &error)
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
         && (info.st_mode & 077) != 0)
         ::chmod(path.c_str(), 0700);
@@ -325,7 +327,9 @@ std::optional<Rendezvous> readRendezvous(const std::string &path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
-    struct stat info {};
+    struct stat info
+    {
+    };
     char buffer[kMaxFileSize];
     ssize_t got = -1;
     // The folder is closed to others, so the file's own read bits do not matter (a

@@ -319,8 +319,8 @@ private:
                 until = std::min(until, m_acceptPausedUntil);
             int timeout = -1;
             if (until != Clock::time_point::max())
-                timeout = int(std::max<long long>(
-                    1, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count()));
+                timeout = int(
+                    std::max<long long>(1, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count()));
             if (net::pollSockets(fds.data(), fds.size(), timeout) < 0)
                 continue;
 

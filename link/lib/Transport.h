@@ -112,8 +112,8 @@ public:
     // Sends one frame to endpoint id, at once when its connection takes it without
     // blocking, else through the sender thread; frames to one endpoint keep their order.
     // With confirm, done hears whether the receiver took the frame.
-    virtual void post(std::int32_t id, std::int32_t slot, std::string_view text, SendDone done = {},
-        bool confirm = false)
+    virtual void post(
+        std::int32_t id, std::int32_t slot, std::string_view text, SendDone done = {}, bool confirm = false)
         = 0;
 };
 

@@ -139,7 +139,8 @@ TEST(LinkLoad, ABurstToAFullSlotIsRefusedAndTheSenderCountsIt)
 }
 
 class IdleConnections : public ::testing::TestWithParam<int>
-{ };
+{
+};
 
 TEST_P(IdleConnections, DoNotStopTheEndpointAndAreClosedAfterAWhile)
 {

@@ -197,7 +197,9 @@ TEST(LinkTcp, TheRendezvousFileIsPrivateFreshAndGoesWithTheServer)
     std::string firstProof;
     for (int activation = 0; activation < 2; ++activation) {
         Server server(id);
-        struct stat file {}, folder {};
+        struct stat file
+        {
+        }, folder {};
         ASSERT_EQ(lstat(rendezvousPath(id).c_str(), &file), 0);
         ASSERT_EQ(lstat(linkFolder().c_str(), &folder), 0);
         EXPECT_TRUE(S_ISREG(file.st_mode));
@@ -337,8 +339,8 @@ TEST(LinkTcp, AClientSendsNothingToAListenerThatCannotProveTheSecret)
         ASSERT_GE(listener, 0);
         const RendezvousFile file { port, std::string(32, '\x11'), std::string(32, '\x22') };
         writeRendezvousFile(id, file);
-        const std::string answer = std::string(c.what) == "the client's own proof back" ? hello(file.clientProof)
-                                                                                        : c.answer;
+        const std::string answer
+            = std::string(c.what) == "the client's own proof back" ? hello(file.clientProof) : c.answer;
         std::string heard;
         std::thread impostor([&] {
             const int fd = accept(listener, nullptr, nullptr);
@@ -382,7 +384,8 @@ TEST(LinkTcp, ClientAndServerMeetOverTcpAlone)
 // caller's thread, the rest wait for the sender thread, and the server sees them all in
 // the order they were posted.
 class Burst : public ::testing::TestWithParam<std::uint32_t>
-{ };
+{
+};
 
 TEST_P(Burst, ArrivesCompleteAndInOrderWhenSomeWritesWouldBlock)
 {
@@ -396,8 +399,8 @@ TEST_P(Burst, ArrivesCompleteAndInOrderWhenSomeWritesWouldBlock)
     const std::string padding(8 * 1024, 'p');
     for (int i = 0; i < kCount; ++i) {
         const std::string text = std::to_string(i) + ":" + padding;
-        ASSERT_EQ(korvel_link_client_post(client.handle, id, i % 3, text.data(), std::uint32_t(text.size())),
-            KORVEL_LINK_OK);
+        ASSERT_EQ(
+            korvel_link_client_post(client.handle, id, i % 3, text.data(), std::uint32_t(text.size())), KORVEL_LINK_OK);
     }
     for (int i = 0; i < kCount; ++i)
         ASSERT_EQ(server.take(i % 3), std::to_string(i) + ":" + padding) << i;

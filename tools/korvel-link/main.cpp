@@ -127,7 +127,8 @@ int listenCommand(std::int32_t id)
         if (korvel_link_server_wait(server, 100, &slot) != 1)
             continue;
         std::uint32_t length = 0;
-        std::int32_t taken = korvel_link_server_take(server, slot, buffer.data(), std::uint32_t(buffer.size()), &length);
+        std::int32_t taken
+            = korvel_link_server_take(server, slot, buffer.data(), std::uint32_t(buffer.size()), &length);
         if (taken == KORVEL_LINK_E_TOO_SMALL) {
             buffer.resize(std::size_t(length) + 1);
             taken = korvel_link_server_take(server, slot, buffer.data(), std::uint32_t(buffer.size()), &length);

@@ -232,8 +232,8 @@ private:
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/korvel-link/" + std::to_string(m_id)
-            + ".sock";
+        const std::string path
+            = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/korvel-link/" + std::to_string(m_id) + ".sock";
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
