@@ -72,20 +72,20 @@ void TradeCommands::setFollowsLine(Line line, bool follows)
     m_link.sendCommand(text(protocol::LineCommand { line, LineAction::Hide }));
 }
 
-void Tradeprotocol::resetLevels()
+void TradeCommands::resetLevels()
 {
     for (const Line line : { Line::TP, Line::SL, Line::PD })
         setFollowsLine(line, false);
     m_session.clearLevels();
 }
 
-void Tradeprotocol::onTerminalStarted()
+void TradeCommands::onTerminalStarted()
 {
     resetLevels();
     m_session.setSpeedPosition(SpeedKnobOnInit);
 }
 
-std::optional<QString> Tradeprotocol::placeMarketOrder(protocol::Side side)
+std::optional<QString> TradeCommands::placeMarketOrder(protocol::Side side)
 {
     const double tp = m_session.level(Line::TP);
     const double sl = m_session.level(Line::SL);

@@ -12,6 +12,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -267,6 +268,32 @@ bool privateFolder(const std::string &path, std::string &error)
     return true;
 }
 
+// The private fallback the panel's single-instance lock uses too: <home>/.cache/korvel-remote,
+// with the home taken from the user database, not from the environment.
+std::string fallbackFolder(std::string &error)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry
+    {
+    };
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir
+        || found->pw_dir[0] != '/') {
+        error = "this user has no home folder for the link's private folder";
+        return {};
+    }
+    std::string home = found->pw_dir;
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    const std::string cache = home + "/.cache";
+    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot create " + cache + ": " + std::strerror(errno);
+        return {};
+    }
+    const std::string folder = cache + "/korvel-remote";
+    return privateFolder(folder, error) ? folder : std::string();
+}
+
 } // namespace
 
 std::string runtimeFolder(std::string &error)
@@ -281,8 +308,8 @@ std::string runtimeFolder(std::string &error)
     else if (ownFolder(perUser, false))
         base = perUser;
     else {
-        base = "/tmp/korvel-" + std::to_string(::getuid());
-        if (!privateFolder(base, error))
+        base = fallbackFolder(error);
+        if (base.empty())
             return {};
     }
     while (base.size() > 1 && base.back() == '/')

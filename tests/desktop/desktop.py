@@ -60,7 +60,8 @@ def link_folder():
     elif _own_folder(per_user):
         base = per_user
     else:
-        base = "/tmp/korvel-%d" % os.getuid()
+        import pwd
+        base = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, ".cache", "korvel-remote")
         os.makedirs(base, mode=0o700, exist_ok=True)
     folder = os.path.join(base, "korvel-link")
     os.makedirs(folder, mode=0o700, exist_ok=True)

@@ -8,12 +8,14 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
+#include <pwd.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -214,6 +216,39 @@ TEST(LinkTcp, TheRendezvousFileIsPrivateFreshAndGoesWithTheServer)
         firstProof = found->clientProof;
     }
     EXPECT_NE(access(rendezvousPath(id).c_str(), F_OK), 0) << "removed when the server closes";
+}
+
+// Without a usable XDG_RUNTIME_DIR the endpoint files go to /run/user/<uid> when it is the
+// user's own, else to the private folder the panel's single-instance lock falls back to,
+// whatever HOME says.
+TEST(LinkTcp, WithoutARuntimeFolderTheFilesGoToTheUsersOwnFallback)
+{
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("HOME", "/nonexistent", 1);
+
+    struct stat perUser
+    {
+    };
+    const std::string perUserFolder = "/run/user/" + std::to_string(getuid());
+    const bool perUserUsable = lstat(perUserFolder.c_str(), &perUser) == 0 && S_ISDIR(perUser.st_mode)
+        && perUser.st_uid == getuid() && (perUser.st_mode & 022) == 0;
+    const std::string base
+        = perUserUsable ? perUserFolder : std::string(getpwuid(getuid())->pw_dir) + "/.cache/korvel-remote";
+    const std::int32_t id = uniqueId(27);
+    {
+        Server server(id);
+        struct stat file
+        {
+        }, folder {};
+        EXPECT_EQ(lstat((base + "/korvel-link/" + std::to_string(id)).c_str(), &file), 0) << base;
+        ASSERT_EQ(lstat(base.c_str(), &folder), 0);
+        EXPECT_EQ(folder.st_uid, getuid());
+        EXPECT_EQ(folder.st_mode & 022, 0u) << "nobody else may write where the endpoint files live";
+    }
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
 }
 
 TEST(LinkTcp, AStaleFileIsReplacedAndALiveOneKeepsItsId)

@@ -3,9 +3,9 @@
 #include "core/terminal/LinkController.h"
 #include "core/orders/OrderListSync.h"
 #include "core/orders/OrderTableModel.h"
-#include "core/protocol/TerminalMessages.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/TradeCommands.h"
+#include "protocol/TerminalMessages.h"
 
 #include <QSignalSpy>
 
@@ -157,7 +157,9 @@ TEST_F(LinkControllerTest, AnUnchangedHistoryIsAppliedAgainOnceTheTableChanged)
     const QString list = QStringLiteral("1001,Buy,1.1,0,0,2024.01.15 00:03:15,0.10,5.00,x,x,7.25\n---\n"
                                         "2001,Sell,1.2,0,0,1.1,2024.01.14 10:00:00,2024.01.14 11:00:00,0.10,3.00\n"
                                         "2002,Buy,1.2,0,0,1.3,2024.01.14 10:00:00,2024.01.14 12:00:00,0.10,9.00");
-    const QStringList historyLines = TerminalMessages::orderSection(list, 2).lines;
+    QStringList historyLines;
+    for (const std::string &line : protocol::orderSection(list.toStdString(), 2).lines)
+        historyLines.append(QString::fromStdString(line));
     OrderTableModel &history = *session.historyOrders();
     const std::vector<std::pair<const char *, std::function<void()>>> changes = {
         { "emptied", [&] { history.clear(); } },
