@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -62,7 +63,7 @@ private:
             if (!value)
                 std::cout << "usage: " << command << " PRICE (a number with a point)\n";
             else
-                engine.moveLine(command == "tp" ? LineKind::TakeProfit
+                m_session.moveLine(command == "tp" ? LineKind::TakeProfit
                                                 : (command == "sl" ? LineKind::StopLoss : LineKind::PendingOpen),
                     *value);
         } else if (command == "pause") {
@@ -73,6 +74,16 @@ private:
             m_loop.stepTick();
         } else if (command == "bar") {
             m_loop.stepBar();
+        } else if (command == "restart") {
+            report(m_loop.restart());
+        } else if (command == "rewind") {
+            std::string clock;
+            words >> clock;
+            const auto time = parseDateTime(argument, clock);
+            if (!time)
+                std::cout << "usage: rewind yyyy.mm.dd hh:mm\n";
+            else
+                report(m_loop.rewindToTime(*time));
         } else if (command == "status") {
             std::cout << engine.statusText() << '\n';
         } else if (command == "report") {
@@ -80,11 +91,32 @@ private:
         } else if (command == "quit") {
             m_quit = true;
         } else {
-            std::cout << "commands: tp PRICE, sl PRICE, pd PRICE, pause, resume, tick, bar, status, report, quit\n";
+            std::cout << "commands: tp PRICE, sl PRICE, pd PRICE, pause, resume, tick, bar, restart, rewind yyyy.mm.dd "
+                         "hh:mm, status, report, quit\n";
         }
         for (const std::string &journalLine : engine.takeJournal())
             std::cout << journalLine << '\n';
         std::cout.flush();
+    }
+
+    // The journal of a replay is history the console has shown already: only the summary,
+    // printed by the loop, and a refusal are shown.
+    static void report(const LinkLoop::Rewound &rewound)
+    {
+        if (!rewound.error.empty())
+            std::cout << "rewind refused: " << rewound.error << '\n';
+    }
+
+    static std::optional<std::int64_t> parseDateTime(const std::string &date, const std::string &clock)
+    {
+        const auto day = TextFormat::parseDate(date);
+        if (!day || clock.size() != 5 || clock[2] != ':')
+            return std::nullopt;
+        const auto hour = TextFormat::parseUnsigned(std::string_view(clock).substr(0, 2));
+        const auto minute = TextFormat::parseUnsigned(std::string_view(clock).substr(3, 2));
+        if (!hour || !minute || *hour > 23 || *minute > 59)
+            return std::nullopt;
+        return *day + *hour * 3600 + *minute * 60;
     }
 
     ReplaySession &m_session;

@@ -79,7 +79,7 @@ void LinkLoop::serviceLink()
 {
     for (int slot = 0; slot <= 1; ++slot) {
         for (std::string message = readServerSlot(slot); !message.empty(); message = readServerSlot(slot)) {
-            const MessageResult result = m_session.engine().handleMessage(message);
+            const MessageResult result = m_session.handleMessage(message);
             if (result.reply)
                 sendToPanel(result.reply->slot, result.reply->text);
         }

@@ -7,6 +7,8 @@ ReplaySession::ReplaySession(
     std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account)
     : m_bars(std::move(bars))
     , m_period(barPeriod(*m_bars))
+    , m_symbol(symbol)
+    , m_account(account)
     , m_engine(symbol, account)
 {
     m_curve.reserve(m_bars->size());

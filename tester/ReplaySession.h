@@ -3,8 +3,10 @@
 
 #include "ChartMath.h"
 #include "TesterEngine.h"
+#include "replay/CommandLog.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Balance and equity when a bar closed, for the curve under the chart.
@@ -32,6 +34,24 @@ public:
     std::size_t totalTicks() const { return m_bars->size() * 4; }
     std::size_t tickIndex() const { return m_tickIndex; }
 
+    // The trader's inputs: applied to the engine and logged at the current tick, so that the
+    // session can be replayed. Fetch requests change nothing and are not logged.
+    MessageResult handleMessage(std::string_view message);
+    bool moveLine(LineKind line, double price, bool quiet = false);
+    const CommandLog &log() const { return m_log; }
+
+    // Plays from the first tick again on a fresh engine with `log`, at full speed, up to
+    // `tick` (at most the end of the data); the log's commands after that tick, and with
+    // `atTick` false those taken at it, are dropped. Returns the journal of the replay.
+    std::vector<std::string> replay(CommandLog log, std::size_t tick, bool atTick);
+    // Counts the replays, so a viewer knows when to start its journal and curve afresh.
+    std::size_t generation() const { return m_generation; }
+
+    // The tick at which bar `index` is complete.
+    static std::size_t tickAfterBar(std::size_t index) { return (index + 1) * 4; }
+    // The last bar that starts at or before `time`; nullopt before the first bar.
+    std::optional<std::size_t> barAtTime(std::int64_t time) const;
+
     // How far the replay has come, for the chart.
     ChartMath::ReplayPoint point() const;
 
@@ -45,7 +65,11 @@ public:
 private:
     std::shared_ptr<const std::vector<Bar>> m_bars;
     std::int64_t m_period;
+    SymbolSpec m_symbol;
+    AccountSettings m_account;
     TesterEngine m_engine;
+    CommandLog m_log;
+    std::size_t m_generation = 0;
     Tick m_barTicks[4];
     std::size_t m_tickIndex = 0;
     Bar m_forming;

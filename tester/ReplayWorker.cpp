@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <utility>
 
 ReplayWorker::ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
     const AccountSettings &account, bool waitForPanel)
@@ -62,6 +63,25 @@ void ReplayWorker::moveLine(LineKind line, double price, bool final)
     post({ Command::MoveLine, line, price, final });
 }
 
+void ReplayWorker::restart()
+{
+    post({ Command::Restart });
+}
+
+void ReplayWorker::rewindToBar(std::size_t bar)
+{
+    Command command { Command::RewindToBar };
+    command.where = static_cast<std::int64_t>(bar);
+    post(command);
+}
+
+void ReplayWorker::rewindToTime(std::int64_t time)
+{
+    Command command { Command::RewindToTime };
+    command.where = time;
+    post(command);
+}
+
 void ReplayWorker::post(const Command &command)
 {
     {
@@ -77,6 +97,7 @@ bool ReplayWorker::take(TesterSnapshot &out)
     if (!m_changed)
         return false;
     m_changed = false;
+    const bool replayed = std::exchange(m_snapshot.replayed, false);
     std::vector<CurvePoint> curve = std::move(m_snapshot.newCurve);
     std::vector<std::string> journal = std::move(m_snapshot.newJournal);
     m_snapshot.newCurve.clear();
@@ -84,6 +105,7 @@ bool ReplayWorker::take(TesterSnapshot &out)
     out = m_snapshot;
     out.newCurve = std::move(curve);
     out.newJournal = std::move(journal);
+    out.replayed = replayed;
     return true;
 }
 
@@ -109,13 +131,31 @@ void ReplayWorker::run()
 
 void ReplayWorker::apply(const Command &command)
 {
+    const std::size_t printed = m_printed.size();
     switch (command.kind) {
     case Command::Play: m_loop.setPaused(false); break;
     case Command::Pause: m_loop.setPaused(true); break;
     case Command::StepTick: m_loop.stepTick(); break;
     case Command::StepBar: m_loop.stepBar(); break;
-    case Command::MoveLine: m_session.engine().moveLine(command.line, command.price, !command.final); break;
+    case Command::MoveLine: m_session.moveLine(command.line, command.price, !command.final); break;
+    case Command::Restart: replayed(m_loop.restart(), printed); break;
+    case Command::RewindToBar: replayed(m_loop.rewindToBar(static_cast<std::size_t>(command.where)), printed); break;
+    case Command::RewindToTime: replayed(m_loop.rewindToTime(command.where), printed); break;
     }
+}
+
+void ReplayWorker::replayed(LinkLoop::Rewound rewound, std::size_t printedBefore)
+{
+    if (!rewound.error.empty()) {
+        print("rewind refused: " + rewound.error);
+        return;
+    }
+    // The window's journal and curve start again from the replay's; the loop's summary,
+    // printed last, stays at their end.
+    m_printed.erase(m_printed.begin(), m_printed.begin() + static_cast<std::ptrdiff_t>(printedBefore));
+    m_printed.insert(m_printed.begin(), rewound.journal.begin(), rewound.journal.end());
+    m_curveSent = 0;
+    m_replayed = true;
 }
 
 void ReplayWorker::print(const std::string &line)
@@ -146,6 +186,12 @@ void ReplayWorker::publish()
     s.balance = engine.balance();
     s.equity = engine.equity();
     s.margin = engine.margin();
+    if (m_replayed) {
+        s.replayed = true;
+        s.newCurve.clear();
+        s.newJournal.clear();
+        m_replayed = false;
+    }
     s.newCurve.insert(s.newCurve.end(), curve.begin() + static_cast<std::ptrdiff_t>(m_curveSent), curve.end());
     m_curveSent = curve.size();
     for (std::string &line : m_printed)

@@ -28,7 +28,9 @@ struct TesterSnapshot
     double balance = 0;
     double equity = 0;
     double margin = 0;
-    // Since the previous take:
+    // Since the previous take (after a restart or rewind, `replayed` is set and the journal
+    // and curve start afresh with these):
+    bool replayed = false;
     std::vector<CurvePoint> newCurve;
     std::vector<std::string> newJournal;
 };
@@ -53,6 +55,10 @@ public:
     void stepBar();
     // A chart line dragged to a price; `final` on the release, which is journalled.
     void moveLine(LineKind line, double price, bool final);
+    // Back to the first tick, or to the close of an earlier bar (by index or by time).
+    void restart();
+    void rewindToBar(std::size_t bar);
+    void rewindToTime(std::int64_t time);
 
     // Moves what changed since the last take into `out`; false when nothing did.
     bool take(TesterSnapshot &out);
@@ -67,10 +73,14 @@ private:
             StepTick,
             StepBar,
             MoveLine,
+            Restart,
+            RewindToBar,
+            RewindToTime,
         } kind;
         LineKind line = LineKind::TakeProfit;
         double price = 0;
         bool final = false;
+        std::int64_t where = 0; // bar index or time of a rewind
     };
 
     void post(const Command &command);
@@ -78,6 +88,7 @@ private:
     void apply(const Command &command);
     void publish();
     void print(const std::string &line);
+    void replayed(LinkLoop::Rewound rewound, std::size_t printedBefore);
 
     ReplaySession m_session;
     LinkLoop m_loop;
@@ -90,5 +101,6 @@ private:
     TesterSnapshot m_snapshot;
     bool m_changed = false;
     std::size_t m_curveSent = 0; // worker side only
+    bool m_replayed = false; // worker side only: a replay since the last publish
     std::vector<std::string> m_printed; // worker side only, moved out under the lock
 };
