@@ -16,9 +16,10 @@ namespace {
 class Console
 {
 public:
-    Console(ReplaySession &session, LinkLoop &loop)
+    Console(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper)
         : m_session(session)
         , m_loop(loop)
+        , m_keeper(keeper)
     { }
 
     bool quit() const { return m_quit; }
@@ -84,6 +85,13 @@ private:
                 std::cout << "usage: rewind yyyy.mm.dd hh:mm\n";
             else
                 report(m_loop.rewindToTime(*time));
+        } else if (command == "save") {
+            std::string rest; // a file name may hold blanks
+            std::getline(words, rest);
+            if (argument.empty())
+                std::cout << "usage: save FILE\n";
+            else
+                std::cout << m_keeper.save(argument + rest, m_session) << '\n';
         } else if (command == "status") {
             std::cout << engine.statusText() << '\n';
         } else if (command == "report") {
@@ -92,7 +100,7 @@ private:
             m_quit = true;
         } else {
             std::cout << "commands: tp PRICE, sl PRICE, pd PRICE, pause, resume, tick, bar, restart, rewind yyyy.mm.dd "
-                         "hh:mm, status, report, quit\n";
+                         "hh:mm, save FILE, status, report, quit\n";
         }
         for (const std::string &journalLine : engine.takeJournal())
             std::cout << journalLine << '\n';
@@ -121,6 +129,7 @@ private:
 
     ReplaySession &m_session;
     LinkLoop &m_loop;
+    SessionKeeper &m_keeper;
     bool m_quit = false;
     bool m_stdinOpen = true;
     std::string m_buffer;
@@ -128,13 +137,25 @@ private:
 
 } // namespace
 
-int runConsole(ReplaySession &session, LinkLoop &loop, const volatile int &stopRequested)
+int runConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper, const volatile int &stopRequested)
 {
-    Console console(session, loop);
+    Console console(session, loop, keeper);
     while (!stopRequested && !console.quit()) {
         const int timeoutMs = loop.runOnce();
+        if (const std::string failed = keeper.autosaveIfDue(session); !failed.empty())
+            std::cout << failed << std::endl;
         console.waitForInput(timeoutMs);
     }
     std::cout << formatReport(session.engine().report()) << std::flush;
     return 0;
+}
+
+void resumeConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper, const SessionFile::Session &saved)
+{
+    keeper.setWindowState(saved.drawings, saved.indicators);
+    for (const std::string &line : session.replay(saved.log, saved.tick, true))
+        std::cout << line << '\n';
+    loop.setPaused(true);
+    std::cout << "resumed at " << TextFormat::dateTime(session.engine().time()) << ": " << saved.log.size()
+              << " commands replayed" << std::endl;
 }

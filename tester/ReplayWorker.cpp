@@ -2,15 +2,17 @@
 #include "ReplayWorker.h"
 
 #include "TesterOptions.h"
+#include "TextFormat.h"
 
 #include <chrono>
 #include <iostream>
 #include <utility>
 
 ReplayWorker::ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
-    const AccountSettings &account, bool waitForPanel)
+    const AccountSettings &account, bool waitForPanel, SessionKeeper *keeper)
     : m_session(std::move(bars), symbol, account)
     , m_loop(m_session, waitForPanel, [this](const std::string &line) { print(line); })
+    , m_keeper(keeper)
 {
     publish();
 }
@@ -82,6 +84,30 @@ void ReplayWorker::rewindToTime(std::int64_t time)
     post(command);
 }
 
+void ReplayWorker::save(const std::string &path)
+{
+    Command command { Command::Save };
+    command.path = path;
+    post(command);
+}
+
+void ReplayWorker::setWindowState(QJsonArray drawings, QJsonArray indicators)
+{
+    auto state = std::make_shared<SessionFile::Session>();
+    state->drawings = std::move(drawings);
+    state->indicators = std::move(indicators);
+    Command command { Command::WindowState };
+    command.session = std::move(state);
+    post(command);
+}
+
+void ReplayWorker::resume(const SessionFile::Session &saved)
+{
+    Command command { Command::Resume };
+    command.session = std::make_shared<const SessionFile::Session>(saved);
+    post(command);
+}
+
 void ReplayWorker::post(const Command &command)
 {
     {
@@ -123,6 +149,9 @@ void ReplayWorker::run()
             apply(command);
         commands.clear();
         const int waitMs = m_loop.runOnce();
+        if (m_keeper)
+            if (const std::string failed = m_keeper->autosaveIfDue(m_session); !failed.empty())
+                print(failed);
         publish();
         std::unique_lock lock(m_mutex);
         m_wake.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return m_stop || !m_commands.empty(); });
@@ -141,6 +170,26 @@ void ReplayWorker::apply(const Command &command)
     case Command::Restart: replayed(m_loop.restart(), printed); break;
     case Command::RewindToBar: replayed(m_loop.rewindToBar(static_cast<std::size_t>(command.where)), printed); break;
     case Command::RewindToTime: replayed(m_loop.rewindToTime(command.where), printed); break;
+    case Command::Save:
+        if (m_keeper)
+            print(m_keeper->save(command.path, m_session));
+        break;
+    case Command::WindowState:
+        if (m_keeper)
+            m_keeper->setWindowState(command.session->drawings, command.session->indicators);
+        break;
+    case Command::Resume: {
+        const SessionFile::Session &saved = *command.session;
+        if (m_keeper)
+            m_keeper->setWindowState(saved.drawings, saved.indicators);
+        LinkLoop::Rewound rewound;
+        rewound.journal = m_session.replay(saved.log, saved.tick, true);
+        m_loop.setPaused(true);
+        print("resumed at " + TextFormat::dateTime(m_session.engine().time()) + ": "
+            + std::to_string(saved.log.size()) + " commands replayed");
+        replayed(std::move(rewound), printed);
+        break;
+    }
     }
 }
 

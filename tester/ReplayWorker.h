@@ -3,6 +3,7 @@
 
 #include "LinkLoop.h"
 #include "ReplaySession.h"
+#include "session/SessionKeeper.h"
 
 #include <condition_variable>
 #include <memory>
@@ -42,7 +43,7 @@ class ReplayWorker
 {
 public:
     ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account,
-        bool waitForPanel);
+        bool waitForPanel, SessionKeeper *keeper = nullptr);
     ~ReplayWorker();
 
     void start();
@@ -59,6 +60,11 @@ public:
     void restart();
     void rewindToBar(std::size_t bar);
     void rewindToTime(std::int64_t time);
+    // Saved sessions (with a keeper): save to a file, take the window's drawings and
+    // indicators for the next save, and bring back a saved session of the same run.
+    void save(const std::string &path);
+    void setWindowState(QJsonArray drawings, QJsonArray indicators);
+    void resume(const SessionFile::Session &saved);
 
     // Moves what changed since the last take into `out`; false when nothing did.
     bool take(TesterSnapshot &out);
@@ -76,11 +82,16 @@ private:
             Restart,
             RewindToBar,
             RewindToTime,
+            Save,
+            WindowState,
+            Resume,
         } kind;
         LineKind line = LineKind::TakeProfit;
         double price = 0;
         bool final = false;
         std::int64_t where = 0; // bar index or time of a rewind
+        std::string path {};
+        std::shared_ptr<const SessionFile::Session> session {}; // resumed, or the window's state
     };
 
     void post(const Command &command);
@@ -92,6 +103,7 @@ private:
 
     ReplaySession m_session;
     LinkLoop m_loop;
+    SessionKeeper *m_keeper;
     std::thread m_thread;
 
     std::mutex m_mutex; // guards everything below

@@ -49,7 +49,7 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
             return result;
         }
         static const std::string valued[] = { "--id", "--panel-id", "--data", "--symbol", "--digits", "--spread",
-            "--contract", "--leverage", "--balance", "--from", "--to", "--seed", "--currency", "--rate" };
+            "--contract", "--leverage", "--balance", "--from", "--to", "--seed", "--currency", "--rate", "--resume" };
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued)) {
             result.error = "unknown option " + name + " (see --help)";
             return result;
@@ -67,6 +67,8 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
         } else if (name == "--panel-id") {
             ok = readInt(value, 1, 2147483647, number);
             options.panelId = static_cast<int>(number);
+        } else if (name == "--resume") {
+            options.resumeFile = value;
         } else if (name == "--data") {
             options.dataFile = value;
         } else if (name == "--symbol") {
@@ -163,6 +165,12 @@ Data:
   --from DATE       first day to replay, yyyy.mm.dd
   --to DATE         last day to replay, yyyy.mm.dd
 
+Sessions:
+  --resume FILE     bring back a saved session: its data, symbol and account options,
+                    orders, journal and drawings, at the tick where it was saved
+                    (the data file must be unchanged). The tester autosaves every
+                    half minute to ~/.local/share/korvel-tester/autosave-ID.json.
+
 Symbol and account:
   --symbol NAME     symbol name (default EURUSD)
   --digits N        price decimals (default 5)
@@ -195,6 +203,10 @@ Window:
 Standard input (headless; lines are moved by typing):
   tp PRICE | sl PRICE | pd PRICE   move the TP, SL or pending-open line
   pause | resume                   stop and continue the replay
+  restart                          play from the first tick again, with no orders
+  rewind yyyy.mm.dd hh:mm          back to the close of the bar of that time, replaying
+                                   every command given before it
+  save FILE                        save the session (see --resume)
   status                           print prices and account figures
   quit                             end the tester
 )";

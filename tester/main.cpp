@@ -6,6 +6,7 @@
 #include "PriceSeries.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
+#include "session/SessionKeeper.h"
 #include "window/TesterWindowApp.h"
 
 #include <korvel_link.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -69,19 +71,41 @@ int main(int argc, char **argv)
         std::cerr << "korvel-tester: " << parsed.error << std::endl;
         return 2;
     }
-    const TesterOptions &options = parsed.options;
+    TesterOptions options = parsed.options;
     if (options.help) {
         std::cout << helpText()
                   << "\nOther:\n  --help, -h        show this help\n  --version         show the version\n";
         return 0;
     }
+    std::optional<SessionFile::Session> resumed;
+    if (!options.resumeFile.empty()) {
+        SessionFile::ReadResult read = SessionFile::read(options.resumeFile);
+        if (!read.error.empty()) {
+            std::cerr << "korvel-tester: " << read.error << std::endl;
+            return 1;
+        }
+        options = SessionFile::optionsOf(read.session, options);
+        resumed = std::move(read.session);
+    }
     std::string error;
-    auto bars
-        = std::make_shared<const std::vector<Bar>>(selectRange(loadBars(options, error), options.from, options.to));
+    std::vector<Bar> allBars = loadBars(options, error);
+    const std::string checksum = error.empty()
+        ? (options.dataFile.empty() ? SessionFile::barsChecksum(allBars) : SessionFile::fileChecksum(options.dataFile, error))
+        : std::string();
+    auto bars = std::make_shared<const std::vector<Bar>>(selectRange(allBars, options.from, options.to));
+    allBars = {};
     if (!error.empty()) {
         std::cerr << "korvel-tester: " << error << std::endl;
         return 1;
     }
+    if (resumed) {
+        error = SessionFile::checkAgainstData(*resumed, checksum, bars->size() * 4);
+        if (!error.empty()) {
+            std::cerr << "korvel-tester: " << options.resumeFile << ": " << error << std::endl;
+            return 1;
+        }
+    }
+    SessionKeeper keeper(SessionFile::describe(options, checksum), SessionFile::autosavePath(options.ownId));
     if (bars->empty()) {
         std::cerr << "korvel-tester: no bars in the chosen date range" << std::endl;
         return 1;
@@ -101,9 +125,11 @@ int main(int argc, char **argv)
     if (options.headless || !hasDisplay()) {
         ReplaySession session(bars, options.symbol, options.account);
         LinkLoop loop(session, options.waitForPanel, printLine);
-        status = runConsole(session, loop, stopRequested);
+        if (resumed)
+            resumeConsole(session, loop, keeper, *resumed);
+        status = runConsole(session, loop, keeper, stopRequested);
     } else {
-        status = runTesterWindow(argc, argv, options, bars, stopRequested);
+        status = runTesterWindow(argc, argv, options, bars, keeper, resumed, stopRequested);
     }
 
     ServerDestroy();

@@ -570,7 +570,9 @@ void ChartWidget::paintHeader(QPainter &painter) const
         text += QStringLiteral("   O %1  H %2  L %3  C %4")
                     .arg(priceText(bar.open), priceText(bar.high), priceText(bar.low), priceText(bar.close));
     }
-    painter.setPen(axisText);
+    if (m_rewindPicking)
+        text += tr("      Click a bar to rewind to its close (Esc cancels)");
+    painter.setPen(m_rewindPicking ? pendingOpenColour : axisText);
     painter.drawText(QRectF(8, 0, width() - 16, headerHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
     if (m_ended) {
         const QString ended = tr("Test ended: no more data");
@@ -591,6 +593,8 @@ void ChartWidget::resizeEvent(QResizeEvent *)
 
 void ChartWidget::mousePressEvent(QMouseEvent *event)
 {
+    if (m_rewindPicking && pickRewind(event))
+        return;
     if (event->button() != Qt::LeftButton)
         return;
     const ChartMath::View v = view();
@@ -679,6 +683,11 @@ void ChartWidget::leaveEvent(QEvent *)
 void ChartWidget::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
+    case Qt::Key_Escape:
+        if (!m_rewindPicking)
+            return QWidget::keyPressEvent(event);
+        setRewindPicking(false);
+        break;
     case Qt::Key_End:
         m_follow = true;
         followNewest();

@@ -6,6 +6,7 @@
 #include "TesterEngine.h"
 
 #include <QColor>
+#include <QJsonArray>
 #include <QWidget>
 
 #include <array>
@@ -41,9 +42,22 @@ public:
     // Where a shown line is drawn, in widget coordinates; nullopt when hidden or off the chart.
     std::optional<int> lineY(LineKind line) const;
 
+    // Rewind by a click (ChartRewind.cpp): while picking, a click on a candle asks to rewind
+    // to its close, Escape or a right click stops picking.
+    void setRewindPicking(bool picking);
+    bool rewindPicking() const { return m_rewindPicking; }
+
+    // Drawings and indicators as a saved session keeps them (ChartLayers.cpp).
+    QJsonArray drawingsJson() const;
+    QJsonArray indicatorsJson() const;
+    void setSessionState(const QJsonArray &drawings, const QJsonArray &indicators);
+
 signals:
     // A line dragged to a price snapped to the symbol's point; `final` on the release.
     void lineMoved(LineKind line, double price, bool final);
+    // The last source bar of the candle clicked while picking; and picking ended.
+    void rewindPicked(std::size_t sourceBar);
+    void rewindPickingChanged(bool picking);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -86,6 +100,7 @@ private:
     void paintCrosshair(QPainter &painter, const ChartMath::View &view) const;
     void paintHeader(QPainter &painter) const;
     QString priceText(double price) const;
+    bool pickRewind(QMouseEvent *event);
 
     std::shared_ptr<const std::vector<Bar>> m_source;
     ChartMath::Candles m_candles;
@@ -116,4 +131,5 @@ private:
     double m_dragStartFirst = 0;
     std::optional<std::pair<double, double>> m_frozenRange; // price range held while a line is dragged
     std::optional<QPointF> m_mouse;
+    bool m_rewindPicking = false;
 };

@@ -121,6 +121,7 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
     bar->addWidget(m_playButton);
     bar->addWidget(m_barButton);
     bar->addWidget(m_tickButton);
+    buildSessionControls(bar);
     bar->addSeparator();
     bar->addWidget(valueLabel(QString::fromStdString(symbol.name), this));
     bar->addWidget(m_timeframe);
@@ -154,6 +155,10 @@ void TesterWindow::refresh()
     TesterSnapshot snapshot;
     if (!m_worker.take(snapshot))
         return;
+    if (snapshot.replayed) { // restarted, rewound or resumed: both start again
+        m_journal->clear();
+        m_curve->clear();
+    }
     appendJournal(snapshot.newJournal);
     m_curve->append(snapshot.newCurve);
     snapshot.newJournal.clear();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ReplayWorker.h"
+#include "session/SessionFile.h"
 
 #include <QMainWindow>
 
@@ -11,6 +12,8 @@ class ChartWidget;
 class CurveWidget;
 class ResultsPane;
 class QComboBox;
+class QDateTimeEdit;
+class QToolBar;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -29,6 +32,11 @@ public:
 
     ChartWidget *chart() const { return m_chart; }
 
+    // Saved sessions (TesterWindowSession.cpp): the run this window replays and the file
+    // it was resumed from, if any; bringing back a saved session of the same run.
+    void setSessionRun(const SessionFile::Session &run, const QString &path);
+    void resumeSession(const SessionFile::Session &saved);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -39,6 +47,11 @@ private:
     void appendJournal(const std::vector<std::string> &lines);
     void exportText(const QString &title, const QString &fileName, const std::string &text);
     void reportLineGeometry();
+    void buildSessionControls(QToolBar *bar);
+    void openSession();
+    void saveSession(bool choosePath);
+    void sendWindowState();
+    void tell(const QString &title, const QString &text);
 
     ReplayWorker &m_worker;
     std::shared_ptr<const std::vector<Bar>> m_bars;
@@ -58,6 +71,9 @@ private:
     QLabel *m_time;
     QLabel *m_state;
     QTimer *m_refresh;
+    SessionFile::Session m_run;
+    QString m_sessionPath;
+    QDateTimeEdit *m_rewindTime = nullptr;
     bool m_reportGeometry = false;
     QString m_lastGeometry;
 };

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// The tester window's session controls: Restart, Rewind (by a click on the chart or to a
+// date and time), and the File menu that saves and opens sessions.
+#include "ChartWidget.h"
+#include "TesterWindow.h"
+#include "TextFormat.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QToolBar>
+
+#include <iostream>
+
+void TesterWindow::buildSessionControls(QToolBar *bar)
+{
+    auto *restart = new QPushButton(tr("⟲ Restart"));
+    restart->setToolTip(tr("Play from the first bar again, without orders (Ctrl+R)"));
+    restart->setShortcut(QKeySequence(tr("Ctrl+R")));
+    auto *pick = new QPushButton(tr("⏮ Rewind"));
+    pick->setCheckable(true);
+    pick->setToolTip(tr("Click a bar on the chart to rewind to its close (R); the orders and "
+                        "commands before it are replayed"));
+    pick->setShortcut(QKeySequence(tr("R")));
+    m_rewindTime = new QDateTimeEdit;
+    m_rewindTime->setTimeSpec(Qt::UTC);
+    m_rewindTime->setDisplayFormat(QStringLiteral("yyyy.MM.dd HH:mm"));
+    m_rewindTime->setToolTip(tr("Rewind to the close of the bar of this time (UTC); Enter rewinds"));
+    auto *go = new QPushButton(tr("Go"));
+    go->setToolTip(m_rewindTime->toolTip());
+    bar->addSeparator();
+    bar->addWidget(restart);
+    bar->addWidget(pick);
+    bar->addWidget(m_rewindTime);
+    bar->addWidget(go);
+    if (!m_bars->empty()) {
+        m_rewindTime->setMinimumDateTime(QDateTime::fromSecsSinceEpoch(m_bars->front().time, Qt::UTC));
+        m_rewindTime->setMaximumDateTime(QDateTime::fromSecsSinceEpoch(m_bars->back().time, Qt::UTC));
+        m_rewindTime->setDateTime(m_rewindTime->minimumDateTime());
+    }
+
+    connect(restart, &QPushButton::clicked, this, [this] { m_worker.restart(); });
+    connect(pick, &QPushButton::toggled, m_chart, &ChartWidget::setRewindPicking);
+    connect(m_chart, &ChartWidget::rewindPickingChanged, pick, &QPushButton::setChecked);
+    connect(m_chart, &ChartWidget::rewindPicked, this, [this](std::size_t bar) { m_worker.rewindToBar(bar); });
+    const auto rewindToField = [this] { m_worker.rewindToTime(m_rewindTime->dateTime().toSecsSinceEpoch()); };
+    connect(go, &QPushButton::clicked, this, rewindToField);
+    connect(m_rewindTime, &QAbstractSpinBox::editingFinished, this, [this, rewindToField] {
+        if (m_rewindTime->hasFocus())
+            rewindToField();
+    });
+
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    file->addAction(tr("&Open session…"), QKeySequence::Open, this, &TesterWindow::openSession);
+    file->addAction(tr("&Save session"), QKeySequence::Save, this, [this] { saveSession(false); });
+    file->addAction(tr("Save session &as…"), QKeySequence::SaveAs, this, [this] { saveSession(true); });
+    file->addSeparator();
+    file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+}
+
+void TesterWindow::setSessionRun(const SessionFile::Session &run, const QString &path)
+{
+    m_run = run;
+    m_sessionPath = path;
+}
+
+void TesterWindow::resumeSession(const SessionFile::Session &saved)
+{
+    m_worker.resume(saved);
+    m_chart->setSessionState(saved.drawings, saved.indicators);
+}
+
+void TesterWindow::sendWindowState()
+{
+    m_worker.setWindowState(m_chart->drawingsJson(), m_chart->indicatorsJson());
+}
+
+void TesterWindow::saveSession(bool choosePath)
+{
+    QString path = m_sessionPath;
+    if (choosePath || path.isEmpty()) {
+        path = QFileDialog::getSaveFileName(this, tr("Save session"),
+            path.isEmpty() ? QStringLiteral("session.json") : path, tr("Tester sessions (*.json)"));
+        if (path.isEmpty())
+            return;
+        m_sessionPath = path;
+    }
+    sendWindowState();
+    m_worker.save(path.toStdString()); // written on the replay's thread; the journal says how it went
+}
+
+void TesterWindow::openSession()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open session"), m_sessionPath, tr("Tester sessions (*.json)"));
+    if (path.isEmpty())
+        return;
+    // Read on a pool thread (the window never waits on a file), checked here.
+    QPointer<TesterWindow> self(this);
+    QThreadPool::globalInstance()->start([self, path] {
+        auto read = std::make_shared<SessionFile::ReadResult>(SessionFile::read(path.toStdString()));
+        QMetaObject::invokeMethod(qApp, [self, path, read] {
+            if (!self)
+                return;
+            std::string error = read->error;
+            if (error.empty() && !SessionFile::sameRun(read->session, self->m_run))
+                error = path.toStdString()
+                    + " replays other data or options than this tester. Open it with: korvel-tester --resume "
+                    + path.toStdString();
+            else if (error.empty())
+                error = SessionFile::checkAgainstData(read->session, self->m_run.checksum, self->m_bars->size() * 4);
+            if (!error.empty()) {
+                self->tell(tr("Open session"), QString::fromStdString(error));
+                return;
+            }
+            self->m_sessionPath = path;
+            self->resumeSession(read->session);
+        });
+    });
+}
+
+void TesterWindow::tell(const QString &title, const QString &text)
+{
+    std::cout << title.toStdString() << ": " << text.toStdString() << std::endl;
+    m_journal->appendPlainText(text);
+    if (!qEnvironmentVariableIsSet("KORVEL_TESTER_NO_DIALOGS"))
+        QMessageBox::warning(this, title, text);
+}
