@@ -84,10 +84,17 @@ void ReplayWorker::rewindToTime(std::int64_t time)
     post(command);
 }
 
+void ReplayWorker::command(const std::string &message)
+{
+    Command command { Command::Message };
+    command.text = message;
+    post(command);
+}
+
 void ReplayWorker::save(const std::string &path)
 {
     Command command { Command::Save };
-    command.path = path;
+    command.text = path;
     post(command);
 }
 
@@ -170,9 +177,12 @@ void ReplayWorker::apply(const Command &command)
     case Command::Restart: replayed(m_loop.restart(), printed); break;
     case Command::RewindToBar: replayed(m_loop.rewindToBar(static_cast<std::size_t>(command.where)), printed); break;
     case Command::RewindToTime: replayed(m_loop.rewindToTime(command.where), printed); break;
+    case Command::Message:
+        m_session.handleMessage(command.text);
+        break;
     case Command::Save:
         if (m_keeper)
-            print(m_keeper->save(command.path, m_session));
+            print(m_keeper->save(command.text, m_session));
         break;
     case Command::WindowState:
         if (m_keeper)

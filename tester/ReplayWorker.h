@@ -56,6 +56,9 @@ public:
     void stepBar();
     // A chart line dragged to a price; `final` on the release, which is journalled.
     void moveLine(LineKind line, double price, bool final);
+    // A command made on the chart, in the words of the panel's message (an order's TP or
+    // SL line dragged is "Modify_TP,ticket,price"): the same rules and journal.
+    void command(const std::string &message);
     // Back to the first tick, or to the close of an earlier bar (by index or by time).
     void restart();
     void rewindToBar(std::size_t bar);
@@ -82,6 +85,7 @@ private:
             Restart,
             RewindToBar,
             RewindToTime,
+            Message,
             Save,
             WindowState,
             Resume,
@@ -90,7 +94,7 @@ private:
         double price = 0;
         bool final = false;
         std::int64_t where = 0; // bar index or time of a rewind
-        std::string path {};
+        std::string text {}; // a file path or a message
         std::shared_ptr<const SessionFile::Session> session {}; // resumed, or the window's state
     };
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -43,6 +44,7 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
     , m_worker(worker)
     , m_bars(std::move(bars))
     , m_digits(symbol.digits)
+    , m_symbolSpec(symbol)
 {
     setWindowTitle(tr("Korvel Tester – %1").arg(QString::fromStdString(symbol.name)));
     m_chart = new ChartWidget;
@@ -174,6 +176,7 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_chart->setLines({ s.lines[0], s.lines[1], s.lines[2] });
     m_chart->setOrders(s.orders, s.history);
     m_chart->setEnded(s.ended);
+    m_chart->setRisk(m_risk->value(), s.balance, m_symbolSpec);
     m_results->show(s.report, s.balance, s.equity);
     m_speed->setText(QString::number(s.speed));
     m_time->setText(QString::fromStdString(TextFormat::dateTime(s.time)));

@@ -13,6 +13,7 @@ class CurveWidget;
 class ResultsPane;
 class QComboBox;
 class QDateTimeEdit;
+class QDoubleSpinBox;
 class QToolBar;
 class QLabel;
 class QPlainTextEdit;
@@ -74,6 +75,8 @@ private:
     SessionFile::Session m_run;
     QString m_sessionPath;
     QDateTimeEdit *m_rewindTime = nullptr;
+    QDoubleSpinBox *m_risk = nullptr;
+    SymbolSpec m_symbolSpec;
     bool m_reportGeometry = false;
     QString m_lastGeometry;
 };

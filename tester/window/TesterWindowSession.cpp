@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -54,6 +56,24 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
     connect(m_rewindTime, &QAbstractSpinBox::editingFinished, this, [this, rewindToField] {
         if (m_rewindTime->hasFocus())
             rewindToField();
+    });
+
+    // Risk sizing beside the SL line, and trading on the chart.
+    m_risk = new QDoubleSpinBox;
+    m_risk->setRange(0.01, 100);
+    m_risk->setDecimals(2);
+    m_risk->setSingleStep(0.25);
+    m_risk->setValue(1);
+    m_risk->setSuffix(QStringLiteral(" %"));
+    m_risk->setToolTip(tr("Risk per trade: the SL line shows the lots that lose this share of the balance at the stop"));
+    bar->addSeparator();
+    bar->addWidget(new QLabel(tr("Risk"), this));
+    bar->addWidget(m_risk);
+    connect(m_risk, &QDoubleSpinBox::valueChanged, this,
+        [this](double percent) { m_chart->setRisk(percent, m_snapshot.balance, m_symbolSpec); });
+    connect(m_chart, &ChartWidget::orderLevelMoved, this, [this](std::int64_t ticket, bool takeProfit, double price) {
+        m_worker.command((takeProfit ? "Modify_TP," : "Modify_SL,") + std::to_string(ticket) + ","
+            + TextFormat::fixed(price, m_digits));
     });
 
     QMenu *file = menuBar()->addMenu(tr("&File"));
