@@ -22,8 +22,9 @@ struct CurvePoint
 class ReplaySession
 {
 public:
-    ReplaySession(
-        std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account);
+    // The first `historyBars` bars are history: shown as replayed, never played.
+    ReplaySession(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account,
+        std::size_t historyBars = 0);
 
     // Plays the next tick; after the last one the engine is told that the test has ended.
     void stepTick();
@@ -33,6 +34,7 @@ public:
     bool finished() const { return m_tickIndex >= totalTicks(); }
     std::size_t totalTicks() const { return m_bars->size() * 4; }
     std::size_t tickIndex() const { return m_tickIndex; }
+    std::size_t historyBars() const { return m_historyBars; }
 
     // The trader's inputs: applied to the engine and logged at the current tick, so that the
     // session can be replayed. Fetch requests change nothing and are not logged.
@@ -70,6 +72,7 @@ private:
     TesterEngine m_engine;
     CommandLog m_log;
     std::size_t m_generation = 0;
+    std::size_t m_historyBars = 0;
     Tick m_barTicks[4];
     std::size_t m_tickIndex = 0;
     Bar m_forming;

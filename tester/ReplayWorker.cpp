@@ -9,8 +9,8 @@
 #include <utility>
 
 ReplayWorker::ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
-    const AccountSettings &account, bool waitForPanel, SessionKeeper *keeper)
-    : m_session(std::move(bars), symbol, account)
+    const AccountSettings &account, bool waitForPanel, SessionKeeper *keeper, std::size_t historyBars)
+    : m_session(std::move(bars), symbol, account, historyBars)
     , m_loop(m_session, waitForPanel, [this](const std::string &line) { print(line); })
     , m_keeper(keeper)
 {

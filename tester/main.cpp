@@ -11,6 +11,7 @@
 
 #include <korvel_link.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -92,8 +93,14 @@ int main(int argc, char **argv)
     const std::string checksum = error.empty()
         ? (options.dataFile.empty() ? SessionFile::barsChecksum(allBars) : SessionFile::fileChecksum(options.dataFile, error))
         : std::string();
-    auto bars = std::make_shared<const std::vector<Bar>>(selectRange(allBars, options.from, options.to));
+    // Before --from, a few hundred bars are shown as history, as a chart has them.
+    std::vector<Bar> ranged = selectRange(allBars, 0, options.to);
     allBars = {};
+    const auto start = std::lower_bound(ranged.begin(), ranged.end(), options.from,
+        [](const Bar &bar, std::int64_t time) { return bar.time < time; });
+    const std::size_t historyBars = std::min<std::size_t>(start - ranged.begin(), 300);
+    ranged.erase(ranged.begin(), start - static_cast<std::ptrdiff_t>(historyBars));
+    auto bars = std::make_shared<const std::vector<Bar>>(std::move(ranged));
     if (!error.empty()) {
         std::cerr << "korvel-tester: " << error << std::endl;
         return 1;
@@ -106,7 +113,7 @@ int main(int argc, char **argv)
         }
     }
     SessionKeeper keeper(SessionFile::describe(options, checksum), SessionFile::autosavePath(options.ownId));
-    if (bars->empty()) {
+    if (bars->size() <= historyBars) {
         std::cerr << "korvel-tester: no bars in the chosen date range" << std::endl;
         return 1;
     }
@@ -123,13 +130,13 @@ int main(int argc, char **argv)
 
     int status = 0;
     if (options.headless || !hasDisplay()) {
-        ReplaySession session(bars, options.symbol, options.account);
+        ReplaySession session(bars, options.symbol, options.account, historyBars);
         LinkLoop loop(session, options.waitForPanel, printLine);
         if (resumed)
             resumeConsole(session, loop, keeper, *resumed);
         status = runConsole(session, loop, keeper, stopRequested);
     } else {
-        status = runTesterWindow(argc, argv, options, bars, keeper, resumed, stopRequested);
+        status = runTesterWindow(argc, argv, options, bars, historyBars, keeper, resumed, stopRequested);
     }
 
     ServerDestroy();

@@ -18,6 +18,10 @@ LinkLoop::Rewound LinkLoop::rewindToBar(std::size_t bar)
 {
     Rewound done;
     const std::size_t tick = ReplaySession::tickAfterBar(bar);
+    if (bar < m_session.historyBars()) {
+        done.error = "the replay starts at " + TextFormat::dateTime(m_session.bars()[m_session.historyBars()].time);
+        return done;
+    }
     if (bar >= m_session.bars().size() || tick > m_session.tickIndex()) {
         done.error = "can only rewind to a bar that has closed";
         return done;

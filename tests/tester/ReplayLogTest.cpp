@@ -182,4 +182,25 @@ TEST(ReplayLog, RewindByTimeKeepsTheSpeedAndPausesWhileRestartEmptiesTheLog)
     EXPECT_TRUE(session.engine().openOrders().empty());
 }
 
+TEST(ReplayLog, HistoryBarsBeforeTheStartAreShownButNeverPlayed)
+{
+    ReplaySession session(dayOfBars(), SymbolSpec {}, AccountSettings {}, 300);
+    EXPECT_EQ(session.tickIndex(), 1201u);
+    EXPECT_EQ(session.point().replayed, 300u) << "the history is on the chart";
+    EXPECT_EQ(session.engine().time(), session.bars()[300].time);
+    session.stepBar();
+    session.handleMessage("OP_Buy,0.10,0,0");
+    session.stepBar();
+    ASSERT_EQ(session.curve().size(), 2u) << "the account curve starts with the replay";
+
+    LinkLoop loop(session, false, [](const std::string &) { });
+    EXPECT_FALSE(loop.rewindToBar(299).error.empty()) << "history cannot be rewound to";
+    EXPECT_FALSE(loop.rewindToTime(session.bars()[10].time).error.empty());
+    ASSERT_EQ(loop.rewindToBar(300).error, "");
+    EXPECT_EQ(session.tickIndex(), 1204u);
+    EXPECT_TRUE(session.engine().openOrders().empty());
+    loop.restart();
+    EXPECT_EQ(session.tickIndex(), 1201u);
+}
+
 } // namespace
