@@ -88,6 +88,7 @@ void ChartWidget::setTimeframe(std::int64_t seconds)
 {
     static const std::vector<Bar> none;
     m_candles = ChartMath::aggregate(m_source ? *m_source : none, seconds);
+    recomputeIndicators();
     m_follow = true;
     refreshKnown();
     update();
@@ -274,6 +275,7 @@ void ChartWidget::paintEvent(QPaintEvent *)
         paintCandles(painter, v, first, last);
     else
         paintOverview(painter, v, first, last);
+    paintIndicators(painter, v, first, last);
     paintTrades(painter, v);
     painter.restore();
 

@@ -4,6 +4,7 @@
 #include "ChartMath.h"
 #include "Order.h"
 #include "TesterEngine.h"
+#include "indicators/Indicators.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -54,6 +55,11 @@ public:
     std::optional<int> orderLevelY(std::int64_t ticket, bool takeProfit) const;
     // A price scale set by dragging the price axis; nullopt when it follows the candles.
     std::optional<std::pair<double, double>> manualPriceRange() const { return m_manualRange; }
+
+    // Indicators over the candles (ChartLayers.cpp), drawn up to the last complete candle.
+    void addIndicator(const Indicators::Spec &spec);
+    void clearIndicators();
+    const std::vector<Indicators::Spec> &indicators() const { return m_indicatorSpecs; }
 
     // Drawings and indicators as a saved session keeps them (ChartLayers.cpp).
     QJsonArray drawingsJson() const;
@@ -127,6 +133,9 @@ private:
     void releaseDrag();
     bool scrollPriceAxis(QWheelEvent *event);
     QString riskText() const;
+    void recomputeIndicators();
+    std::size_t completeCandles() const;
+    void paintIndicators(QPainter &painter, const ChartMath::View &view, std::size_t first, std::size_t last) const;
 
     std::shared_ptr<const std::vector<Bar>> m_source;
     ChartMath::Candles m_candles;
@@ -165,6 +174,8 @@ private:
     double m_dragStartY = 0;
     std::pair<double, double> m_dragStartRange;
     std::optional<std::pair<double, double>> m_manualRange;
+    std::vector<Indicators::Spec> m_indicatorSpecs;
+    std::vector<Indicators::Series> m_indicatorSeries;
     double m_riskPercent = 1;
     double m_balance = 0;
     SymbolSpec m_symbolSpec;

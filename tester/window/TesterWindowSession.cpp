@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -82,6 +83,40 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
     file->addAction(tr("Save session &as…"), QKeySequence::SaveAs, this, [this] { saveSession(true); });
     file->addSeparator();
     file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+
+    QMenu *indicators = menuBar()->addMenu(tr("&Indicators"));
+    const struct
+    {
+        Indicators::Kind kind;
+        const char *title;
+        int period;
+    } offered[] = {
+        { Indicators::Kind::Sma, QT_TR_NOOP("Moving average (SMA)…"), 20 },
+        { Indicators::Kind::Ema, QT_TR_NOOP("Exponential moving average (EMA)…"), 20 },
+        { Indicators::Kind::Bollinger, QT_TR_NOOP("Bollinger bands…"), 20 },
+        { Indicators::Kind::Atr, QT_TR_NOOP("Average true range (ATR)…"), 14 },
+        { Indicators::Kind::Rsi, QT_TR_NOOP("Relative strength index (RSI)…"), 14 },
+    };
+    for (const auto &item : offered) {
+        const QString title = tr(item.title);
+        indicators->addAction(title, this, [this, item, title] {
+            bool ok = false;
+            Indicators::Spec spec { item.kind, item.period, 2 };
+            spec.period = QInputDialog::getInt(this, title, tr("Period (candles):"), item.period, 1, 1000, 1, &ok);
+            if (ok && item.kind == Indicators::Kind::Bollinger)
+                spec.deviations
+                    = QInputDialog::getDouble(this, title, tr("Standard deviations:"), 2, 0.1, 10, 1, &ok, {}, 0.1);
+            if (!ok)
+                return;
+            m_chart->addIndicator(spec);
+            sendWindowState();
+        });
+    }
+    indicators->addSeparator();
+    indicators->addAction(tr("Remove all"), this, [this] {
+        m_chart->clearIndicators();
+        sendWindowState();
+    });
 }
 
 void TesterWindow::setSessionRun(const SessionFile::Session &run, const QString &path)

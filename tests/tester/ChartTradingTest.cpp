@@ -6,6 +6,8 @@
 #include "TextFormat.h"
 #include "window/ChartWidget.h"
 
+#include <QImage>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -102,6 +104,26 @@ TEST_F(TradingChart, AClickWhilePickingNamesTheBarToRewindTo)
     QTest::keyClick(&chart, Qt::Key_Escape);
     EXPECT_FALSE(chart.rewindPicking());
     EXPECT_EQ(picked.size(), 1);
+}
+
+TEST_F(TradingChart, IndicatorsComeBackFromASavedSessionAndUnknownOnesAreLeftOut)
+{
+    chart.addIndicator({ Indicators::Kind::Sma, 20, 2 });
+    chart.addIndicator({ Indicators::Kind::Bollinger, 20, 2.5 });
+    chart.addIndicator({ Indicators::Kind::Rsi, 14, 2 });
+    QJsonArray saved = chart.indicatorsJson();
+    saved.append(QJsonObject { { "kind", "macd" }, { "period", 9 } });
+    saved.append(QJsonObject { { "kind", "ema" }, { "period", 0 } });
+
+    ChartWidget other;
+    other.setSeries(bars, QStringLiteral("EURUSD"), 5);
+    other.setSessionState({}, saved);
+    EXPECT_EQ(other.indicators(), chart.indicators());
+    // Painting with every kind over the replayed candles stays inside the data.
+    other.addIndicator({ Indicators::Kind::Atr, 14, 2 });
+    other.resize(600, 300);
+    QImage image(other.size(), QImage::Format_ARGB32_Premultiplied);
+    other.render(&image);
 }
 
 } // namespace
