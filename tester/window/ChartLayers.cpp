@@ -4,7 +4,7 @@
 
 #include <QJsonObject>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 
 #include <cmath>
 
@@ -63,7 +63,6 @@ void ChartWidget::paintIndicators(QPainter &painter, const ChartMath::View &v, s
         painter.setPen(QColor(60, 68, 86));
         painter.drawLine(pane.topLeft(), pane.topRight());
     }
-    painter.setRenderHint(QPainter::Antialiasing, true);
     double legendX = plot.left() + 8;
     for (std::size_t k = 0; k < m_indicatorSeries.size(); ++k) {
         const Indicators::Series &series = m_indicatorSeries[k];
@@ -81,22 +80,23 @@ void ChartWidget::paintIndicators(QPainter &painter, const ChartMath::View &v, s
         const auto yOf = [&](double value) {
             return own ? pane.bottom() - (value - low) / (high - low) * pane.height() : v.yOfPrice(value);
         };
+        // Plain polylines, one per run of values, a point a pixel at most: a million candles
+        // zoomed out still paint fast.
+        const auto stride = static_cast<std::size_t>(std::max(1.0, std::floor(1.0 / v.candleWidth)));
+        QPolygonF run;
+        run.reserve(int(end - first));
         for (std::size_t line = 0; line < series.lines.size(); ++line) {
-            QPainterPath path;
-            bool drawing = false;
-            for (std::size_t i = first; i < end; ++i) {
-                const double value = series.lines[line][i];
-                if (std::isnan(value)) {
-                    drawing = false;
+            painter.setPen(QPen(line == 0 ? colour : colour.darker(140), 1));
+            for (std::size_t i = first; i <= end; i = i < end ? std::min(i + stride, end) : end + 1) {
+                const double value = i < end ? series.lines[line][i] : std::nan("");
+                if (!std::isnan(value)) {
+                    run.append(QPointF(v.xOfCandle(double(i)), yOf(value)));
                     continue;
                 }
-                const QPointF at(v.xOfCandle(double(i)), yOf(value));
-                drawing ? path.lineTo(at) : path.moveTo(at);
-                drawing = true;
+                if (run.size() > 1)
+                    painter.drawPolyline(run);
+                run.clear();
             }
-            painter.setPen(QPen(line == 0 ? colour : colour.darker(125), 1.2, line == 0 ? Qt::SolidLine : Qt::DashLine));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(path);
         }
         if (series.spec.kind == Indicators::Kind::Rsi) {
             painter.setPen(QPen(QColor(90, 98, 116), 1, Qt::DotLine));
@@ -109,7 +109,6 @@ void ChartWidget::paintIndicators(QPainter &painter, const ChartMath::View &v, s
         painter.drawText(QRectF(legendX, top, 200, 16), Qt::AlignLeft | Qt::AlignVCenter, name);
         legendX += QFontMetrics(font()).horizontalAdvance(name) + 14;
     }
-    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 QJsonArray ChartWidget::drawingsJson() const
