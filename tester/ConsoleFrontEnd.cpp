@@ -65,7 +65,7 @@ private:
                 std::cout << "usage: " << command << " PRICE (a number with a point)\n";
             else
                 m_session.moveLine(command == "tp" ? LineKind::TakeProfit
-                                                : (command == "sl" ? LineKind::StopLoss : LineKind::PendingOpen),
+                                                   : (command == "sl" ? LineKind::StopLoss : LineKind::PendingOpen),
                     *value);
         } else if (command == "pause") {
             m_loop.setPaused(true);

@@ -96,7 +96,8 @@ void LinkLoop::startIfReady()
     if (panelRunning)
         sendToPanel(2, "MT4_Status,OnInit");
     const std::size_t bars = m_session.bars().size() - m_session.historyBars();
-    m_print("Replay started: " + std::to_string(bars) + " bars, " + std::to_string(bars * 4) + " ticks, speed " + std::to_string(m_session.engine().speed()));
+    m_print("Replay started: " + std::to_string(bars) + " bars, " + std::to_string(bars * 4) + " ticks, speed "
+        + std::to_string(m_session.engine().speed()));
 }
 
 void LinkLoop::playDueTicks()

@@ -23,8 +23,8 @@ class ReplaySession
 {
 public:
     // The first `historyBars` bars are history: shown as replayed, never played.
-    ReplaySession(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account,
-        std::size_t historyBars = 0);
+    ReplaySession(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
+        const AccountSettings &account, std::size_t historyBars = 0);
 
     // Plays the next tick; after the last one the engine is told that the test has ended.
     void stepTick();

@@ -177,9 +177,7 @@ void ReplayWorker::apply(const Command &command)
     case Command::Restart: replayed(m_loop.restart(), printed); break;
     case Command::RewindToBar: replayed(m_loop.rewindToBar(static_cast<std::size_t>(command.where)), printed); break;
     case Command::RewindToTime: replayed(m_loop.rewindToTime(command.where), printed); break;
-    case Command::Message:
-        m_session.handleMessage(command.text);
-        break;
+    case Command::Message: m_session.handleMessage(command.text); break;
     case Command::Save:
         if (m_keeper)
             print(m_keeper->save(command.text, m_session));
@@ -195,8 +193,8 @@ void ReplayWorker::apply(const Command &command)
         LinkLoop::Rewound rewound;
         rewound.journal = m_session.replay(saved.log, saved.tick, true);
         m_loop.setPaused(true);
-        print("resumed at " + TextFormat::dateTime(m_session.engine().time()) + ": "
-            + std::to_string(saved.log.size()) + " commands replayed");
+        print("resumed at " + TextFormat::dateTime(m_session.engine().time()) + ": " + std::to_string(saved.log.size())
+            + " commands replayed");
         replayed(std::move(rewound), printed);
         break;
     }

@@ -91,13 +91,14 @@ int main(int argc, char **argv)
     std::string error;
     std::vector<Bar> allBars = loadBars(options, error);
     const std::string checksum = error.empty()
-        ? (options.dataFile.empty() ? SessionFile::barsChecksum(allBars) : SessionFile::fileChecksum(options.dataFile, error))
+        ? (options.dataFile.empty() ? SessionFile::barsChecksum(allBars)
+                                    : SessionFile::fileChecksum(options.dataFile, error))
         : std::string();
     // Before --from, a few hundred bars are shown as history, as a chart has them.
     std::vector<Bar> ranged = selectRange(allBars, 0, options.to);
     allBars = {};
-    const auto start = std::lower_bound(ranged.begin(), ranged.end(), options.from,
-        [](const Bar &bar, std::int64_t time) { return bar.time < time; });
+    const auto start = std::lower_bound(
+        ranged.begin(), ranged.end(), options.from, [](const Bar &bar, std::int64_t time) { return bar.time < time; });
     const std::size_t historyBars = std::min<std::size_t>(start - ranged.begin(), 300);
     ranged.erase(ranged.begin(), start - static_cast<std::ptrdiff_t>(historyBars));
     auto bars = std::make_shared<const std::vector<Bar>>(std::move(ranged));

@@ -21,7 +21,9 @@ void rewindWeekWith200Commands(benchmark::State &state)
         const double bid = session.engine().bid();
         switch (i % 4) {
         case 0: session.handleMessage("OP_Buy,0.10,0," + TextFormat::fixed(bid - 0.0030, 5)); break;
-        case 1: session.handleMessage("Modify_TP," + std::to_string(i / 4 + 1) + "," + TextFormat::fixed(bid + 0.0040, 5)); break;
+        case 1:
+            session.handleMessage("Modify_TP," + std::to_string(i / 4 + 1) + "," + TextFormat::fixed(bid + 0.0040, 5));
+            break;
         case 2: session.moveLine(LineKind::StopLoss, bid - 0.0010); break;
         case 3: session.handleMessage("Group_Order,AllBuy,none,none,none"); break;
         }

@@ -125,7 +125,8 @@ void readCommands(Reader &r, const QJsonValue &value, Session &s)
 Session describe(const TesterOptions &options, const std::string &checksum)
 {
     Session s;
-    s.dataFile = options.dataFile.empty() ? std::string() : QFileInfo(text(options.dataFile)).absoluteFilePath().toStdString();
+    s.dataFile
+        = options.dataFile.empty() ? std::string() : QFileInfo(text(options.dataFile)).absoluteFilePath().toStdString();
     s.checksum = checksum;
     s.seed = options.seed;
     s.symbol = options.symbol;
@@ -187,8 +188,8 @@ QByteArray toJson(const Session &s)
     data["sha256"] = text(s.checksum);
     QJsonArray commands;
     for (const LoggedCommand &c : s.log.commands())
-        commands.append(QJsonObject { { "tick", double(c.tick) },
-            { c.source == LoggedCommand::Source::Line ? "line" : "panel", text(c.text) } });
+        commands.append(QJsonObject {
+            { "tick", double(c.tick) }, { c.source == LoggedCommand::Source::Line ? "line" : "panel", text(c.text) } });
     QJsonObject root;
     root["format"] = formatName;
     root["version"] = version;
@@ -217,7 +218,8 @@ ReadResult fromJson(const QByteArray &json)
         return result;
     }
     const QJsonValue fileVersion = root.value("version");
-    if (!fileVersion.isDouble() || fileVersion.toDouble() < 1 || fileVersion.toDouble() != std::floor(fileVersion.toDouble())) {
+    if (!fileVersion.isDouble() || fileVersion.toDouble() < 1
+        || fileVersion.toDouble() != std::floor(fileVersion.toDouble())) {
         result.error = "the session file has no valid version";
         return result;
     }

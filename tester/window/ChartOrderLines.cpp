@@ -101,7 +101,8 @@ void ChartWidget::dragTo(QPointF at)
 {
     if (m_drag == Drag::OrderLevel) {
         const QRectF plot = plotRect();
-        const double price = ChartMath::snapToPoint(view().priceAtY(std::clamp(at.y(), plot.top(), plot.bottom())), m_digits);
+        const double price
+            = ChartMath::snapToPoint(view().priceAtY(std::clamp(at.y(), plot.top(), plot.bottom())), m_digits);
         if (price > 0)
             m_orderDrag.price = price;
         return;

@@ -10,7 +10,8 @@
 #include <iostream>
 
 int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::shared_ptr<const std::vector<Bar>> bars,
-    std::size_t historyBars, SessionKeeper &keeper, const std::optional<SessionFile::Session> &resumed, const volatile int &stopRequested)
+    std::size_t historyBars, SessionKeeper &keeper, const std::optional<SessionFile::Session> &resumed,
+    const volatile int &stopRequested)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel-tester"));

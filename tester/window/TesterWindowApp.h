@@ -14,4 +14,5 @@
 // The first `historyBars` bars are shown as history before the start; a resumed session is
 // replayed before the window shows.
 int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::shared_ptr<const std::vector<Bar>> bars,
-    std::size_t historyBars, SessionKeeper &keeper, const std::optional<SessionFile::Session> &resumed, const volatile int &stopRequested);
+    std::size_t historyBars, SessionKeeper &keeper, const std::optional<SessionFile::Session> &resumed,
+    const volatile int &stopRequested);

@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
-#include <QLabel>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -66,7 +66,8 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
     m_risk->setSingleStep(0.25);
     m_risk->setValue(1);
     m_risk->setSuffix(QStringLiteral(" %"));
-    m_risk->setToolTip(tr("Risk per trade: the SL line shows the lots that lose this share of the balance at the stop"));
+    m_risk->setToolTip(
+        tr("Risk per trade: the SL line shows the lots that lose this share of the balance at the stop"));
     bar->addSeparator();
     bar->addWidget(new QLabel(tr("Risk"), this));
     bar->addWidget(m_risk);
@@ -152,7 +153,8 @@ void TesterWindow::saveSession(bool choosePath)
 
 void TesterWindow::openSession()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open session"), m_sessionPath, tr("Tester sessions (*.json)"));
+    const QString path
+        = QFileDialog::getOpenFileName(this, tr("Open session"), m_sessionPath, tr("Tester sessions (*.json)"));
     if (path.isEmpty())
         return;
     // Read on a pool thread (the window never waits on a file), checked here.

@@ -193,7 +193,7 @@ TEST(ReplayLog, HistoryBarsBeforeTheStartAreShownButNeverPlayed)
     session.stepBar();
     ASSERT_EQ(session.curve().size(), 2u) << "the account curve starts with the replay";
 
-    LinkLoop loop(session, false, [](const std::string &) { });
+    LinkLoop loop(session, false, [](const std::string &) {});
     EXPECT_FALSE(loop.rewindToBar(299).error.empty()) << "history cannot be rewound to";
     EXPECT_FALSE(loop.rewindToTime(session.bars()[10].time).error.empty());
     ASSERT_EQ(loop.rewindToBar(300).error, "");

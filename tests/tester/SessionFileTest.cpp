@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Saved sessions: what a file holds comes back whole, a faulty or foreign file is refused
 // with its reason and nothing of it is used, and a resumed session is the saved one.
+#include "session/SessionFile.h"
 #include "ReplaySession.h"
 #include "TextFormat.h"
-#include "session/SessionFile.h"
 #include "session/SessionKeeper.h"
 
 #include <QDir>
@@ -108,8 +108,8 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
     ASSERT_EQ(read.error, "");
     EXPECT_NE(SessionFile::checkAgainstData(read.session, std::string(64, 'a'), live.totalTicks()).find("has changed"),
         std::string::npos);
-    EXPECT_NE(SessionFile::checkAgainstData(read.session, read.session.checksum, 10).find("past the end"),
-        std::string::npos);
+    EXPECT_NE(
+        SessionFile::checkAgainstData(read.session, read.session.checksum, 10).find("past the end"), std::string::npos);
 }
 
 TEST(SessionFile, WritingReplacesTheFileWholeOrNotAtAll)
