@@ -26,7 +26,7 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
     auto *restart = new QPushButton(tr("⟲ Restart"));
     restart->setToolTip(tr("Play from the first bar again, without orders (Ctrl+R)"));
     restart->setShortcut(QKeySequence(tr("Ctrl+R")));
-    auto *pick = new QPushButton(tr("⏮ Rewind"));
+    auto *pick = new QPushButton(tr("Rewind"));
     pick->setCheckable(true);
     pick->setToolTip(tr("Click a bar on the chart to rewind to its close (R); the orders and "
                         "commands before it are replayed"));
