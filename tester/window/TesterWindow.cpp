@@ -219,6 +219,16 @@ void TesterWindow::reportLineGeometry()
         const QPoint global = m_chart->mapToGlobal(QPoint(m_chart->width() / 3, *y));
         text += QStringLiteral("%1,%2").arg(global.x()).arg(global.y());
     }
+    // Each open order's TP and SL lines: "order 3 TP x,y SL x,y".
+    for (const Order &order : m_snapshot.orders) {
+        text += QStringLiteral("\norder %1").arg(order.id);
+        for (const bool takeProfit : { true, false }) {
+            const auto y = m_chart->orderLevelY(order.id, takeProfit);
+            const QPoint global = m_chart->mapToGlobal(QPoint(m_chart->width() / 2, y.value_or(0)));
+            text += takeProfit ? QStringLiteral(" TP ") : QStringLiteral(" SL ");
+            text += y ? QStringLiteral("%1,%2").arg(global.x()).arg(global.y()) : QStringLiteral("-");
+        }
+    }
     if (text != m_lastGeometry) {
         m_lastGeometry = text;
         std::cout << text.toStdString() << std::endl;

@@ -81,7 +81,7 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
     QMenu *file = menuBar()->addMenu(tr("&File"));
     file->addAction(tr("&Open session…"), QKeySequence::Open, this, &TesterWindow::openSession);
     file->addAction(tr("&Save session"), QKeySequence::Save, this, [this] { saveSession(false); });
-    file->addAction(tr("Save session &as…"), QKeySequence::SaveAs, this, [this] { saveSession(true); });
+    file->addAction(tr("Save session &as…"), QKeySequence(tr("Ctrl+Shift+S")), this, [this] { saveSession(true); });
     file->addSeparator();
     file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
 
