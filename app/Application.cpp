@@ -13,6 +13,7 @@
 #include "gui/windows/OrderPanelWindow.h"
 
 #include <QApplication>
+#include <iostream>
 
 namespace {
 
@@ -35,7 +36,15 @@ Application::Application(Options options, QObject *parent)
     m_orderPanel = std::make_unique<OrderPanelWindow>(*m_session, *m_commands);
     if (options.singleInstanceGuard) {
         m_guard = std::make_unique<SingleInstanceGuard>();
-        m_anotherInstanceRunning = !m_guard->claim();
+        switch (m_guard->claim()) {
+        case SingleInstanceGuard::Claim::Claimed: break;
+        case SingleInstanceGuard::Claim::Taken: m_anotherInstanceRunning = true; break;
+        case SingleInstanceGuard::Claim::Unsafe: m_startRefusal = m_guard->problem(); break;
+        case SingleInstanceGuard::Claim::Unguarded:
+            std::cerr << "korvel-remote: running without the single-instance guard: "
+                      << m_guard->problem().toStdString() << std::endl;
+            break;
+        }
     }
     m_debugConsole = std::make_unique<DebugConsoleWindow>();
     if (options.captureStandardOutput) {

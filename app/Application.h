@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <memory>
 
 class AboutWindow;
@@ -37,6 +38,9 @@ public:
 
     // True when the guard found another copy of the program running: it then shows no window.
     bool anotherInstanceRunning() const { return m_anotherInstanceRunning; }
+    // Why the program must not start although no other copy was found (the lock folder is
+    // not this user's own, so a second copy could not be kept out); empty when it may start.
+    QString startRefusal() const { return m_startRefusal; }
 
     TradeSession &session() const { return *m_session; }
     LinkController &link() const { return *m_link; }
@@ -55,6 +59,7 @@ private:
     void onOrderPanelClosed();
 
     bool m_anotherInstanceRunning = false;
+    QString m_startRefusal;
     std::unique_ptr<TradeSession> m_session;
     std::unique_ptr<LinkController> m_link;
     std::unique_ptr<TradeCommands> m_commands;

@@ -38,7 +38,7 @@ int answerCommandLine(int argc, char **argv)
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
-            std::printf("korvel-remote %s\n", KORVEL_VERSION);
+            std::printf("korvel-remote %s\n%s", KORVEL_VERSION, KORVEL_LICENSE_NOTICE);
             return 0;
         }
     }

@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -18,33 +21,37 @@ constexpr char kLockSuffix[] = ".lock";
 // File names longer than this are replaced by their hash, to stay within NAME_MAX.
 constexpr qsizetype kMaxPlainName = 200;
 
-// A folder in which only this user can create, replace or remove files: a real folder
-// (not a link to one), owned by the user, not writable by the group or by others.
-bool isPrivateFolder(const QByteArray &path)
+enum class Ownership
+{
+    Missing,
+    Private, // a real folder of the user that no one else can write to
+    OwnButOpen, // the user's folder, writable by others
+    Foreign, // another user's, or not a folder (a link, a file)
+};
+
+Ownership ownershipOf(const QByteArray &path)
 {
     struct stat info
     {
     };
     if (::lstat(path.constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+        return errno == ENOENT ? Ownership::Missing : Ownership::Foreign;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return Ownership::Foreign;
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 ? Ownership::Private : Ownership::OwnButOpen;
 }
 
-// Creates the folder (and its parents) for this user only. An existing folder of the user
-// is made private; one of another user, or a link, is refused.
-QString privateFolder(const QString &path)
+QString homeOfUser()
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno == ENOENT) {
-        QDir().mkpath(QFileInfo(path).path());
-        ::mkdir(native.constData(), 0700);
-    }
-    struct stat info
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+    struct passwd entry
     {
     };
-    if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid())
-        ::chmod(native.constData(), 0700);
-    return isPrivateFolder(native) ? path : QString();
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
+    return QFile::decodeName(found->pw_dir);
 }
 
 } // namespace
@@ -61,20 +68,46 @@ SingleInstanceGuard::~SingleInstanceGuard()
         ::close(m_lockFd);
 }
 
-QString SingleInstanceGuard::lockDirectory()
+QString SingleInstanceGuard::userRuntimeFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime) && isPrivateFolder(QFile::encodeName(runtime)))
-        return runtime;
+    return QStringLiteral("/run/user/") + QString::number(::geteuid());
+}
 
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (!QDir::isAbsolutePath(cache)) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (!QDir::isAbsolutePath(home))
-            return {};
-        cache = home + QStringLiteral("/.cache");
+QString SingleInstanceGuard::userFallbackFolder()
+{
+    const QString home = homeOfUser();
+    if (!QDir::isAbsolutePath(home))
+        return {};
+    return QDir::cleanPath(home) + QStringLiteral("/.cache/korvel-remote");
+}
+
+SingleInstanceGuard::Place SingleInstanceGuard::lockPlace()
+{
+    return lockPlaceIn(userRuntimeFolder(), userFallbackFolder());
+}
+
+SingleInstanceGuard::Place SingleInstanceGuard::lockPlaceIn(const QString &runtimeFolder, const QString &fallbackFolder)
+{
+    if (QDir::isAbsolutePath(runtimeFolder) && ownershipOf(QFile::encodeName(runtimeFolder)) == Ownership::Private)
+        return { runtimeFolder, {} };
+    if (!QDir::isAbsolutePath(fallbackFolder))
+        return { {}, QStringLiteral("this user has no home folder for the lock") };
+
+    const QByteArray native = QFile::encodeName(fallbackFolder);
+    if (ownershipOf(native) == Ownership::Missing) {
+        QDir().mkpath(QFileInfo(fallbackFolder).path());
+        ::mkdir(native.constData(), 0700);
     }
-    return privateFolder(cache + QStringLiteral("/korvel-remote"));
+    switch (ownershipOf(native)) {
+    case Ownership::Private: return { fallbackFolder, {} };
+    case Ownership::OwnButOpen:
+        if (::chmod(native.constData(), 0700) == 0)
+            return { fallbackFolder, {} };
+        return { {}, fallbackFolder + QStringLiteral(" cannot be made private") };
+    case Ownership::Foreign: return { {}, fallbackFolder + QStringLiteral(" is not a folder of this user"), true };
+    case Ownership::Missing: break;
+    }
+    return { {}, fallbackFolder + QStringLiteral(" cannot be created") };
 }
 
 QString SingleInstanceGuard::lockFileName(const QString &programFileName)
@@ -85,26 +118,32 @@ QString SingleInstanceGuard::lockFileName(const QString &programFileName)
     return QLatin1String(kLockPrefix) + name + QLatin1String(kLockSuffix);
 }
 
-bool SingleInstanceGuard::claim()
+SingleInstanceGuard::Claim SingleInstanceGuard::claim()
 {
     if (m_lockFd >= 0)
-        return true;
-    const QString folder = lockDirectory();
-    if (folder.isEmpty())
-        return true; // no private folder: run rather than refuse to start
+        return Claim::Claimed;
+    const Place place = lockPlace();
+    if (place.folder.isEmpty()) {
+        m_problem = place.problem;
+        return place.unsafe ? Claim::Unsafe : Claim::Unguarded;
+    }
     const QString fileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + lockFileName(fileName));
+    const QByteArray path = QFile::encodeName(place.folder + QLatin1Char('/') + lockFileName(fileName));
 
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return true;
+    if (fd < 0) {
+        m_problem = QFile::decodeName(path) + QStringLiteral(": ") + QString::fromLocal8Bit(::strerror(errno));
+        return Claim::Unguarded;
+    }
     // The lock belongs to the open file and goes with the process however it ends.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool taken = errno == EWOULDBLOCK;
         ::close(fd);
         m_anotherRunning = taken;
-        return !taken;
+        if (!taken)
+            m_problem = QFile::decodeName(path) + QStringLiteral(": the lock cannot be taken");
+        return taken ? Claim::Taken : Claim::Unguarded;
     }
     m_lockFd = fd;
-    return true;
+    return Claim::Claimed;
 }

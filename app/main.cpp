@@ -4,6 +4,7 @@
 #include "gui/windows/OrderPanelWindow.h"
 
 #include <QApplication>
+#include <iostream>
 
 int main(int argc, char *argv[])
 {
@@ -20,6 +21,10 @@ int main(int argc, char *argv[])
     // first show, which opens the link endpoints, must not run.
     if (program.anotherInstanceRunning())
         return 0;
+    if (!program.startRefusal().isEmpty()) {
+        std::cerr << "korvel-remote: not started: " << program.startRefusal().toStdString() << std::endl;
+        return 1;
+    }
     program.orderPanel().show();
     return QApplication::exec();
 }

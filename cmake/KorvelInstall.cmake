@@ -1,14 +1,43 @@
 # SPDX-License-Identifier: MIT
-# Install rules and the Debian package.
+# Install rules and the Debian packages.
 #
 # Refers to the program and library targets by name only, wherever they are defined:
 # korvel-remote (the panel), korvel-tester, korvel-link (the shared library) and
 # korvel-link-tool (the korvel-link program).
+#
+# Every file belongs to one install component, and each component becomes one Debian
+# package, split as Debian splits a library and its users:
+#   library      libkorvel-link1       the shared library, named after its SONAME
+#   development  libkorvel-link-dev    header, .so link, pkg-config and CMake files
+#   programs     korvel-remote         the panel, the tester, the korvel-link tool
+#   python       python3-korvel-link   the Python module (needs only the library)
+# `cmake --install` installs them all.
+
+# Debian and its derivatives keep libraries in a folder named after the architecture
+# (multiarch), so that the library of two architectures can be installed side by side
+# and found by cross-builds; GNUInstallDirs does so only for the prefix /usr, this build
+# for every prefix (the dynamic linker searches PREFIX/lib/<triplet> for /usr/local too).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE
+    AND EXISTS /etc/debian_version)
+    # Unless given: not yet in the cache, or put there by GNUInstallDirs itself (a build
+    # folder configured before this rule).
+    if(NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR}
+        OR (DEFINED CACHE{_GNUInstallDirs_LAST_CMAKE_INSTALL_PREFIX} AND CMAKE_INSTALL_LIBDIR STREQUAL "lib"
+            AND NOT KORVEL_MULTIARCH_LIBDIR))
+        set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (LIBDIR)" FORCE)
+    endif()
+    set(KORVEL_MULTIARCH_LIBDIR ON CACHE INTERNAL "The library folder was chosen once; later changes are the user's")
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(_pkg_dir ${PROJECT_SOURCE_DIR}/packaging)
-set(_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/korvel-remote)
+set(_gen_dir ${PROJECT_BINARY_DIR}/packaging)
+set(_doc_root ${CMAKE_INSTALL_DATADIR}/doc)
+set(KORVEL_LIBRARY_PACKAGE libkorvel-link1)
+set(KORVEL_DEVELOPMENT_PACKAGE libkorvel-link-dev)
+set(KORVEL_PROGRAMS_PACKAGE korvel-remote)
+set(KORVEL_PYTHON_PACKAGE python3-korvel-link)
 
 # The programs find the link library through a path relative to themselves, so an
 # installed tree works from any prefix and never reaches back into the build tree.
@@ -20,14 +49,18 @@ foreach(_t korvel-remote korvel-tester korvel-link-tool)
     endif()
 endforeach()
 set_target_properties(${_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${_bin_to_lib}")
-install(TARGETS ${_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 
-# The library with its SONAME link and the development link; its header under korvel/.
-install(TARGETS korvel-link LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES
-    $<TARGET_PROPERTY:korvel-link,SOURCE_DIR>/korvel_link.h
-    $<TARGET_PROPERTY:korvel-link,SOURCE_DIR>/korvel_link_ext.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvel)
+# The library and its SONAME link; the development link and the headers under korvel/.
+# (A Windows build puts the DLL with the programs and the import library with the links.)
+install(TARGETS korvel-link
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+# The public headers are the library's korvel_link*.h; the others are its own.
+get_target_property(_link_source_dir korvel-link SOURCE_DIR)
+file(GLOB _link_headers CONFIGURE_DEPENDS ${_link_source_dir}/korvel_link*.h)
+install(FILES ${_link_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvel COMPONENT development)
 
 # pkg-config and CMake package files, both relocatable: they find the prefix from where
 # they are installed.
@@ -43,33 +76,36 @@ configure_file(${_pkg_dir}/korvel-link.pc.in korvel-link.pc @ONLY)
 configure_file(${_pkg_dir}/KorvelLinkConfig.cmake.in KorvelLinkConfig.cmake @ONLY)
 write_basic_package_version_file(KorvelLinkConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/korvel-link.pc DESTINATION ${_pc_dir})
+install(FILES ${PROJECT_BINARY_DIR}/korvel-link.pc DESTINATION ${_pc_dir} COMPONENT development)
 install(FILES
     ${PROJECT_BINARY_DIR}/KorvelLinkConfig.cmake
     ${PROJECT_BINARY_DIR}/KorvelLinkConfigVersion.cmake
-    DESTINATION ${_cmake_dir})
+    DESTINATION ${_cmake_dir} COMPONENT development)
 
-# Python module for the link and the example terminal agent.
+# Python module for the link and the example terminal agent. The module is pure Python
+# (so in lib/, not in the architecture's folder) and loads the library by its SONAME.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/korvel_link
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/python3/dist-packages
+    DESTINATION lib/python3/dist-packages COMPONENT python
     FILES_MATCHING PATTERN "*.py")
-install(FILES ${PROJECT_SOURCE_DIR}/python/examples/terminal_agent.py DESTINATION ${_doc_dir}/examples)
+install(FILES ${PROJECT_SOURCE_DIR}/python/examples/terminal_agent.py
+    DESTINATION ${_doc_root}/${KORVEL_PYTHON_PACKAGE}/examples COMPONENT python)
 
 if(TARGET korvel-remote)
     # Desktop entries and their icons: a scalable one and the usual fixed sizes.
     install(FILES ${_pkg_dir}/korvel-remote.desktop ${_pkg_dir}/korvel-tester.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT programs)
     foreach(_icon korvel-remote korvel-tester)
-        install(FILES ${_pkg_dir}/icons/${_icon}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+        install(FILES ${_pkg_dir}/icons/${_icon}.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT programs)
         foreach(_size 16 24 32 48 64 128 256)
             install(FILES ${_pkg_dir}/icons/${_size}/${_icon}.png
-                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps COMPONENT programs)
         endforeach()
     endforeach()
 endif()
 
-# Manual pages, compressed as Debian wants them; the wire protocol document; the
-# package's copyright and change log.
+# Manual pages and the change log, compressed as Debian wants them; the copyright file
+# (machine-readable, naming the web site of this build).
 set(_gz_files)
 foreach(_page korvel-remote.1 korvel-tester.1 korvel-link.1 korvel-link.7 changelog)
     if(_page STREQUAL "changelog")
@@ -77,51 +113,35 @@ foreach(_page korvel-remote.1 korvel-tester.1 korvel-link.1 korvel-link.7 change
     else()
         set(_source ${_pkg_dir}/man/${_page})
     endif()
-    set(_gz ${PROJECT_BINARY_DIR}/packaging/${_page}.gz)
+    set(_gz ${_gen_dir}/${_page}.gz)
     add_custom_command(OUTPUT ${_gz}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${_gen_dir}
         COMMAND gzip -9 -n -c ${_source} > ${_gz}
         DEPENDS ${_source} VERBATIM)
     list(APPEND _gz_files ${_gz})
 endforeach()
 add_custom_target(korvel-packaging-files ALL DEPENDS ${_gz_files})
-install(FILES
-    ${PROJECT_BINARY_DIR}/packaging/korvel-remote.1.gz
-    ${PROJECT_BINARY_DIR}/packaging/korvel-tester.1.gz
-    ${PROJECT_BINARY_DIR}/packaging/korvel-link.1.gz
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/korvel-link.7.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
-install(FILES
-    ${PROJECT_SOURCE_DIR}/docs/wire-protocol.md
-    ${_pkg_dir}/copyright
-    ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-    DESTINATION ${_doc_dir})
+configure_file(${_pkg_dir}/copyright ${_gen_dir}/copyright @ONLY)
+set(_man_pages korvel-link.1)
+if(TARGET korvel-remote)
+    list(APPEND _man_pages korvel-remote.1)
+endif()
+if(TARGET korvel-tester)
+    list(APPEND _man_pages korvel-tester.1)
+endif()
+list(TRANSFORM _man_pages PREPEND ${_gen_dir}/)
+list(TRANSFORM _man_pages APPEND .gz)
+install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+install(FILES ${_gen_dir}/korvel-link.7.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man7 COMPONENT programs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/wire-protocol.md ${_gen_dir}/copyright ${_gen_dir}/changelog.gz
+    DESTINATION ${_doc_root}/${KORVEL_PROGRAMS_PACKAGE} COMPONENT programs)
+# Every Debian package carries its own copyright file and change log. Left out of a
+# plain install, where the programs' copy above serves.
+foreach(_component library development python)
+    string(TOUPPER ${_component} _c)
+    set(_package ${KORVEL_${_c}_PACKAGE})
+    install(FILES ${_gen_dir}/copyright ${_gen_dir}/changelog.gz
+        DESTINATION ${_doc_root}/${_package} COMPONENT ${_component} EXCLUDE_FROM_ALL)
+endforeach()
 
-# cpack -G DEB: one package; its dependencies come from the libraries the programs
-# actually link (dpkg-shlibdeps).
-set(CPACK_PACKAGE_NAME korvel-remote)
-set(CPACK_PACKAGE_VENDOR "Korvel")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "trade panel for manual backtesting in the MT4 strategy tester")
-# The synopsis is the summary above; this is the extended description.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Korvel Remote is a small always-on-top panel from which a trader places and
-manages orders while a backtest runs. It talks to a terminal agent over a
-local message link. The package also holds korvel-tester, a tester that plays
-the terminal agent so a trader can backtest by hand, the korvel-link
-command-line tool, and the link library with its C header, pkg-config and
-CMake files and a Python module.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvel Remote developers <dev@${KORVEL_WEBSITE_HOST}>")
-set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${KORVEL_WEBSITE_HOST}")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3")
-# The package holds a shared library: the dynamic linker's cache is refreshed by trigger.
-configure_file(${_pkg_dir}/triggers ${PROJECT_BINARY_DIR}/packaging/triggers COPYONLY)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/triggers)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_IGNORE_FILES "/build.*/;/\\\\.git/")
-include(CPack)
+include(${CMAKE_CURRENT_LIST_DIR}/KorvelDebian.cmake)

@@ -11,7 +11,20 @@ packages=(
     python3 desktop-file-utils lintian
     openbox xdotool x11-utils imagemagick
     clang libclang-rt-14-dev clang-format
+    ccache iproute2
+    # The Windows release: the mingw-w64 cross compilers (the -posix ones, for std::thread),
+    # Debian's Qt source for Qt on Windows, NSIS for the installer, wine to test it all.
+    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64
+    dpkg-dev nsis zip unzip wine wine64 wine32:i386
 )
+
+# wine32 is an i386 package: the architecture must be known to dpkg before it is installed.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "Adding the i386 architecture (for wine32)"
+    sudo_cmd=()
+    [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,7 +16,7 @@ jobs=$(nproc)
 echo "== build"
 bash scripts/build.sh build
 echo "== tests"
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300 -LE 'windows|wine'
 
 echo "== build (address and undefined-behaviour sanitizers)"
 bash scripts/build.sh build-asan -DKORVEL_SANITIZE=ON -DKORVEL_BUILD_BENCH=OFF
@@ -24,7 +24,7 @@ echo "== tests (sanitizers)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
+ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600 -LE 'windows|wine'
 
 if command -v clang++ >/dev/null; then
     echo "== fuzz targets (clang, libFuzzer with the sanitizers; a short run of each)"
@@ -32,5 +32,10 @@ if command -v clang++ >/dev/null; then
     cmake --build build-fuzz --target fuzz-targets -j"$jobs"
     ctest --test-dir build-fuzz -L fuzz --output-on-failure -j"$jobs"
 fi
+
+echo "== Windows release (cross-built with mingw-w64; tested under wine)"
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+bash scripts/build-windows.sh
+ctest --test-dir build -L 'windows|wine' --output-on-failure --timeout 1500
 
 echo "== all tests passed"

@@ -4,14 +4,89 @@
 #include "TesterOptions.h"
 #include "TextFormat.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <poll.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <sstream>
 
 namespace {
+
+// "yyyy.mm.dd" and "hh:mm" to epoch seconds.
+std::optional<std::int64_t> dateTime(const std::string &date, const std::string &clock)
+{
+    const auto day = TextFormat::parseDate(date);
+    if (!day || clock.size() != 5 || clock[2] != ':')
+        return std::nullopt;
+    const auto hours = TextFormat::parseUnsigned(std::string_view(clock).substr(0, 2));
+    const auto minutes = TextFormat::parseUnsigned(std::string_view(clock).substr(3, 2));
+    if (!hours || !minutes || *hours > 23 || *minutes > 59)
+        return std::nullopt;
+    return *day + *hours * 3600 + *minutes * 60;
+}
+
+// Reads what standard input holds, waiting at most the timeout for something to come:
+// the number of bytes read, 0 when nothing came, -1 at the end of the input.
+long readInput(char *buffer, std::size_t size, int timeoutMs)
+{
+#ifdef _WIN32
+    // Windows has no poll() for pipes and consoles: look before reading, so a read never blocks.
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE)
+        return -1;
+    DWORD available = 0;
+    switch (GetFileType(input)) {
+    case FILE_TYPE_PIPE:
+        if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr))
+            return -1; // the writer has gone
+        break;
+    case FILE_TYPE_CHAR: {
+        // A console hands out whole lines: read once the user has pressed Enter.
+        INPUT_RECORD records[256];
+        DWORD count = 0;
+        if (WaitForSingleObject(input, DWORD(timeoutMs)) != WAIT_OBJECT_0)
+            return 0;
+        if (PeekConsoleInputW(input, records, 256, &count)) {
+            for (DWORD i = 0; i < count && !available; ++i) {
+                const KEY_EVENT_RECORD &key = records[i].Event.KeyEvent;
+                available = records[i].EventType == KEY_EVENT && key.bKeyDown && key.uChar.UnicodeChar == L'\r';
+            }
+        }
+        break; // without a whole line: wait out the timeout below
+    }
+    default: available = DWORD(size); // a file: reads never wait
+    }
+    if (available == 0) {
+        Sleep(DWORD(timeoutMs));
+        return 0;
+    }
+    DWORD read = 0;
+    if (!ReadFile(input, buffer, DWORD(std::min<std::size_t>(size, available)), &read, nullptr) || read == 0)
+        return -1;
+    return long(read);
+#else
+    pollfd input { STDIN_FILENO, POLLIN, 0 };
+    if (::poll(&input, 1, timeoutMs) <= 0 || !(input.revents & (POLLIN | POLLHUP)))
+        return 0;
+    const ssize_t count = ::read(STDIN_FILENO, buffer, size);
+    return count > 0 ? long(count) : -1;
+#endif
+}
+
+void waitWithoutInput(int timeoutMs)
+{
+#ifdef _WIN32
+    Sleep(DWORD(timeoutMs));
+#else
+    ::poll(nullptr, 0, timeoutMs);
+#endif
+}
 
 class Console
 {
@@ -29,15 +104,14 @@ public:
     {
         if (!m_stdinOpen) {
             if (timeoutMs > 0)
-                ::poll(nullptr, 0, timeoutMs);
+                waitWithoutInput(timeoutMs);
             return;
         }
-        pollfd input { STDIN_FILENO, POLLIN, 0 };
-        if (::poll(&input, 1, timeoutMs) <= 0 || !(input.revents & (POLLIN | POLLHUP)))
-            return;
         char chunk[512];
-        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (count <= 0) {
+        const long count = readInput(chunk, sizeof chunk, timeoutMs);
+        if (count == 0)
+            return;
+        if (count < 0) {
             m_stdinOpen = false; // no console (e.g. started from a script): keep running
             return;
         }
@@ -71,6 +145,14 @@ private:
             m_loop.setPaused(true);
         } else if (command == "resume") {
             m_loop.setPaused(false);
+        } else if (command == "jump") {
+            std::string clock;
+            words >> clock;
+            const auto time = dateTime(argument, clock);
+            if (!time)
+                std::cout << "usage: jump yyyy.mm.dd hh:mm\n";
+            else
+                m_loop.jumpTo(*time);
         } else if (command == "tick") {
             m_loop.stepTick();
         } else if (command == "bar") {
@@ -80,7 +162,7 @@ private:
         } else if (command == "rewind") {
             std::string clock;
             words >> clock;
-            const auto time = parseDateTime(argument, clock);
+            const auto time = dateTime(argument, clock);
             if (!time)
                 std::cout << "usage: rewind yyyy.mm.dd hh:mm\n";
             else
@@ -99,8 +181,8 @@ private:
         } else if (command == "quit") {
             m_quit = true;
         } else {
-            std::cout << "commands: tp PRICE, sl PRICE, pd PRICE, pause, resume, tick, bar, restart, rewind yyyy.mm.dd "
-                         "hh:mm, save FILE, status, report, quit\n";
+            std::cout << "commands: tp PRICE, sl PRICE, pd PRICE, pause, resume, tick, bar, jump yyyy.mm.dd hh:mm, "
+                         "restart, rewind yyyy.mm.dd hh:mm, save FILE, status, report, quit\n";
         }
         for (const std::string &journalLine : engine.takeJournal())
             std::cout << journalLine << '\n';
@@ -113,18 +195,6 @@ private:
     {
         if (!rewound.error.empty())
             std::cout << "rewind refused: " << rewound.error << '\n';
-    }
-
-    static std::optional<std::int64_t> parseDateTime(const std::string &date, const std::string &clock)
-    {
-        const auto day = TextFormat::parseDate(date);
-        if (!day || clock.size() != 5 || clock[2] != ':')
-            return std::nullopt;
-        const auto hour = TextFormat::parseUnsigned(std::string_view(clock).substr(0, 2));
-        const auto minute = TextFormat::parseUnsigned(std::string_view(clock).substr(3, 2));
-        if (!hour || !minute || *hour > 23 || *minute > 59)
-            return std::nullopt;
-        return *day + *hour * 3600 + *minute * 60;
     }
 
     ReplaySession &m_session;

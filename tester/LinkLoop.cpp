@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "LinkLoop.h"
 
+#include "SpeedKnob.h"
 #include "TesterOptions.h"
+#include "TextFormat.h"
 
 #include <korvel_link.h>
 
@@ -37,16 +39,23 @@ LinkLoop::LinkLoop(ReplaySession &session, bool waitForPanel, Printer print)
 int LinkLoop::runOnce()
 {
     serviceLink();
+    // A line shown, hidden or moved reaches the panel's ticked field now, not with its next
+    // fetch: an order sent right after carries the price the chart shows.
+    if (m_session.engine().takeTradeInfoDue())
+        sendToPanel(0, m_session.engine().tradeInfoMessage());
     const auto now = Clock::now();
     if (!m_started && now - m_lastPanelCheck >= std::chrono::milliseconds(250)) {
         m_lastPanelCheck = now;
         startIfReady();
     }
-    if (m_started && !m_paused && !m_session.finished())
+    if (m_jumpTarget)
+        playJump();
+    else if (m_started && !m_paused && !m_session.finished())
         playDueTicks();
     flushJournal();
     if (m_session.finished() && !m_reported) {
         m_reported = true;
+        m_paused = true;
         m_print("End of data.\n" + formatReport(m_session.engine().report())
             + "Still answering the panel; new orders are refused.");
     }
@@ -75,10 +84,57 @@ void LinkLoop::stepBar()
     flushJournal();
 }
 
+void LinkLoop::jumpTo(std::int64_t time)
+{
+    const std::int64_t now = m_session.engine().time();
+    if (m_session.finished() || time <= now) {
+        const std::string why = m_session.finished()
+            ? "the data has ended"
+            : TextFormat::dateTime(time) + " is not ahead of the replay (" + TextFormat::dateTime(now) + ")";
+        m_print("jump refused: " + why);
+        m_session.engine().notify(Notice::Refusal, "Jump refused: " + why);
+        return;
+    }
+    m_jumpTarget = time;
+    m_jumpFrom = m_session.tickIndex();
+}
+
+void LinkLoop::playJump()
+{
+    // A few milliseconds at a time, so the panel's fetches keep being answered.
+    const auto until = Clock::now() + std::chrono::milliseconds(5);
+    const auto arrived = [this] {
+        const std::size_t tick = m_session.tickIndex();
+        return m_session.finished() || (tick % 4 == 0 && m_session.bars()[tick / 4].time >= *m_jumpTarget);
+    };
+    while (!arrived() && Clock::now() < until)
+        for (int i = 0; i < 64 && !arrived(); ++i)
+            m_session.stepTick();
+    if (!arrived())
+        return;
+    const std::size_t bars = (m_session.tickIndex() - m_jumpFrom + 3) / 4;
+    m_jumpTarget.reset();
+    const std::string where = m_session.finished()
+        ? "the end of the data"
+        : TextFormat::dateTime(m_session.bars()[m_session.tickIndex() / 4].time) + ", the next bar";
+    m_print("jumped to " + where + " (" + std::to_string(bars) + " bars played)");
+    setPaused(true);
+}
+
 void LinkLoop::serviceLink()
 {
+    const auto now = Clock::now();
+    m_freshness.onRead(now);
     for (int slot = 0; slot <= 1; ++slot) {
         for (std::string message = readServerSlot(slot); !message.empty(); message = readServerSlot(slot)) {
+            if (const auto waited = m_freshness.possibleWait(now); waited && isTradeCommand(message)) {
+                const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(*waited).count() / 100;
+                m_session.engine().refuseCommand(message,
+                    "it may have waited up to " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10)
+                        + " s in the link while the tester was not reading it; not executed at a later price");
+                continue;
+            }
+            // Through the session, so that whatever changes the run is logged for a replay.
             const MessageResult result = m_session.handleMessage(message);
             if (result.reply)
                 sendToPanel(result.reply->slot, result.reply->text);
@@ -97,21 +153,12 @@ void LinkLoop::startIfReady()
         sendToPanel(2, "MT4_Status,OnInit");
     const std::size_t bars = m_session.bars().size() - m_session.historyBars();
     m_print("Replay started: " + std::to_string(bars) + " bars, " + std::to_string(bars * 4) + " ticks, speed "
-        + std::to_string(m_session.engine().speed()));
+        + SpeedKnob::text(m_session.engine().speed()));
 }
 
 void LinkLoop::playDueTicks()
 {
     const int speed = m_session.engine().speed();
-    if (speed == 0) {
-        // As fast as possible, but keep answering the panel: play for a few ms at a time.
-        const auto until = Clock::now() + std::chrono::milliseconds(5);
-        while (!m_session.finished() && Clock::now() < until)
-            for (int i = 0; i < 64 && !m_session.finished(); ++i)
-                m_session.stepTick();
-        m_lastTick = Clock::now();
-        return;
-    }
     // Catch up when a pass came late, without running away after a long stall.
     const auto pause = pauseForSpeed(speed);
     const auto now = Clock::now();
@@ -131,11 +178,11 @@ void LinkLoop::flushJournal()
 
 int LinkLoop::waitMs() const
 {
+    if (m_jumpTarget)
+        return 0;
     if (!m_started || m_paused || m_session.finished())
         return 10;
     const int speed = m_session.engine().speed();
-    if (speed == 0)
-        return 0;
     const auto due = m_lastTick + pauseForSpeed(speed);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, 10));

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "LinkFreshness.h"
 #include "ReplaySession.h"
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,10 @@ public:
     // One tick or the rest of the bar forward, pausing the replay first.
     void stepTick();
     void stepBar();
+    // Plays every tick before the first bar at or after `time` as fast as it can, answering
+    // the panel meanwhile, and pauses there. A time not ahead of the replay is refused.
+    void jumpTo(std::int64_t time);
+    bool jumping() const { return m_jumpTarget.has_value(); }
 
     // Restart from the first tick with an empty log, or rewind to the close of an earlier
     // bar by replaying the log at full speed; the replay is paused there. Defined in
@@ -48,6 +54,7 @@ private:
     void serviceLink();
     void startIfReady();
     void playDueTicks();
+    void playJump();
     void flushJournal();
     int waitMs() const;
 
@@ -59,6 +66,9 @@ private:
     bool m_started = false;
     bool m_paused = false;
     bool m_reported = false;
+    std::optional<std::int64_t> m_jumpTarget;
+    std::size_t m_jumpFrom = 0;
+    LinkFreshness m_freshness;
 };
 
 // Reads and clears one slot of this process's server; empty when nothing waits.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum class OrderType
 {
@@ -57,4 +58,5 @@ struct ClosedOrder
     double closePrice = 0;
     std::int64_t closeTime = 0;
     double profit = 0; // rounded to cents, as booked on the balance
+    std::string reason; // "take profit", "stop loss", "stop out", "end of test", "by the panel", ...
 };

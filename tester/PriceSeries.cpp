@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "PriceSeries.h"
 
+#include "DataSniffing.h"
 #include "TextFormat.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -125,7 +127,10 @@ std::string lowerName(std::string_view text)
 std::string headerLayout(std::string_view line, Layout &layout)
 {
     layout = Layout {};
-    layout.separator = line.find(';') != std::string_view::npos && line.find(',') == std::string_view::npos ? ';' : ',';
+    layout.separator = line.find(',') != std::string_view::npos ? ','
+        : line.find(';') != std::string_view::npos              ? ';'
+        : line.find('\t') != std::string_view::npos             ? '\t'
+                                                                : ',';
     layout.date = layout.time = layout.stamp = layout.open = layout.high = layout.low = layout.close = layout.volume
         = -1;
     layout.wholeVolume = false;
@@ -160,7 +165,7 @@ std::string headerLayout(std::string_view line, Layout &layout)
         return "the header line must name Open, High, Low and Close columns";
     if (layout.stamp >= 0)
         layout.date = layout.time = -1;
-    layout.description = std::string(line);
+    layout.description = DataSniffing::quoteField(line);
     return {};
 }
 
@@ -183,7 +188,14 @@ struct DayCache
     }
 };
 
-std::string parseBar(std::string_view line, const Layout &layout, DayCache &days, Bar &bar)
+// Digits after the point of a price as written.
+int decimalsOf(std::string_view text)
+{
+    const std::size_t point = text.find('.');
+    return point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+std::string parseBar(std::string_view line, const Layout &layout, DayCache &days, Bar &bar, int &decimals)
 {
     const Fields fields = splitLine(line, layout.separator);
     if (fields.count != layout.fieldCount)
@@ -193,13 +205,13 @@ std::string parseBar(std::string_view line, const Layout &layout, DayCache &days
     if (layout.stamp >= 0) {
         time = parseStamp(fields.at[layout.stamp]);
         if (!time)
-            return "bad date or time \"" + std::string(fields.at[layout.stamp]) + "\"";
+            return "bad date or time \"" + DataSniffing::quoteField(fields.at[layout.stamp]) + "\"";
     } else {
         const auto day = days.parse(fields.at[layout.date]);
         const auto clock = parseClock(fields.at[layout.time]);
         if (!day || !clock)
-            return "bad date or time \"" + std::string(fields.at[layout.date]) + ","
-                + std::string(fields.at[layout.time]) + "\"";
+            return "bad date or time \"" + DataSniffing::quoteField(fields.at[layout.date]) + ","
+                + DataSniffing::quoteField(fields.at[layout.time]) + "\"";
         time = *day + *clock;
     }
     double prices[4];
@@ -208,8 +220,10 @@ std::string parseBar(std::string_view line, const Layout &layout, DayCache &days
     for (int i = 0; i < 4; ++i) {
         const auto value = TextFormat::parseDecimal(fields.at[columns[i]]);
         if (!value || *value <= 0 || *value > maxBarPrice)
-            return std::string("bad ") + names[i] + " price \"" + std::string(fields.at[columns[i]]) + "\"";
+            return std::string("bad ") + names[i] + " price \"" + DataSniffing::quoteField(fields.at[columns[i]])
+                + "\"";
         prices[i] = *value;
+        decimals = std::max(decimals, decimalsOf(fields.at[columns[i]]));
     }
     std::int64_t volume = 0;
     if (layout.volume >= 0) {
@@ -217,12 +231,12 @@ std::string parseBar(std::string_view line, const Layout &layout, DayCache &days
         if (layout.wholeVolume) {
             const auto whole = TextFormat::parseUnsigned(text);
             if (!whole)
-                return "bad volume \"" + std::string(text) + "\"";
+                return "bad volume \"" + DataSniffing::quoteField(text) + "\"";
             volume = *whole;
         } else {
             const auto value = TextFormat::parseDecimal(text);
             if (!value || *value < 0 || *value > 9e18)
-                return "bad volume \"" + std::string(text) + "\"";
+                return "bad volume \"" + DataSniffing::quoteField(text) + "\"";
             volume = std::llround(*value);
         }
     }
@@ -239,13 +253,33 @@ double gaussian(std::mt19937_64 &random)
     constexpr double scale = 1.0 / 18446744073709551616.0;
     const double u1 = (static_cast<double>(random() >> 11) + 0.5) * (scale * 2048.0);
     const double u2 = static_cast<double>(random() >> 11) * (scale * 2048.0);
-    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
 }
 
 double roundTo(double value, int digits)
 {
     const double scale = std::pow(10.0, digits);
     return std::round(value * scale) / scale;
+}
+
+} // namespace
+
+namespace {
+
+// Tab-separated bars without a header, as some terminals export them: date and time in
+// fields of their own, or one stamp field with both.
+void tabLayout(std::string_view firstLine, Layout &layout)
+{
+    if (firstLine.find('\t') == std::string_view::npos || firstLine.find(',') != std::string_view::npos)
+        return;
+    const std::string_view first = firstLine.substr(0, firstLine.find('\t'));
+    if (first.find(' ') != std::string_view::npos) {
+        layout = semicolonLayout();
+        layout.description = "yyyymmdd hhmmss<TAB>open<TAB>high<TAB>low<TAB>close<TAB>volume";
+    } else {
+        layout.description = "date<TAB>time<TAB>open<TAB>high<TAB>low<TAB>close<TAB>volume";
+    }
+    layout.separator = '\t';
 }
 
 } // namespace
@@ -280,12 +314,23 @@ CsvResult loadCsvBars(std::istream &in)
         while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
             text.append(chunk, static_cast<std::size_t>(in.gcount()));
     }
+    CsvResult result;
+    if (in.bad())
+        result.error = "the file could not be read to its end";
+    else
+        result.error = DataSniffing::normaliseEncoding(text);
+    if (!result.error.empty())
+        return result;
     return parseCsvBars(text);
 }
 
 CsvResult parseCsvBars(std::string_view text)
 {
     CsvResult result;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3); // a UTF-8 byte order mark
+    if (result.error = DataSniffing::encodingProblem(text); !result.error.empty())
+        return result;
     Layout layout;
     bool layoutKnown = false;
     DayCache days;
@@ -307,7 +352,7 @@ CsvResult parseCsvBars(std::string_view text)
         if (!layoutKnown) {
             layoutKnown = true;
             switch (detectCsvLayout(line)) {
-            case CsvLayout::TerminalExport: break;
+            case CsvLayout::TerminalExport: tabLayout(line, layout); break;
             case CsvLayout::Semicolon: layout = semicolonLayout(); break;
             case CsvLayout::Header:
                 problem = headerLayout(line, layout);
@@ -318,7 +363,7 @@ CsvResult parseCsvBars(std::string_view text)
         }
         Bar bar;
         if (problem.empty())
-            problem = parseBar(line, layout, days, bar);
+            problem = parseBar(line, layout, days, bar, result.decimals);
         if (problem.empty() && !result.bars.empty() && bar.time <= result.bars.back().time)
             problem = "time is not after the previous bar's";
         if (!problem.empty()) {
@@ -391,5 +436,6 @@ std::int64_t barPeriod(const std::vector<Bar> &bars)
         if (step > 0 && (period == 0 || step < period))
             period = step;
     }
-    return period > 0 ? period : 60;
+    // Bars far apart (two bars years apart) are not that long: a bar lasts a day at most.
+    return period > 0 ? std::min<std::int64_t>(period, 86400) : 60;
 }

@@ -30,6 +30,7 @@ struct CsvResult
 {
     std::vector<Bar> bars;
     std::string error; // empty on success; otherwise names the line number
+    int decimals = 0; // the most decimals a price of the file is written with
 };
 
 // The layouts of bar files, told apart by their first line that is not blank.
@@ -59,5 +60,6 @@ std::vector<Bar> selectRange(const std::vector<Bar> &bars, std::int64_t from, st
 // extreme, close. Tick times are spread over the bar's period. The open tick is a gap.
 void barTicks(const Bar &bar, std::int64_t period, Tick out[4]);
 
-// The period of the series: the smallest step between consecutive bars, 60 s when unknown.
+// The period of the series: the smallest step between consecutive bars, 60 s when unknown,
+// a day at most.
 std::int64_t barPeriod(const std::vector<Bar> &bars);

@@ -8,6 +8,18 @@
 #include <iostream>
 #include <utility>
 
+namespace {
+
+// Keeps the newest few notices for the window: older ones would flash by unread anyway.
+void keepNotice(TesterSnapshot &snapshot, Notice &&notice)
+{
+    if (snapshot.newNotices.size() >= 8)
+        snapshot.newNotices.erase(snapshot.newNotices.begin());
+    snapshot.newNotices.push_back(std::move(notice));
+}
+
+} // namespace
+
 ReplayWorker::ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
     const AccountSettings &account, bool waitForPanel, SessionKeeper *keeper, std::size_t historyBars)
     : m_session(std::move(bars), symbol, account, historyBars)
@@ -115,6 +127,13 @@ void ReplayWorker::resume(const SessionFile::Session &saved)
     post(command);
 }
 
+void ReplayWorker::jumpTo(std::int64_t time)
+{
+    Command command { Command::Jump };
+    command.where = time;
+    post(command);
+}
+
 void ReplayWorker::post(const Command &command)
 {
     {
@@ -133,12 +152,15 @@ bool ReplayWorker::take(TesterSnapshot &out)
     const bool replayed = std::exchange(m_snapshot.replayed, false);
     std::vector<CurvePoint> curve = std::move(m_snapshot.newCurve);
     std::vector<std::string> journal = std::move(m_snapshot.newJournal);
+    std::vector<Notice> notices = std::move(m_snapshot.newNotices);
     m_snapshot.newCurve.clear();
     m_snapshot.newJournal.clear();
+    m_snapshot.newNotices.clear();
     out = m_snapshot;
     out.newCurve = std::move(curve);
     out.newJournal = std::move(journal);
     out.replayed = replayed;
+    out.newNotices = std::move(notices);
     return true;
 }
 
@@ -198,6 +220,7 @@ void ReplayWorker::apply(const Command &command)
         replayed(std::move(rewound), printed);
         break;
     }
+    case Command::Jump: m_loop.jumpTo(command.where); break;
     }
 }
 
@@ -205,6 +228,7 @@ void ReplayWorker::replayed(LinkLoop::Rewound rewound, std::size_t printedBefore
 {
     if (!rewound.error.empty()) {
         print("rewind refused: " + rewound.error);
+        m_session.engine().notify(Notice::Refusal, "Rewind refused: " + rewound.error);
         return;
     }
     // The window's journal and curve start again from the replay's; the loop's summary,
@@ -223,10 +247,21 @@ void ReplayWorker::print(const std::string &line)
 
 void ReplayWorker::publish()
 {
+    std::vector<Notice> notices = m_session.engine().takeNotices();
     const TesterEngine &engine = m_session.engine();
     const std::vector<CurvePoint> &curve = m_session.curve();
     std::lock_guard lock(m_mutex);
     TesterSnapshot &s = m_snapshot;
+    if (m_replayed) {
+        // What was shown before the replay no longer holds: the window starts afresh.
+        s.replayed = true;
+        s.newCurve.clear();
+        s.newJournal.clear();
+        s.newNotices.clear();
+        m_replayed = false;
+    }
+    for (Notice &notice : notices)
+        keepNotice(s, std::move(notice));
     s.point = m_session.point();
     s.bid = engine.bid();
     s.ask = engine.ask();
@@ -243,12 +278,6 @@ void ReplayWorker::publish()
     s.balance = engine.balance();
     s.equity = engine.equity();
     s.margin = engine.margin();
-    if (m_replayed) {
-        s.replayed = true;
-        s.newCurve.clear();
-        s.newJournal.clear();
-        m_replayed = false;
-    }
     s.newCurve.insert(s.newCurve.end(), curve.begin() + static_cast<std::ptrdiff_t>(m_curveSent), curve.end());
     m_curveSent = curve.size();
     for (std::string &line : m_printed)

@@ -34,6 +34,7 @@ struct TesterSnapshot
     bool replayed = false;
     std::vector<CurvePoint> newCurve;
     std::vector<std::string> newJournal;
+    std::vector<Notice> newNotices;
 };
 
 // Runs the replay and the link on a thread of their own, so the window's painting never
@@ -68,6 +69,8 @@ public:
     void save(const std::string &path);
     void setWindowState(QJsonArray drawings, QJsonArray indicators);
     void resume(const SessionFile::Session &saved);
+    // Plays up to the first bar at or after the time, then pauses.
+    void jumpTo(std::int64_t time);
 
     // Moves what changed since the last take into `out`; false when nothing did.
     bool take(TesterSnapshot &out);
@@ -89,11 +92,12 @@ private:
             Save,
             WindowState,
             Resume,
+            Jump,
         } kind;
         LineKind line = LineKind::TakeProfit;
         double price = 0;
         bool final = false;
-        std::int64_t where = 0; // bar index or time of a rewind
+        std::int64_t where = 0; // bar index or time of a rewind, time of a jump
         std::string text {}; // a file path or a message
         std::shared_ptr<const SessionFile::Session> session {}; // resumed, or the window's state
     };

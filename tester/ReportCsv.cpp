@@ -7,14 +7,14 @@ namespace ReportCsv {
 
 std::string trades(const std::vector<ClosedOrder> &history, int digits)
 {
-    std::string text = "ticket,type,lots,open time,open price,close time,close price,tp,sl,profit\n";
+    std::string text = "ticket,type,lots,open time,open price,close time,close price,tp,sl,profit,closed by\n";
     for (const ClosedOrder &entry : history) {
         const Order &o = entry.order;
         text += std::to_string(o.id) + ',' + typeWord(o.type) + ',' + TextFormat::fixed(o.lots, 2) + ','
             + TextFormat::dateTime(o.openTime) + ',' + TextFormat::fixed(o.price, digits) + ','
             + TextFormat::dateTime(entry.closeTime) + ',' + TextFormat::fixed(entry.closePrice, digits) + ','
             + TextFormat::fixed(o.tp, digits) + ',' + TextFormat::fixed(o.sl, digits) + ','
-            + TextFormat::fixed(entry.profit, 2) + '\n';
+            + TextFormat::fixed(entry.profit, 2) + ',' + entry.reason + '\n';
     }
     return text;
 }
@@ -42,6 +42,8 @@ std::string report(const TradeStatistics &s)
     text += "maximum drawdown," + money(s.maxDrawdown) + '\n';
     text += "maximum drawdown %," + money(s.maxDrawdownPercent) + '\n';
     text += "open orders," + std::to_string(s.openOrders) + '\n';
+    text += "lowest balance," + money(s.lowestBalance) + '\n';
+    text += "below zero through a gap," + std::string(s.negativeBalanceThroughGap ? "yes" : "no") + '\n';
     return text;
 }
 

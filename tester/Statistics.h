@@ -22,6 +22,10 @@ struct TradeStatistics
     double maxDrawdown = 0; // money
     double maxDrawdownPercent = 0; // of the peak it fell from
     int openOrders = 0; // market orders still open when the figures were taken
+    // The lowest the balance went. Below 0 only when a stop-out could not close in time:
+    // through a price gap, or with the stop-out switched off.
+    double lowestBalance = 0;
+    bool negativeBalanceThroughGap = false;
 
     // Percent of the trades that won; nullopt without trades.
     std::optional<double> winRate() const;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "TesterEngine.h"
 
+#include "PlainWords.h"
+#include "SpeedKnob.h"
 #include "TextFormat.h"
 
 #include <algorithm>
@@ -72,6 +74,7 @@ TesterEngine::TesterEngine(SymbolSpec symbol, AccountSettings settings, int spee
     , m_speed(std::clamp(speed, 0, maxSpeed))
     , m_balance(settings.startBalance)
     , m_peakEquity(settings.startBalance)
+    , m_lowestBalance(settings.startBalance)
 { }
 
 double TesterEngine::point() const
@@ -122,9 +125,24 @@ std::vector<std::string> TesterEngine::takeJournal()
     return std::exchange(m_journal, {});
 }
 
-bool TesterEngine::refuse(std::string_view message, const std::string &reason)
+void TesterEngine::notify(Notice::Kind kind, std::string text)
+{
+    // Notices are for the eye: only the newest few are kept for whoever shows them.
+    constexpr std::size_t kept = 8;
+    if (m_notices.size() >= kept)
+        m_notices.erase(m_notices.begin());
+    m_notices.push_back(Notice { kind, std::move(text) });
+}
+
+std::vector<Notice> TesterEngine::takeNotices()
+{
+    return std::exchange(m_notices, {});
+}
+
+bool TesterEngine::refuse(std::string_view message, const std::string &reason, std::string plainWords)
 {
     journal("refused \"" + printable(message) + "\": " + reason);
+    notify(Notice::Refusal, plainWords.empty() ? PlainWords::refusal(message, reason) : std::move(plainWords));
     return false;
 }
 
@@ -182,11 +200,19 @@ void TesterEngine::trackDrawdown()
 
 void TesterEngine::onTick(const Tick &tick)
 {
-    m_bid = tick.bid;
-    m_ask = normalize(tick.bid + m_symbol.spreadPoints * point());
     m_time = tick.time;
+    // Between two ticks of a bar the price moves through every level on the way, in order.
+    if (m_hasPrice && !tick.gap)
+        sweepTo(tick.bid);
+    setBid(tick.bid);
     m_hasPrice = true;
+    runTriggers(tick.gap);
+    enforceMargin(tick.gap);
+    trackDrawdown();
+}
 
+void TesterEngine::runTriggers(bool gap)
+{
     for (std::size_t i = 0; i < m_orders.size();) {
         Order &order = m_orders[i];
         if (isPending(order.type)) {
@@ -203,7 +229,7 @@ void TesterEngine::onTick(const Tick &tick)
                 ++i;
                 continue;
             }
-            if (!fillPending(order, tick.gap ? current : order.price)) {
+            if (!fillPending(order, gap ? current : order.price)) {
                 deleteOrderAt(i, "not enough free margin to fill it");
                 continue;
             }
@@ -214,12 +240,11 @@ void TesterEngine::onTick(const Tick &tick)
         const bool slHit = order.sl != 0 && (buy ? closing <= order.sl : closing >= order.sl);
         if (tpHit || slHit) {
             const double level = tpHit ? order.tp : order.sl;
-            closeOrderAt(i, tick.gap ? closing : level, tpHit ? "take profit" : "stop loss");
+            closeOrderAt(i, gap ? closing : level, tpHit ? "take profit" : "stop loss");
             continue;
         }
         ++i;
     }
-    trackDrawdown();
 }
 
 bool TesterEngine::fillPending(Order &order, double fillPrice)
@@ -243,10 +268,12 @@ void TesterEngine::closeOrderAt(std::size_t index, double closePrice, const char
     closed.order = m_orders[index];
     closed.closePrice = closePrice;
     closed.closeTime = m_time;
+    closed.reason = reason;
     const double difference
         = closed.order.type == OrderType::Buy ? closePrice - closed.order.price : closed.order.price - closePrice;
     closed.profit = roundCents(toAccount(difference * closed.order.lots * m_symbol.contractSize, closePrice));
     m_balance += closed.profit;
+    m_lowestBalance = std::min(m_lowestBalance, m_balance);
     m_orders.erase(m_orders.begin() + static_cast<std::ptrdiff_t>(index));
     recomputeExposure();
     journal("order #" + std::to_string(closed.order.id) + " closed (" + reason + ") at " + price(closePrice)
@@ -404,7 +431,9 @@ bool TesterEngine::placeOrder(OrderType type, const Fields &fields)
         order.margin = requiredMargin(order.lots, order.price);
         if (order.margin > freeMargin())
             return refuse(message,
-                "not enough free margin (needs " + money(order.margin) + ", free " + money(freeMargin()) + ")");
+                "not enough free margin (needs " + money(order.margin) + ", free " + money(freeMargin()) + ")",
+                "Not enough free margin for " + TextFormat::fixed(order.lots, 2) + " lots: needs "
+                    + PlainWords::money(order.margin) + ", free " + PlainWords::money(freeMargin()));
     }
     order.id = m_nextId++;
     m_orders.push_back(order);
@@ -559,6 +588,7 @@ bool TesterEngine::lineCommand(LineKind kind, const Fields &fields)
         return refuse(message, "expected Show, Hide or Reset");
     if (action == "Hide") {
         line = LineState {};
+        m_tradeInfoDue = true;
         journal(std::string(lineName(kind)) + " line hidden");
         return true;
     }
@@ -566,6 +596,7 @@ bool TesterEngine::lineCommand(LineKind kind, const Fields &fields)
         return refuse(message, "no price yet");
     if (action == "Reset" || !line.shown)
         line = LineState { true, defaultLinePrice(kind) };
+    m_tradeInfoDue = true;
     journal(std::string(lineName(kind)) + " line at " + price(line.price));
     return true;
 }
@@ -579,6 +610,7 @@ bool TesterEngine::moveLine(LineKind kind, double linePrice, bool quiet)
         return false;
     }
     m_lines[static_cast<int>(kind)] = LineState { true, normalized };
+    m_tradeInfoDue = true;
     if (!quiet)
         journal(std::string(lineName(kind)) + " line moved to " + price(normalized));
     return true;
@@ -589,7 +621,30 @@ void TesterEngine::endTest()
     if (m_ended)
         return;
     m_ended = true;
+    int closed = 0;
+    int deleted = 0;
+    double profit = 0;
+    while (!m_orders.empty()) {
+        const Order &order = m_orders.back();
+        if (isPending(order.type)) {
+            deleteOrderAt(m_orders.size() - 1, "end of test");
+            ++deleted;
+            continue;
+        }
+        const double before = m_balance;
+        closeOrderAt(m_orders.size() - 1, order.type == OrderType::Buy ? m_bid : m_ask, "end of test");
+        profit += m_balance - before;
+        ++closed;
+    }
+    trackDrawdown();
     journal("end of data: the test has ended; new orders are refused");
+    std::string text = "End of data: the test has ended";
+    if (closed > 0)
+        text += "; " + std::to_string(closed) + (closed == 1 ? " position" : " positions")
+            + " closed at the last price (" + PlainWords::money(profit) + ")";
+    if (deleted > 0)
+        text += "; " + std::to_string(deleted) + (deleted == 1 ? " pending order" : " pending orders") + " deleted";
+    notify(Notice::EndOfData, text);
 }
 
 bool TesterEngine::speedCommand(const Fields &fields)
@@ -603,7 +658,7 @@ bool TesterEngine::speedCommand(const Fields &fields)
         return true;
     m_speed = static_cast<int>(*value);
     m_speedJournalled = true;
-    journal("speed " + std::to_string(m_speed));
+    journal("speed " + SpeedKnob::text(m_speed));
     return true;
 }
 
@@ -672,6 +727,8 @@ TradeReport TesterEngine::report() const
     // The engine follows the equity on every tick, which the trades alone cannot show.
     report.maxDrawdown = m_maxDrawdown;
     report.maxDrawdownPercent = m_maxDrawdownPercent;
+    report.lowestBalance = m_lowestBalance;
+    report.negativeBalanceThroughGap = m_negativeThroughGap;
     report.openOrders = static_cast<int>(
         std::count_if(m_orders.begin(), m_orders.end(), [](const Order &order) { return !isPending(order.type); }));
     return report;
@@ -684,5 +741,5 @@ std::string TesterEngine::statusText() const
     return TextFormat::dateTime(m_time) + "  bid " + price(m_bid) + " ask " + price(m_ask) + "  balance "
         + money(m_balance) + " equity " + money(equity()) + " margin " + money(m_margin) + " free "
         + money(freeMargin()) + "  open " + std::to_string(m_orders.size() - static_cast<std::size_t>(pending))
-        + " pending " + std::to_string(pending) + "  speed " + std::to_string(m_speed);
+        + " pending " + std::to_string(pending) + "  speed " + SpeedKnob::text(m_speed);
 }

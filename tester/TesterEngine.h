@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // How an amount in the symbol's quote currency becomes an amount in the account currency.
@@ -32,6 +33,8 @@ struct AccountSettings
 {
     double startBalance = 10000;
     int leverage = 100;
+    double marginCallLevel = 100; // margin level in percent at which the trader is warned
+    double stopOutLevel = 50; // margin level in percent at which losing positions are closed; 0 = never
 };
 
 // A message the engine wants sent to the panel.
@@ -48,6 +51,20 @@ struct MessageResult
 };
 
 using TradeReport = TradeStatistics;
+
+// Something the trader should see at once, in plain words: a refusal, a margin call or a
+// stop-out, the end of the data.
+struct Notice
+{
+    enum Kind
+    {
+        Refusal,
+        Warning,
+        EndOfData,
+    } kind
+        = Refusal;
+    std::string text;
+};
 
 enum class LineKind
 {
@@ -75,7 +92,8 @@ public:
     // (each step of a drag) writes no journal line unless it is refused.
     bool moveLine(LineKind line, double price, bool quiet = false);
 
-    // The data has run out: later orders are refused, as the market is closed.
+    // The data has run out: open positions are closed at the last price ("end of test"),
+    // pending orders deleted, and later orders are refused, as the market is closed.
     void endTest();
     bool ended() const { return m_ended; }
 
@@ -94,6 +112,15 @@ public:
     std::string orderListMessage() const;
 
     std::vector<std::string> takeJournal();
+    // The newest notices since the last take (a few at most: they are for the eye).
+    std::vector<Notice> takeNotices();
+    void notify(Notice::Kind kind, std::string text);
+    // Refuses a command without looking at it further (it came too late to be executed),
+    // with a journal line quoting it and a notice.
+    void refuseCommand(std::string_view message, const std::string &reason) { refuse(message, reason); }
+    // True once after a chart line was shown, hidden, reset or moved: the panel's ticked
+    // field should get the line's price now, not with its next fetch.
+    bool takeTradeInfoDue() { return std::exchange(m_tradeInfoDue, false); }
     TradeReport report() const;
     std::string statusText() const;
 
@@ -110,6 +137,8 @@ public:
     double realizedProfit() const { return m_balance - m_settings.startBalance; }
     double unrealizedProfit() const;
     double profitOf(const Order &order) const;
+    // Equity over margin in percent; 0 while no margin is held.
+    double marginLevel() const;
 
     const std::vector<Order> &openOrders() const { return m_orders; }
     const std::vector<ClosedOrder> &history() const { return m_history; }
@@ -142,8 +171,18 @@ private:
     double point() const;
     std::string price(double value) const;
 
-    bool refuse(std::string_view message, const std::string &reason);
+    bool refuse(std::string_view message, const std::string &reason, std::string plainWords = {});
     void journal(std::string line);
+
+    // Margin call and stop-out (TesterEngineMargin.cpp).
+    void runTriggers(bool gap);
+    void sweepTo(double bid);
+    void setBid(double bid);
+    std::optional<double> nextLevelOnTheWay(double from, double to) const;
+    std::optional<double> stopOutOnTheWay(double from, double to) const;
+    double equityAtBid(double bid) const;
+    void enforceMargin(bool gap);
+    void noteNegativeBalance(bool gap);
 
     SymbolSpec m_symbol;
     AccountSettings m_settings;
@@ -169,6 +208,11 @@ private:
 
     LineState m_lines[3];
     bool m_ended = false;
+    bool m_tradeInfoDue = false;
+    bool m_marginCallArmed = true;
+    double m_lowestBalance;
+    bool m_negativeThroughGap = false;
+    std::vector<Notice> m_notices;
 
     std::int64_t m_nextId = 1;
     std::vector<Order> m_orders;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TesterOptions.h"
 
+#include "DataSniffing.h"
 #include "TextFormat.h"
 
 #include <algorithm>
@@ -49,9 +50,10 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
             return result;
         }
         static const std::string valued[] = { "--id", "--panel-id", "--data", "--symbol", "--digits", "--spread",
-            "--contract", "--leverage", "--balance", "--from", "--to", "--seed", "--currency", "--rate", "--resume" };
+            "--contract", "--leverage", "--balance", "--from", "--to", "--seed", "--currency", "--rate",
+            "--margin-call", "--stop-out", "--resume" };
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued)) {
-            result.error = "unknown option " + name + " (see --help)";
+            result.error = "unknown option " + DataSniffing::quoteField(name) + " (see --help)";
             return result;
         }
         if (i + 1 >= arguments.size()) {
@@ -74,9 +76,11 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
         } else if (name == "--symbol") {
             ok = isSymbolName(value);
             options.symbol.name = value;
+            options.symbolGiven = true;
         } else if (name == "--digits") {
             ok = readInt(value, 0, 8, number);
             options.symbol.digits = static_cast<int>(number);
+            options.digitsGiven = true;
         } else if (name == "--spread") {
             ok = readInt(value, 0, 100000, number);
             options.symbol.spreadPoints = static_cast<int>(number);
@@ -103,18 +107,28 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
             ok = value.size() == 3
                 && std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
             options.currency = value;
+        } else if (name == "--margin-call" || name == "--stop-out") {
+            const auto level = TextFormat::parseDecimal(value);
+            ok = level && *level >= 0 && *level <= 10000;
+            (name == "--margin-call" ? options.account.marginCallLevel : options.account.stopOutLevel)
+                = level.value_or(0);
         } else if (name == "--rate") {
             const auto rate = TextFormat::parseDecimal(value);
             ok = rate && *rate > 0 && *rate < 1e9;
             options.rate = rate.value_or(0);
         }
         if (!ok) {
-            result.error = "bad value \"" + value + "\" for " + name + " (see --help)";
+            result.error = "bad value \"" + DataSniffing::quoteField(value) + "\" for " + name + " (see --help)";
             return result;
         }
     }
+    if (!options.symbolGiven && !options.dataFile.empty())
+        if (const auto symbol = DataSniffing::symbolFromFileName(options.dataFile))
+            options.symbol.name = *symbol;
     if (options.ownId == options.panelId)
         result.error = "--id and --panel-id must differ";
+    else if (options.account.stopOutLevel > options.account.marginCallLevel)
+        result.error = "--stop-out must not be above --margin-call";
     else
         result.error = resolveConversion(options.symbol, options.currency, options.rate);
     return result;
@@ -172,8 +186,10 @@ Sessions:
                     half minute to ~/.local/share/korvel-tester/autosave-ID.json.
 
 Symbol and account:
-  --symbol NAME     symbol name (default EURUSD)
-  --digits N        price decimals (default 5)
+  --symbol NAME     symbol name (default: the pair in the data file's name, as in
+                    USDJPY_M1.csv, else EURUSD)
+  --digits N        price decimals (default: the most decimals the data's prices
+                    carry; 5 for the generated series)
   --spread POINTS   fixed spread in points (default 10)
   --contract SIZE   contract size of one lot (default 100000)
   --leverage N      account leverage (default 100)
@@ -183,10 +199,17 @@ Symbol and account:
   --rate X          for a pair with neither side in the account currency (EURGBP in
                     a USD account): the account currency price of one unit of the
                     quote currency (GBP), held for the whole test
+  --margin-call PCT margin level (equity over margin) at which the tester warns
+                    (default 100)
+  --stop-out PCT    margin level at which open positions are closed, the most losing
+                    first, until the level is above it again (default 50; 0 = never)
 
 Replay:
-  The panel's speed knob sets the speed: one second a tick at its slowest, halved
-  at every step, as fast as possible at its fastest. The tester window shows it.
+  The panel's speed knob sets the speed: one second a tick at its slowest (position 1),
+  halved at every step, and 250 bars a second at its fastest (position 7), so every
+  bar is still shown. The tester window shows the knob's position. To skip ahead, jump
+  to a date and time ("Jump to" in the window, "jump" on standard input): every tick
+  on the way is still played, so orders fill and close as they would have.
   Each bar is played as four ticks: open, the extreme nearer to the open, the other
   extreme, close. Orders between two ticks of one bar fill at their level; a level that
   the open of a bar jumps over fills at that open.
@@ -207,6 +230,9 @@ Standard input (headless; lines are moved by typing):
   rewind yyyy.mm.dd hh:mm          back to the close of the bar of that time, replaying
                                    every command given before it
   save FILE                        save the session (see --resume)
+  tick | bar                       one tick or one bar forward
+  jump yyyy.mm.dd hh:mm            play up to that time at once, then pause
+  report                           print the report so far
   status                           print prices and account figures
   quit                             end the tester
 )";
@@ -215,8 +241,10 @@ Standard input (headless; lines are moved by typing):
 std::chrono::microseconds pauseForSpeed(int speed)
 {
     const int clamped = std::clamp(speed, 0, 30);
+    // The fastest position still shows every bar: 250 bars a second, so a day of
+    // one-minute bars takes about six seconds and can be paused on the way.
     if (clamped == 0)
-        return std::chrono::microseconds(0);
+        return std::chrono::microseconds(1000);
     return std::chrono::microseconds(static_cast<long long>(1000000 >> ((30 - clamped) / 5)));
 }
 
@@ -255,5 +283,10 @@ std::string formatReport(const TradeReport &report)
         TextFormat::fixed(report.maxDrawdown, 2) + " (" + TextFormat::fixed(report.maxDrawdownPercent, 2) + " %)");
     if (report.openOrders > 0)
         text += row("still open:", std::to_string(report.openOrders) + " orders");
+    if (report.lowestBalance < 0)
+        text += row("lowest balance:",
+            TextFormat::fixed(report.lowestBalance, 2)
+                + (report.negativeBalanceThroughGap ? " (below zero through a price gap the stop-out could not close)"
+                                                    : " (below zero: the stop-out is off)"));
     return text;
 }

@@ -21,6 +21,8 @@ struct TesterOptions
     std::string currency = "USD"; // the account currency
     double rate = 0; // --rate: account currency per unit of the quote currency, 0 = not given
     std::string resumeFile; // --resume: a saved session, with its own data and options
+    bool symbolGiven = false; // --symbol given; otherwise from the data file's name if it holds one
+    bool digitsGiven = false; // --digits given; otherwise read from the data's prices
     bool waitForPanel = true;
     bool headless = false;
     bool help = false;
@@ -36,8 +38,9 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments);
 std::string helpText();
 
 // The pause between two ticks for a speed value 0..30 (the panel's knob sends 0, 5, ... 30):
-// one second at 30, halved at every step of 5 down to 31.25 ms at 5; 0 replays as fast as
-// possible. At 10, the panel's default, a one-minute bar (four ticks) takes a quarter second.
+// one second at 30, halved at every step of 5 down to 31.25 ms at 5; 1 ms at 0, the
+// fastest, which still shows every bar. At 10, the panel's default, a one-minute bar (four
+// ticks) takes a quarter second.
 std::chrono::microseconds pauseForSpeed(int speed);
 
 // How the symbol's profits reach an account in `currency`: from the currencies in the

@@ -2,14 +2,17 @@
 // korvel-tester: replays price history and plays the terminal agent for the panel. With a
 // display it opens the tester window; headless, the console is its face.
 #include "ConsoleFrontEnd.h"
+#include "DataSniffing.h"
 #include "LinkLoop.h"
 #include "PriceSeries.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
 #include "session/SessionKeeper.h"
+#include "window/StartupError.h"
 #include "window/TesterWindowApp.h"
 
 #include <korvel_link.h>
+#include <korvel_link_ext.h>
 
 #include <algorithm>
 #include <csignal>
@@ -22,19 +25,23 @@
 
 namespace {
 
-volatile int stopRequested = 0;
+volatile std::sig_atomic_t stopRequested = 0;
 
 void onSignal(int)
 {
     stopRequested = 1;
 }
 
-std::vector<Bar> loadBars(const TesterOptions &options, std::string &error)
+std::vector<Bar> loadBars(const TesterOptions &options, std::string &error, int &decimals)
 {
     if (options.dataFile.empty()) {
         // A trading week of one-minute bars, Monday to Friday.
         const std::int64_t start = TextFormat::toEpoch(2024, 1, 15, 0, 0).value_or(0);
         return generateBars(options.seed, 5 * 1440, 1.08500, options.symbol.digits, start);
+    }
+    if (const std::string problem = DataSniffing::checkDataPath(options.dataFile); !problem.empty()) {
+        error = options.dataFile + ": " + problem;
+        return {};
     }
     std::ifstream file(options.dataFile, std::ios::binary);
     if (!file) {
@@ -44,11 +51,15 @@ std::vector<Bar> loadBars(const TesterOptions &options, std::string &error)
     CsvResult result = loadCsvBars(file);
     if (!result.error.empty())
         error = options.dataFile + ": " + result.error;
+    decimals = result.decimals;
     return std::move(result.bars);
 }
 
 bool hasDisplay()
 {
+#ifdef _WIN32
+    return true; // the Windows desktop is always there
+#endif
     const char *x11 = std::getenv("DISPLAY");
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
@@ -64,7 +75,7 @@ void printLine(const std::string &line)
 int main(int argc, char **argv)
 {
     if (argc == 2 && std::string(argv[1]) == "--version") {
-        std::cout << "korvel-tester " KORVEL_VERSION "\n";
+        std::cout << "korvel-tester " KORVEL_VERSION "\n" KORVEL_LICENSE_NOTICE;
         return 0;
     }
     const OptionsResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -78,18 +89,20 @@ int main(int argc, char **argv)
                   << "\nOther:\n  --help, -h        show this help\n  --version         show the version\n";
         return 0;
     }
+    const bool windowed = !options.headless && hasDisplay();
     std::optional<SessionFile::Session> resumed;
     if (!options.resumeFile.empty()) {
         SessionFile::ReadResult read = SessionFile::read(options.resumeFile);
         if (!read.error.empty()) {
-            std::cerr << "korvel-tester: " << read.error << std::endl;
+            reportStartupError(argc, argv, read.error, windowed);
             return 1;
         }
         options = SessionFile::optionsOf(read.session, options);
         resumed = std::move(read.session);
     }
     std::string error;
-    std::vector<Bar> allBars = loadBars(options, error);
+    int decimals = options.symbol.digits;
+    std::vector<Bar> allBars = loadBars(options, error, decimals);
     const std::string checksum = error.empty()
         ? (options.dataFile.empty() ? SessionFile::barsChecksum(allBars)
                                     : SessionFile::fileChecksum(options.dataFile, error))
@@ -102,35 +115,49 @@ int main(int argc, char **argv)
     const std::size_t historyBars = std::min<std::size_t>(start - ranged.begin(), 300);
     ranged.erase(ranged.begin(), start - static_cast<std::ptrdiff_t>(historyBars));
     auto bars = std::make_shared<const std::vector<Bar>>(std::move(ranged));
+    if (error.empty() && bars->size() <= historyBars)
+        error = "no bars in the chosen date range";
+    if (error.empty() && resumed)
+        if (const std::string misfit = SessionFile::checkAgainstData(*resumed, checksum, bars->size() * 4);
+            !misfit.empty())
+            error = options.resumeFile + ": " + misfit;
     if (!error.empty()) {
-        std::cerr << "korvel-tester: " << error << std::endl;
+        reportStartupError(argc, argv, error, windowed);
         return 1;
     }
-    if (resumed) {
-        error = SessionFile::checkAgainstData(*resumed, checksum, bars->size() * 4);
-        if (!error.empty()) {
-            std::cerr << "korvel-tester: " << options.resumeFile << ": " << error << std::endl;
-            return 1;
-        }
-    }
+    // Prices written with three decimals (USDJPY) are quoted in thousandths: the spread and
+    // every price the panel sends follow the data unless --digits says otherwise.
+    if (!options.digitsGiven)
+        options.symbol.digits = std::clamp(decimals, 0, 8);
     SessionKeeper keeper(SessionFile::describe(options, checksum), SessionFile::autosavePath(options.ownId));
-    if (bars->size() <= historyBars) {
-        std::cerr << "korvel-tester: no bars in the chosen date range" << std::endl;
-        return 1;
-    }
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+#ifdef SIGPIPE // not on Windows
     std::signal(SIGPIPE, SIG_IGN);
+#endif
 
+    // The tester reads commands on slot 0 and fetch requests on slot 1 only.
+    KorvelLinkServerReadSlots(0, 1);
     ServerCreate(options.ownId);
     SetServerActive(1);
+    if (KorvelLinkServerListening() == 0) {
+        // Another tester (or terminal agent) holds the ID: this one neither plays nor sends,
+        // so the panel linked to the other one is left alone.
+        ServerDestroy();
+        reportStartupError(argc, argv,
+            "endpoint ID " + std::to_string(options.ownId)
+                + " is taken: another tester or terminal agent is running with it. Close it, or start this one "
+                  "with --id N and set the panel's MT4 Server ID to N.",
+            windowed);
+        return 1;
+    }
     CreateClient(options.panelId);
     std::cout << "korvel-tester: " << options.symbol.name << ", endpoint " << options.ownId << ", panel "
               << options.panelId << (options.waitForPanel ? "; waiting for the panel" : "") << std::endl;
 
     int status = 0;
-    if (options.headless || !hasDisplay()) {
+    if (!windowed) {
         ReplaySession session(bars, options.symbol, options.account, historyBars);
         LinkLoop loop(session, options.waitForPanel, printLine);
         if (resumed)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // One hook tick applying an order list of 200 opened and 10,000 history orders, through the
-// connection window's handlers on the real windows.
+// link controller's handlers into the session's tables.
 #include "core/orders/OrderTableModel.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkController.h"
@@ -56,6 +56,23 @@ void BM_HookTickProfitsChanged(benchmark::State &state)
     }
 }
 BENCHMARK(BM_HookTickProfitsChanged)->Unit(benchmark::kMillisecond);
+
+// The same tick when something touched the history table since the last list (a sort, say):
+// the history is parsed and compared row by row again, as every tick did before unchanged
+// histories were recognised.
+void BM_HookTickHistoryTouched(benchmark::State &state)
+{
+    const QString text = orderListMessage(200, 10000, 0);
+    applyOrderList(text);
+    OrderTableModel *history = g_session->historyOrders();
+    for (auto _ : state) {
+        state.PauseTiming();
+        emit history->dataChanged(history->index(0, 0), history->index(0, 0));
+        state.ResumeTiming();
+        applyOrderList(text);
+    }
+}
+BENCHMARK(BM_HookTickHistoryTouched)->Unit(benchmark::kMillisecond);
 
 void BM_HookTickIntoEmptyTables(benchmark::State &state)
 {

@@ -1,142 +1,203 @@
 // SPDX-License-Identifier: MIT
-// Round trip and throughput of the link inside one process: the client sends to this
-// process's own server over a real socket, the reader polls the slot as the panel does.
-#include "korvel_link.h"
+// The link between two processes beside a raw persistent Unix stream socket, in the same
+// run: a 100-byte message to an echo process and back. Each round trip is timed on its
+// own, and the median and 99th percentile are reported as counters (microseconds).
+//
+// Also: what a caller pays for a send to an endpoint that does not accept, and how the
+// slot store copes with a million distinct slots.
+#include "SlotStore.h"
+#include "korvel_link_api.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cerrno>
-#include <cstddef>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-class LinkFixture : public benchmark::Fixture
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kText = 100;
+
+void reportPercentiles(benchmark::State &state, std::vector<double> &micros)
 {
-public:
-    void SetUp(const benchmark::State &) override
-    {
-        const std::int32_t id = 2000000000 - std::int32_t(getpid());
-        ServerCreate(id);
-        SetServerActive(1);
-        CreateClient(id);
-        m_buffer.resize(64 * 1024);
-    }
-    void TearDown(const benchmark::State &) override
-    {
-        ServerDestroy();
-        DestroyClient();
-    }
-
-protected:
-    // Waits for the oldest message of the slot, reads and removes it.
-    std::int32_t take(std::int32_t slot)
-    {
-        std::int32_t size = 0;
-        // Yielding keeps the reader from starving the library's receiving thread.
-        while ((size = GetServerParamSizeString(slot)) <= 0)
-            std::this_thread::yield();
-        GetServerParamString(slot, m_buffer.data());
-        ResetServerParamString(slot);
-        return size;
-    }
-
-    std::vector<char> m_buffer;
-};
-
-// One 100-byte message: client send -> server slot -> read.
-BENCHMARK_DEFINE_F(LinkFixture, RoundTrip100Bytes)(benchmark::State &state)
-{
-    const std::string text(100, 'r');
-    for (auto _ : state) {
-        ClientSendMessageString(0, text.c_str());
-        benchmark::DoNotOptimize(take(0));
-    }
+    if (micros.empty())
+        return;
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
-// Messages of 1 KB sent back to back and read as they come.
-BENCHMARK_DEFINE_F(LinkFixture, Throughput1KB)(benchmark::State &state)
+bool readExactly(int fd, char *data, std::size_t size)
 {
-    const std::string text(1024, 't');
-    constexpr int kBatch = 64;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i)
-            ClientSendMessageString(1, text.c_str());
-        for (int i = 0; i < kBatch; ++i)
-            benchmark::DoNotOptimize(take(1));
+    while (size > 0) {
+        const ssize_t n = read(fd, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
     }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-    state.SetBytesProcessed(state.iterations() * kBatch * std::int64_t(text.size()));
+    return true;
 }
 
-// Wall-clock time: the work is split between this thread and the receiving thread.
-BENCHMARK_REGISTER_F(LinkFixture, RoundTrip100Bytes)->UseRealTime();
-BENCHMARK_REGISTER_F(LinkFixture, Throughput1KB)->UseRealTime();
-
-// An endpoint that listens but never accepts, as an agent that is suspended or stuck in a
-// debugger. Argument 1: its backlog is full, so a connect finds it busy.
-class BusyEndpointFixture : public benchmark::Fixture
+// The raw socket: one persistent stream, the same frame layout, echoed by a child.
+void RawUnixStreamRoundTrip(benchmark::State &state)
 {
-public:
-    void SetUp(const benchmark::State &state) override
-    {
-        m_id = 2000000000 - 64 - std::int32_t(getpid());
-        const std::string name = "korvel-link/" + std::to_string(getuid()) + "/" + std::to_string(m_id);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path + 1, name.data(), name.size());
-        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-        m_listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        bind(m_listener, reinterpret_cast<const sockaddr *>(&address), length);
-        listen(m_listener, 4);
-        while (state.range(0) != 0) {
-            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            if (connect(fd, reinterpret_cast<const sockaddr *>(&address), length) != 0) {
-                close(fd);
+    int pair[2];
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pair[0]);
+        char frame[8 + kText];
+        while (readExactly(pair[1], frame, sizeof frame))
+            if (write(pair[1], frame, sizeof frame) != ssize_t(sizeof frame))
                 break;
-            }
-            m_queued.push_back(fd);
+        _exit(0);
+    }
+    close(pair[1]);
+    char frame[8 + kText] = {};
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        [[maybe_unused]] const ssize_t sent = write(pair[0], frame, sizeof frame);
+        readExactly(pair[0], frame, sizeof frame);
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    close(pair[0]);
+    waitpid(child, nullptr, 0);
+    reportPercentiles(state, micros);
+}
+
+std::string takeAny(korvel_link_server *server, std::vector<char> &buffer)
+{
+    std::int32_t slot = 0;
+    while (korvel_link_server_wait(server, 1000, &slot) != 1) { }
+    std::uint32_t length = 0;
+    korvel_link_server_take(server, slot, buffer.data(), std::uint32_t(buffer.size()), &length);
+    return std::string(buffer.data(), length);
+}
+
+// The link: this process's client posts to the echo process's server, whose client posts
+// the text back to this process's server. Over the socket files, as on Linux.
+void LinkRoundTrip(benchmark::State &state)
+{
+    const auto transports = std::uint32_t(state.range(0));
+    const std::int32_t here = 2000000000 - std::int32_t(getpid()) * 4;
+    const std::int32_t there = here + 1;
+    const pid_t child = fork();
+    if (child == 0) {
+        korvel_link_server *server = nullptr;
+        korvel_link_client *client = nullptr;
+        korvel_link_server_open(there, transports, nullptr, nullptr, &server);
+        korvel_link_client_open(transports, nullptr, nullptr, &client);
+        std::vector<char> buffer(4096);
+        for (;;) {
+            const std::string text = takeAny(server, buffer);
+            if (text == "quit")
+                break;
+            korvel_link_client_post(client, here, 0, text.data(), std::uint32_t(text.size()));
         }
-        CreateClient(m_id);
+        korvel_link_client_close(client);
+        korvel_link_server_close(server);
+        _exit(0);
     }
-    void TearDown(const benchmark::State &) override
-    {
-        DestroyClient(); // gives up what is still queued within the send bound
-        for (const int fd : m_queued)
-            close(fd);
-        m_queued.clear();
-        close(m_listener);
+    korvel_link_server *server = nullptr;
+    korvel_link_client *client = nullptr;
+    korvel_link_server_open(here, transports, nullptr, nullptr, &server);
+    korvel_link_client_open(transports, nullptr, nullptr, &client);
+    while (korvel_link_client_running(client, there) != 1)
+        usleep(1000);
+    const std::string text(kText, 'r');
+    std::vector<char> buffer(4096);
+    std::vector<double> micros;
+    for (int warm = 0; warm < 100; ++warm) {
+        korvel_link_client_post(client, there, 0, text.data(), std::uint32_t(text.size()));
+        takeAny(server, buffer);
     }
-
-protected:
-    std::int32_t m_id = 0;
-    int m_listener = -1;
-    std::vector<int> m_queued;
-};
-
-// The panel's status tick asks this every 100 ms.
-BENCHMARK_DEFINE_F(BusyEndpointFixture, RunningCheck)(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CheckTargetServerRunning());
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        korvel_link_client_post(client, there, 0, text.data(), std::uint32_t(text.size()));
+        benchmark::DoNotOptimize(takeAny(server, buffer));
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    korvel_link_client_post(client, there, 0, "quit", 4);
+    korvel_link_client_close(client);
+    waitpid(child, nullptr, 0);
+    korvel_link_server_close(server);
+    reportPercentiles(state, micros);
 }
 
-// A 100-byte command: the caller only queues it.
-BENCHMARK_DEFINE_F(BusyEndpointFixture, Send100Bytes)(benchmark::State &state)
+// A 100-byte send to an endpoint that listens but never accepts (a suspended agent): the
+// caller only hands the frame over.
+void SendToANeverAcceptingEndpoint(benchmark::State &state)
 {
-    const std::string text(100, 's');
+    const std::int32_t id = 2000000000 - std::int32_t(getpid()) * 4 + 2;
+    const std::string folder = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/korvel-link";
+    mkdir(folder.c_str(), 0700);
+    korvel_link_client *client = nullptr;
+    korvel_link_client_open(KORVEL_LINK_UNIX, nullptr, nullptr, &client);
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string path = folder + "/" + std::to_string(id) + ".sock";
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    listen(listener, 4);
+    const std::string text(kText, 's');
     for (auto _ : state)
-        ClientSendMessageString(0, text.c_str());
+        korvel_link_client_post(client, id, 0, text.data(), std::uint32_t(text.size()));
+    korvel_link_client_close(client); // gives up what is still queued within the send bound
+    close(listener);
+    unlink(path.c_str());
 }
 
-BENCHMARK_REGISTER_F(BusyEndpointFixture, RunningCheck)->ArgName("backlogFull")->Arg(0)->Arg(1);
-BENCHMARK_REGISTER_F(BusyEndpointFixture, Send100Bytes)->ArgName("backlogFull")->Arg(0)->Arg(1);
+// A million messages, each in a slot of its own, stored and read in the order they came,
+// as `korvel-link listen` does: 50,000 slots waiting at a time (what the store's bound
+// lets through when every one costs a slot), twenty times over.
+void MillionDistinctSlots(benchmark::State &state)
+{
+    constexpr std::int32_t kWaiting = 50000;
+    for (auto _ : state) {
+        korvel::link::SlotStore store;
+        std::size_t read = 0;
+        for (std::int32_t first = 0; first < 1000000; first += kWaiting) {
+            for (std::int32_t slot = first; slot < first + kWaiting; ++slot)
+                if (store.push(slot, "x") != korvel::link::SlotStore::PushResult::Stored)
+                    state.SkipWithError("refused");
+            std::int32_t slot = 0;
+            while (store.waitForMessage(std::chrono::milliseconds(0), slot)) {
+                benchmark::DoNotOptimize(store.takeHead(slot));
+                ++read;
+            }
+        }
+        if (read != 1000000)
+            state.SkipWithError("messages missing");
+    }
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+BENCHMARK(RawUnixStreamRoundTrip)->UseRealTime()->Iterations(20000);
+BENCHMARK(LinkRoundTrip)->UseRealTime()->Iterations(20000)->ArgName("transports")->Arg(KORVEL_LINK_UNIX)->Arg(KORVEL_LINK_TCP);
+BENCHMARK(SendToANeverAcceptingEndpoint)->UseRealTime();
+BENCHMARK(MillionDistinctSlots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    // The endpoints of a run live in a runtime folder of its own.
+    char runtime[] = "/tmp/korvel-link-bench-XXXXXX";
+    if (mkdtemp(runtime))
+        setenv("XDG_RUNTIME_DIR", runtime, 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::system((std::string("rm -rf ") + runtime).c_str());
+    return 0;
+}

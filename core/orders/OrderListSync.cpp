@@ -2,7 +2,7 @@
 #include "core/orders/OrderListSync.h"
 
 #include "core/orders/OrderTableModel.h"
-#include "core/protocol/TerminalMessages.h"
+#include "protocol/TextPieces.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,9 +12,29 @@ namespace OrderListSync {
 
 namespace {
 
-using TerminalMessages::lineWords;
-using TerminalMessages::rowKey;
-using TerminalMessages::word;
+// Words and keys as the message library reads them; the link carries one byte per character.
+QStringList lineWords(const QString &line)
+{
+    QStringList words;
+    for (const std::string &word : protocol::lineWords(line.toLatin1().toStdString()))
+        words.append(QString::fromLatin1(word.data(), qsizetype(word.size())));
+    return words;
+}
+
+QString word(const QStringList &words, int n)
+{
+    return n >= 1 && n <= words.size() ? words[n - 1] : QString();
+}
+
+QString rowKey(const QStringList &words)
+{
+    return QString::fromLatin1(protocol::padWithZeros(word(words, 1).toLatin1().toStdString(), 3));
+}
+
+QString rowKey(QStringView line)
+{
+    return QString::fromLatin1(protocol::rowKey(line.toLatin1().toStdString()));
+}
 
 OrderRow rowFromWords(const QString &key, const QStringList &words, int lastWord)
 {

@@ -4,11 +4,23 @@
 #include "core/orders/CellTint.h"
 #include "core/orders/OrderSort.h"
 
-OrderTableModel::OrderTableModel(QStringList headers, int completeSubItems, QObject *parent)
+OrderTableModel::OrderTableModel(int completeSubItems, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_headers(std::move(headers))
     , m_completeSubItems(completeSubItems)
+    , m_columns(completeSubItems + 1)
 { }
+
+OrderTableModel::OrderTableModel(QStringList headers, int completeSubItems, QObject *parent)
+    : OrderTableModel(completeSubItems, parent)
+{
+    setHeaders(std::move(headers));
+}
+
+void OrderTableModel::setHeaders(QStringList headers)
+{
+    m_headers = std::move(headers);
+    emit headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
+}
 
 int OrderTableModel::rowCount(const QModelIndex &parent) const
 {
@@ -17,7 +29,7 @@ int OrderTableModel::rowCount(const QModelIndex &parent) const
 
 int OrderTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_headers.size());
+    return parent.isValid() ? 0 : m_columns;
 }
 
 QVariant OrderTableModel::data(const QModelIndex &index, int role) const

@@ -27,7 +27,11 @@ public:
     // The cell's CellTint::Tint as an int; views colour it.
     static constexpr int TintRole = Qt::UserRole + 1;
 
+    // A table of rows with the given number of sub-items when complete (one column more);
+    // the column captions are the view's to give.
+    explicit OrderTableModel(int completeSubItems, QObject *parent = nullptr);
     OrderTableModel(QStringList headers, int completeSubItems, QObject *parent = nullptr);
+    void setHeaders(QStringList headers);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -65,6 +69,7 @@ public:
 private:
     QStringList m_headers;
     int m_completeSubItems;
+    int m_columns;
     std::vector<OrderRow> m_rows;
     bool m_takeProfitStopLossTint = false;
 };

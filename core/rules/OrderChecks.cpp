@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "core/rules/OrderChecks.h"
 
-using Commands::PendingKind;
-using Commands::Side;
+#include "protocol/Numbers.h"
+
+using protocol::PendingKind;
+using protocol::Side;
 
 namespace {
 
@@ -30,9 +32,9 @@ PendingTexts pendingTexts(PendingKind kind)
 
 std::optional<QString> marketOrderRefusal(Side side, double tp, double sl, double currentPrice, int digits)
 {
-    const QString tpText = Commands::priceText(tp, digits);
-    const QString slText = Commands::priceText(sl, digits);
-    const QString current = Commands::priceText(currentPrice, digits);
+    const QString tpText = QString::fromStdString(protocol::priceText(tp, digits));
+    const QString slText = QString::fromStdString(protocol::priceText(sl, digits));
+    const QString current = QString::fromStdString(protocol::priceText(currentPrice, digits));
 
     if (side == Side::Buy) {
         const QString title = QStringLiteral("[Cannot Open Buy]\n");

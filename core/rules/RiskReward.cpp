@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/rules/RiskReward.h"
 
-#include "core/protocol/Commands.h"
+#include "protocol/Numbers.h"
 
 #include <cmath>
 
@@ -40,5 +40,6 @@ QString riskRewardCaption(bool marketMode, double currentPrice, double tp, doubl
     if (magnitude == NoRatio)
         return side + kind + QStringLiteral(" Error");
     // Same point-separated, locale-free two-decimal text as the lot size.
-    return side + kind + QStringLiteral(" ") + Commands::lotText(magnitude) + QStringLiteral(":1");
+    return side + kind + QStringLiteral(" ") + QString::fromStdString(protocol::lotText(magnitude))
+        + QStringLiteral(":1");
 }

@@ -16,30 +16,14 @@ template <typename T> bool assign(T &member, const T &value)
     return true;
 }
 
-// Rows shown until the first order list arrives, so the tables do not look broken.
-void fillPlaceholders(OrderTableModel *model)
-{
-    std::vector<OrderRow> rows;
-    for (const char *caption : { "01", "02", "03", "04" })
-        rows.push_back(OrderRow { QString::fromLatin1(caption), {} });
-    model->appendRows(std::move(rows));
-}
-
 } // namespace
 
 TradeSession::TradeSession(QObject *parent)
     : QObject(parent)
-    , m_accountValues { QStringLiteral("10000"), QStringLiteral("10000"), QStringLiteral("10000"),
-        QStringLiteral("10000"), QStringLiteral("10000"), QStringLiteral("200"), QStringLiteral("5000") }
 {
-    m_openedOrders
-        = new OrderTableModel({ "ID", "Type", "Open price", "TP", "SL", "Open time", "Lots", "P/L  " }, 7, this);
-    m_historyOrders = new OrderTableModel(
-        { "ID", "Type", "Open price", "TP", "SL", "Close price", "Open time", "Close time", "Lots", "P/L   " }, 9,
-        this);
+    m_openedOrders = new OrderTableModel(OpenedSubItems, this);
+    m_historyOrders = new OrderTableModel(HistorySubItems, this);
     m_historyOrders->setTakeProfitStopLossTint(true);
-    fillPlaceholders(m_openedOrders);
-    fillPlaceholders(m_historyOrders);
 }
 
 TradeSession::~TradeSession() = default;
@@ -75,7 +59,7 @@ void TradeSession::setLots(double lots)
         emit lotsChanged(lots);
 }
 
-void TradeSession::setLevel(Commands::Line line, double value)
+void TradeSession::setLevel(protocol::Line line, double value)
 {
     value = std::isnan(value) ? 0 : std::clamp(value, 0.0, MaximumLevel);
     if (!assign(m_levels[index(line)], value))
@@ -84,11 +68,9 @@ void TradeSession::setLevel(Commands::Line line, double value)
     updateRatioCaption();
 }
 
-void TradeSession::resetLevels()
+void TradeSession::clearLevels()
 {
-    using Commands::Line;
-    for (const Line line : { Line::TP, Line::SL, Line::PD })
-        setFollowsLine(line, false);
+    using protocol::Line;
     setLevel(Line::TP, 0.01);
     setLevel(Line::TP, 0);
     setLevel(Line::SL, 0);
@@ -96,7 +78,7 @@ void TradeSession::resetLevels()
     setOrderListPage(0);
 }
 
-void TradeSession::setFollowsLine(Commands::Line line, bool follows)
+void TradeSession::setFollowsLine(protocol::Line line, bool follows)
 {
     if (assign(m_follows[index(line)], follows))
         emit followsLineChanged(line, follows);
@@ -111,7 +93,7 @@ void TradeSession::setOrderMode(OrderMode mode)
 void TradeSession::updateRatioCaption()
 {
     const QString caption = riskRewardCaption(m_orderMode == OrderMode::Market, m_currentPrice,
-        level(Commands::Line::TP), level(Commands::Line::SL), level(Commands::Line::PD));
+        level(protocol::Line::TP), level(protocol::Line::SL), level(protocol::Line::PD));
     if (assign(m_ratioCaption, caption))
         emit ratioCaptionChanged(caption);
 }
@@ -138,6 +120,36 @@ void TradeSession::setOrderListPage(int page)
 {
     if (assign(m_orderListPage, page))
         emit orderListPageChanged(page);
+}
+
+void TradeSession::setPanelServerId(int id)
+{
+    if (assign(m_panelServerId, id))
+        emit linkSettingsChanged();
+}
+
+void TradeSession::setMt4ServerId(int id)
+{
+    if (assign(m_mt4ServerId, id))
+        emit linkSettingsChanged();
+}
+
+void TradeSession::setHookTimeId(int id)
+{
+    if (assign(m_hookTimeId, id))
+        emit linkSettingsChanged();
+}
+
+void TradeSession::setFetchInterval(int ms)
+{
+    if (assign(m_fetchInterval, std::clamp(ms, MinimumFetchInterval, MaximumFetchInterval)))
+        emit linkSettingsChanged();
+}
+
+void TradeSession::setSortState(OrderTable table, TableSortState state)
+{
+    if (assign(m_sortStates[std::size_t(table)], state))
+        emit sortStateChanged(table);
 }
 
 void TradeSession::setLinkStarted(bool started)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/protocol/Commands.h"
 #include "core/rules/PendingButtons.h"
+#include "protocol/Commands.h"
 
 #include <QObject>
 #include <QString>
@@ -32,6 +32,22 @@ enum class GroupBox
 };
 inline constexpr int GroupBoxCount = 8;
 
+enum class OrderTable
+{
+    Opened,
+    History
+};
+
+// How a table was last sorted by a header click, and which way the next click sorts.
+struct TableSortState
+{
+    bool nextAscending = true;
+    int indicatorColumn = -1; // -1: no column shows an indicator
+    bool indicatorAscending = true;
+
+    bool operator==(const TableSortState &) const = default;
+};
+
 // Everything the windows show and the commands need, in one place. Each setter stores a value
 // and emits its change signal only when the value really changes, so a value set from code and
 // a value set by the user raise the same single event.
@@ -50,7 +66,8 @@ public:
     QString bidText() const { return m_bidText; }
     QString askText() const { return m_askText; }
     void setQuote(const QString &bid, const QString &ask);
-    // Balance, Equity, Margin, Free margin, Margin level, Unrealized P/L, Realized P/L.
+    // Balance, Equity, Margin, Free margin, Margin level, Unrealized P/L, Realized P/L; empty
+    // until the first trade information.
     QStringList accountValues() const { return m_accountValues; }
     void setAccountValues(const QStringList &values);
     QString realizedProfitText() const { return m_realizedProfitText; }
@@ -62,14 +79,14 @@ public:
     // A level is a price of at least 0 (0 means "not set") and at most what a price field
     // holds; a value outside, such as a line price a broken agent sends, is clamped.
     static constexpr double MaximumLevel = 10000000;
-    double level(Commands::Line line) const { return m_levels[index(line)]; }
-    void setLevel(Commands::Line line, double value);
-    bool followsLine(Commands::Line line) const { return m_follows[index(line)]; }
-    void setFollowsLine(Commands::Line line, bool follows);
-    // Unticks the three line boxes, clears the three levels and shows the first order-list
-    // page. TP passes through 0.01 so it changes twice and the reward-to-risk display is
-    // recomputed even when it was 0 already.
-    void resetLevels();
+    double level(protocol::Line line) const { return m_levels[index(line)]; }
+    void setLevel(protocol::Line line, double value);
+    bool followsLine(protocol::Line line) const { return m_follows[index(line)]; }
+    void setFollowsLine(protocol::Line line, bool follows);
+    // Clears the three levels and shows the first order-list page. TP passes through 0.01 so
+    // it changes twice and the reward-to-risk display is recomputed even when it was 0 already.
+    // (Unticking the line boxes sends commands: TradeCommands does that first.)
+    void clearLevels();
     OrderMode orderMode() const { return m_orderMode; }
     void setOrderMode(OrderMode mode);
     // The reward-to-risk caption, recomputed whenever a level changes.
@@ -83,6 +100,27 @@ public:
     // 0: opened orders, 1: history orders.
     int orderListPage() const { return m_orderListPage; }
     void setOrderListPage(int page);
+
+    // The link's settings, as the connection window sets them.
+    static constexpr int DefaultPanelServerId = 200;
+    static constexpr int DefaultMt4ServerId = 100;
+    static constexpr int DefaultHookTimeId = 300;
+    static constexpr int DefaultFetchInterval = 200;
+    static constexpr int MinimumFetchInterval = 100;
+    static constexpr int MaximumFetchInterval = 1000;
+    int panelServerId() const { return m_panelServerId; }
+    void setPanelServerId(int id);
+    int mt4ServerId() const { return m_mt4ServerId; }
+    void setMt4ServerId(int id);
+    int hookTimeId() const { return m_hookTimeId; }
+    void setHookTimeId(int id);
+    int fetchInterval() const { return m_fetchInterval; }
+    // Held within the minimum and the maximum.
+    void setFetchInterval(int ms);
+
+    // How each order table is sorted.
+    TableSortState sortState(OrderTable table) const { return m_sortStates[std::size_t(table)]; }
+    void setSortState(OrderTable table, TableSortState state);
 
     // The link's state.
     bool firstShowDone() const { return m_firstShowDone; }
@@ -98,7 +136,9 @@ public:
     // Started and the terminal agent's endpoint runs: orders can go out.
     bool linkUp() const { return m_linkStarted && m_mt4ServerRunning; }
 
-    // The order tables and their totals.
+    // The order tables and their totals; the totals are empty until the first order list.
+    static constexpr int OpenedSubItems = 7;
+    static constexpr int HistorySubItems = 9;
     OrderTableModel *openedOrders() const { return m_openedOrders; }
     OrderTableModel *historyOrders() const { return m_historyOrders; }
     QString openedTotalsCount() const { return m_openedCount; }
@@ -114,8 +154,8 @@ signals:
     void quoteChanged();
     void accountValuesChanged();
     void lotsChanged(double lots);
-    void levelChanged(Commands::Line line, double value);
-    void followsLineChanged(Commands::Line line, bool follows);
+    void levelChanged(protocol::Line line, double value);
+    void followsLineChanged(protocol::Line line, bool follows);
     void orderModeChanged(OrderMode mode);
     void ratioCaptionChanged(const QString &caption);
     void speedPositionChanged(double position);
@@ -123,27 +163,34 @@ signals:
     void pendingButtonsChanged();
     void orderListPageChanged(int page);
     void linkStateChanged();
+    void linkSettingsChanged();
+    void sortStateChanged(OrderTable table);
     void totalsChanged();
 
 private:
-    static std::size_t index(Commands::Line line) { return std::size_t(line); }
+    static std::size_t index(protocol::Line line) { return std::size_t(line); }
     void updateRatioCaption();
 
     double m_currentPrice = 0;
     int m_priceDigits = 5;
-    QString m_bidText = QStringLiteral("Bid");
-    QString m_askText = QStringLiteral("Ask");
+    QString m_bidText;
+    QString m_askText;
     QStringList m_accountValues;
     QString m_realizedProfitText;
     double m_lots = 0.01;
     std::array<double, 3> m_levels {};
     std::array<bool, 3> m_follows {};
     OrderMode m_orderMode = OrderMode::Market;
-    QString m_ratioCaption = QStringLiteral("[BUY] 1:1");
+    QString m_ratioCaption;
     double m_speedPosition = 5;
     std::array<bool, GroupBoxCount> m_groupBoxes {};
     PendingButtonStates m_pendingButtons { true, true, true, true };
     int m_orderListPage = 0;
+    int m_panelServerId = DefaultPanelServerId;
+    int m_mt4ServerId = DefaultMt4ServerId;
+    int m_hookTimeId = DefaultHookTimeId;
+    int m_fetchInterval = DefaultFetchInterval;
+    std::array<TableSortState, 2> m_sortStates {};
     bool m_firstShowDone = false;
     bool m_linkStarted = false;
     bool m_panelServerNameTaken = false;
@@ -151,8 +198,8 @@ private:
     bool m_hookTimeRunning = false;
     OrderTableModel *m_openedOrders = nullptr;
     OrderTableModel *m_historyOrders = nullptr;
-    QString m_openedCount = QStringLiteral("10");
-    QString m_openedProfit = QStringLiteral("5000");
-    QString m_historyCount = QStringLiteral("10");
-    QString m_historyProfit = QStringLiteral("5000");
+    QString m_openedCount;
+    QString m_openedProfit;
+    QString m_historyCount;
+    QString m_historyProfit;
 };

@@ -3,14 +3,15 @@
 
 #include "core/orders/OrderListSync.h"
 #include "core/orders/OrderTableModel.h"
-#include "core/protocol/Commands.h"
-#include "core/protocol/TerminalMessages.h"
 #include "core/rules/KnobRules.h"
 #include "core/rules/PendingButtons.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkRoutines.h"
 #include "korvel_link.h"
 #include "korvel_link_ext.h"
+#include "protocol/Commands.h"
+#include "protocol/TerminalMessages.h"
+#include "protocol/TextPieces.h"
 
 #include <QTimer>
 #include <charconv>
@@ -20,11 +21,11 @@
 
 namespace {
 
-using Commands::Line;
+using protocol::Line;
 
-constexpr int TradeInfoSlot = 0;
-constexpr int OrderListSlot = 1;
-constexpr int StatusSlot = 2;
+using protocol::OrderListSlot;
+using protocol::StatusSlot;
+using protocol::TradeInfoSlot;
 // Most messages one hook tick takes from a slot, so a flood cannot hold the window.
 constexpr int MaxReadsPerTick = 4096;
 
@@ -54,6 +55,26 @@ QStringList allInSlot(int slot)
     return texts;
 }
 
+// The link carries one byte per character.
+std::string bytesOf(const QString &text)
+{
+    return text.toLatin1().toStdString();
+}
+
+QString textOf(const std::string &bytes)
+{
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+QStringList textsOf(const auto &list)
+{
+    QStringList texts;
+    texts.reserve(qsizetype(list.size()));
+    for (const std::string &bytes : list)
+        texts.append(textOf(bytes));
+    return texts;
+}
+
 // A line price as the price field holds it: rounded to the price decimals.
 double roundToDigits(double value, int digits)
 {
@@ -73,10 +94,21 @@ LinkController::LinkController(TradeSession &session, QObject *parent)
     m_hookTimer = new QTimer(this);
     m_hookTimer->setInterval(HookInterval);
     m_fetchTimer = new QTimer(this);
-    m_fetchTimer->setInterval(DefaultFetchInterval);
+    m_fetchTimer->setInterval(m_session.fetchInterval());
+    // A running fetch timer takes a new interval at once.
+    connect(&m_session, &TradeSession::linkSettingsChanged, this,
+        [this] { m_fetchTimer->setInterval(m_session.fetchInterval()); });
     connect(m_statusTimer, &QTimer::timeout, this, &LinkController::onStatusTick);
     connect(m_hookTimer, &QTimer::timeout, this, &LinkController::onHookTick);
     connect(m_fetchTimer, &QTimer::timeout, this, &LinkController::onFetchTick);
+    // Every change of the history table, whoever makes it, voids the applied history.
+    OrderTableModel *history = m_session.historyOrders();
+    const auto countChange = [this] { ++m_historyChanges; };
+    connect(history, &QAbstractItemModel::modelReset, this, countChange);
+    connect(history, &QAbstractItemModel::rowsInserted, this, countChange);
+    connect(history, &QAbstractItemModel::rowsRemoved, this, countChange);
+    connect(history, &QAbstractItemModel::dataChanged, this, countChange);
+    connect(history, &QAbstractItemModel::layoutChanged, this, countChange);
     m_statusTimer->start();
 }
 
@@ -98,20 +130,33 @@ std::optional<int> LinkController::endpointIdFromText(const QString &text)
     return id;
 }
 
+int LinkController::panelServerId() const
+{
+    return m_session.panelServerId();
+}
+
+int LinkController::mt4ServerId() const
+{
+    return m_session.mt4ServerId();
+}
+
+int LinkController::hookTimeId() const
+{
+    return m_session.hookTimeId();
+}
+
 int LinkController::fetchInterval() const
 {
     return m_fetchTimer->interval();
 }
 
-void LinkController::setFetchInterval(int ms)
-{
-    m_fetchTimer->setInterval(ms);
-}
-
 void LinkController::openEndpoints()
 {
-    ServerCreate(m_panelServerId);
-    CreateClient(m_mt4ServerId);
+    // The panel reads slots 0 to 2 only: frames for any other slot are refused at once,
+    // so nothing parked elsewhere can take the room trade information needs.
+    KorvelLinkServerReadSlots(0, 2);
+    ServerCreate(panelServerId());
+    CreateClient(mt4ServerId());
 }
 
 void LinkController::closeEndpoints()
@@ -127,8 +172,8 @@ void LinkController::toggleStarted()
 {
     const bool starting = !m_session.linkStarted();
     if (starting) {
-        SetServerID(m_panelServerId);
-        SetClientID(m_mt4ServerId);
+        SetServerID(panelServerId());
+        SetClientID(mt4ServerId());
         SetServerActive(1);
         m_ticksSinceRetake = 0;
         m_hookTimer->start();
@@ -144,12 +189,12 @@ void LinkController::toggleStarted()
 
 bool LinkController::sendCommand(const QString &text)
 {
-    return SendMessageToTarget(Commands::CommandSlot, text);
+    return SendMessageToTarget(protocol::CommandSlot, text);
 }
 
 bool LinkController::sendCommandToMt4Server(const QString &text)
 {
-    return SendMessageToID(m_mt4ServerId, Commands::CommandSlot, text);
+    return SendMessageToID(mt4ServerId(), protocol::CommandSlot, text);
 }
 
 void LinkController::onStatusTick()
@@ -157,14 +202,14 @@ void LinkController::onStatusTick()
     if (!m_session.firstShowDone())
         return;
     retakePanelServerName();
-    m_session.setHookTimeRunning(CheckTargetServerRunning_ID(m_hookTimeId) != 0);
-    const bool mt4Running = CheckTargetServerRunning_ID(m_mt4ServerId) != 0;
+    m_session.setHookTimeRunning(CheckTargetServerRunning_ID(hookTimeId()) != 0);
+    const bool mt4Running = CheckTargetServerRunning_ID(mt4ServerId()) != 0;
     if (mt4Running)
-        SetClientID(m_mt4ServerId);
+        SetClientID(mt4ServerId());
     m_session.setMt4ServerRunning(mt4Running);
     if (!m_session.linkUp()) {
         // Emptied tables show emptied totals, not the figures of the orders just removed.
-        m_session.setQuote(QStringLiteral("Bid"), QStringLiteral("Ask"));
+        m_session.setQuote(QString(), QString()); // no quote
         m_session.openedOrders()->clear();
         m_session.historyOrders()->clear();
         m_session.setOpenedTotals(QStringLiteral("0"), QStringLiteral("0"));
@@ -183,7 +228,7 @@ void LinkController::retakePanelServerName()
     if (listening || ++m_ticksSinceRetake < RetakeEveryTicks)
         return;
     m_ticksSinceRetake = 0;
-    if (CheckTargetServerRunning_ID(m_panelServerId) == 0) {
+    if (CheckTargetServerRunning_ID(panelServerId()) == 0) {
         SetServerActive(1);
         m_session.setPanelServerNameTaken(KorvelLinkServerListening() == 0);
     }
@@ -193,10 +238,10 @@ void LinkController::onFetchTick()
 {
     ++m_fetchCounter;
     if (m_fetchCounter % 2 == 0) {
-        SendMessageToTarget(Commands::FetchSlot, Commands::fetchOrderList());
+        SendMessageToTarget(protocol::FetchSlot, textOf(protocol::encode(protocol::FetchOrderList {})));
         m_fetchCounter = 0;
     } else {
-        SendMessageToTarget(Commands::FetchSlot, Commands::fetchTradeInfo());
+        SendMessageToTarget(protocol::FetchSlot, textOf(protocol::encode(protocol::FetchTradeInfo {})));
     }
 }
 
@@ -222,8 +267,8 @@ void LinkController::applyOrderList(const QString &text)
 
 void LinkController::applyOpenedOrders(const QString &text)
 {
-    using TerminalMessages::OrderSection;
-    const OrderSection section = TerminalMessages::orderSection(text, 1);
+    using protocol::OrderSection;
+    const OrderSection section = protocol::orderSection(bytesOf(text), 1);
     OrderTableModel &model = *m_session.openedOrders();
     switch (section.kind) {
     case OrderSection::Kind::Empty: return;
@@ -232,18 +277,36 @@ void LinkController::applyOpenedOrders(const QString &text)
         m_session.setOpenedTotals(QStringLiteral("0"), QStringLiteral("0"));
         return;
     case OrderSection::Kind::Lines:
-        OrderListSync::applyOpenedLines(model, section.lines);
+        OrderListSync::applyOpenedLines(model, textsOf(section.lines));
         m_session.setOpenedTotals(QString::number(model.count()),
-            TerminalMessages::word(
-                TerminalMessages::lineWords(section.lines.first()), OrderListSync::OpenedTotalPLWord));
+            textOf(protocol::word(protocol::lineWords(section.lines.front()), OrderListSync::OpenedTotalPLWord)));
         return;
     }
 }
 
+// What follows the first section separator of an order list: the history section and
+// whatever may follow it, as a view into the message. Equal texts here mean an equal history;
+// finding it takes one short search, as the opened orders come first.
+QStringView LinkController::historySectionOf(const QString &text)
+{
+    const QString separator
+        = QString::fromLatin1(protocol::SectionSeparator.data(), qsizetype(protocol::SectionSeparator.size()));
+    const qsizetype first = text.indexOf(separator);
+    return first < 0 ? QStringView() : QStringView(text).mid(first + separator.size());
+}
+
 void LinkController::applyHistoryOrders(const QString &text)
 {
-    using TerminalMessages::OrderSection;
-    const OrderSection section = TerminalMessages::orderSection(text, 2);
+    using protocol::OrderSection;
+    // A history that did not change since it was applied, to a table nothing else touched
+    // since, is not parsed or compared row by row again: with thousands of closed orders that
+    // is most of the tick's cost.
+    const QStringView history = historySectionOf(text);
+    if (!history.isEmpty() && m_historyChanges == m_historyChangesWhenApplied && history == m_appliedHistory) {
+        m_session.setHistoryTotals(QString::number(m_session.historyOrders()->count()), m_session.realizedProfitText());
+        return;
+    }
+    const OrderSection section = protocol::orderSection(bytesOf(text), 2);
     OrderTableModel &model = *m_session.historyOrders();
     switch (section.kind) {
     case OrderSection::Kind::Empty: return;
@@ -252,8 +315,10 @@ void LinkController::applyHistoryOrders(const QString &text)
         m_session.setHistoryTotals(QStringLiteral("0"), QStringLiteral("0"));
         return;
     case OrderSection::Kind::Lines:
-        OrderListSync::applyHistoryLines(model, section.lines);
+        OrderListSync::applyHistoryLines(model, textsOf(section.lines));
         m_session.setHistoryTotals(QString::number(model.count()), m_session.realizedProfitText());
+        m_appliedHistory = history.toString();
+        m_historyChangesWhenApplied = m_historyChanges;
         return;
     }
 }
@@ -271,28 +336,28 @@ void LinkController::applyTradeInfo(const QString &text)
 {
     if (text.isEmpty())
         return;
-    const TerminalMessages::TradeInfoResult parsed = TerminalMessages::parseTradeInfo(text);
-    if (!parsed.info) {
-        reportBadTradeInfo(QStringLiteral("nothing applied: ") + parsed.error);
+    const protocol::TradeInfoRead parsed = protocol::readTradeInfo(bytesOf(text));
+    if (!parsed.fields) {
+        reportBadTradeInfo(QStringLiteral("nothing applied: ") + textOf(parsed.error));
         return;
     }
-    const TerminalMessages::TradeInfo &info = *parsed.info;
-    const TerminalMessages::LineBoxes ticked
+    const protocol::TradeInfoFields &info = *parsed.fields;
+    const protocol::LineBoxes ticked
         = { m_session.followsLine(Line::TP), m_session.followsLine(Line::SL), m_session.followsLine(Line::PD) };
-    reportBadTradeInfo(TerminalMessages::tradeInfoProblems(info, ticked).join(QStringLiteral("; ")));
+    reportBadTradeInfo(textsOf(protocol::tradeInfoProblems(info, ticked)).join(QStringLiteral("; ")));
 
-    m_session.setAccountValues(info.values);
+    m_session.setAccountValues(textsOf(info.values));
     if (info.hookTimeField) {
         // The client is shared by every sender: aim it back at the MT4 server right away.
-        SendMessageToID(m_hookTimeId, 0, *info.hookTimeField);
-        SetClientID(m_mt4ServerId);
+        SendMessageToID(hookTimeId(), protocol::CommandSlot, textOf(protocol::hookTimeForward(*info.hookTimeField)));
+        SetClientID(mt4ServerId());
     }
-    m_session.setRealizedProfitText(info.realizedPL);
+    m_session.setRealizedProfitText(textOf(info.realizedPL));
     if (info.digits)
         m_session.setPriceDigits(*info.digits);
     if (info.currentPrice)
         m_session.setCurrentPrice(*info.currentPrice);
-    m_session.setQuote(info.bid, info.ask);
+    m_session.setQuote(textOf(info.bid), textOf(info.ask));
 
     const std::pair<Line, const std::optional<double> &> linePrices[]
         = { { Line::TP, info.tpLine }, { Line::SL, info.slLine }, { Line::PD, info.pdLine } };
@@ -304,10 +369,9 @@ void LinkController::applyTradeInfo(const QString &text)
 
 void LinkController::applyTerminalStatus(const QString &text)
 {
-    if (!TerminalMessages::isOnInit(text))
+    if (!protocol::isOnInit(bytesOf(text)))
         return;
-    m_session.resetLevels();
-    m_session.setSpeedPosition(SpeedKnobOnInit);
+    emit terminalStarted();
 }
 
 void LinkController::updatePendingButtons()

@@ -19,12 +19,6 @@ class LinkController : public QObject
 public:
     static constexpr int StatusInterval = 100;
     static constexpr int HookInterval = 100;
-    static constexpr int DefaultFetchInterval = 200;
-    static constexpr int MinimumFetchInterval = 100;
-    static constexpr int MaximumFetchInterval = 1000;
-    static constexpr int DefaultPanelServerId = 200;
-    static constexpr int DefaultMt4ServerId = 100;
-    static constexpr int DefaultHookTimeId = 300;
     // Status ticks between two attempts to retake a panel server name held by another process.
     static constexpr int RetakeEveryTicks = 10;
 
@@ -34,14 +28,11 @@ public:
     // An endpoint ID as typed: plain digits, a 32-bit integer of at least 1.
     static std::optional<int> endpointIdFromText(const QString &text);
 
-    int panelServerId() const { return m_panelServerId; }
-    int mt4ServerId() const { return m_mt4ServerId; }
-    int hookTimeId() const { return m_hookTimeId; }
-    void setPanelServerId(int id) { m_panelServerId = id; }
-    void setMt4ServerId(int id) { m_mt4ServerId = id; }
-    void setHookTimeId(int id) { m_hookTimeId = id; }
+    // The settings in use, from the session.
+    int panelServerId() const;
+    int mt4ServerId() const;
+    int hookTimeId() const;
     int fetchInterval() const;
-    void setFetchInterval(int ms);
 
     // Creates the panel server and the client under the current IDs; closes both.
     void openEndpoints();
@@ -67,6 +58,10 @@ public:
     void applyTerminalStatus(const QString &text);
     void updatePendingButtons();
 
+signals:
+    // The terminal agent reported its start ("MT4_Status,OnInit"): the panel resets.
+    void terminalStarted();
+
 public slots:
     void onStatusTick();
     void onHookTick();
@@ -75,19 +70,22 @@ public slots:
 private:
     void applyOpenedOrders(const QString &text);
     void applyHistoryOrders(const QString &text);
+    static QStringView historySectionOf(const QString &text);
     void retakePanelServerName();
     // Prints why (part of) a trade information message was not applied, once per run of bad
     // messages with the same reason.
     void reportBadTradeInfo(const QString &reason);
 
     TradeSession &m_session;
-    int m_panelServerId = DefaultPanelServerId;
-    int m_mt4ServerId = DefaultMt4ServerId;
-    int m_hookTimeId = DefaultHookTimeId;
     QTimer *m_statusTimer = nullptr;
     QTimer *m_hookTimer = nullptr;
     QTimer *m_fetchTimer = nullptr;
     int m_fetchCounter = 0;
     int m_ticksSinceRetake = 0;
     QString m_lastBadTradeInfoReason;
+    // What followed the opened orders in the order list last applied (its history), and the
+    // history table's change count right after it.
+    QString m_appliedHistory;
+    quint64 m_historyChanges = 0;
+    quint64 m_historyChangesWhenApplied = ~quint64(0);
 };

@@ -6,16 +6,36 @@
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkController.h"
 
+#include "protocol/Commands.h"
+#include "protocol/Numbers.h"
+
 #include <algorithm>
 
-using Commands::Line;
+using protocol::Line;
+using protocol::LineAction;
+
+namespace {
+
+// The command's text as the link carries it: one byte per character.
+QString text(const protocol::Command &command)
+{
+    const std::string encoded = protocol::encode(command);
+    return QString::fromLatin1(encoded.data(), qsizetype(encoded.size()));
+}
+
+std::string ticketText(const QString &ticket)
+{
+    return ticket.toLatin1().toStdString();
+}
+
+} // namespace
 
 TradeCommands::TradeCommands(TradeSession &session, LinkController &link, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_link(link)
 {
-    connect(&m_session, &TradeSession::followsLineChanged, this, &TradeCommands::onFollowsLineChanged);
+    connect(&m_link, &LinkController::terminalStarted, this, &TradeCommands::onTerminalStarted);
 }
 
 TradeCommands::~TradeCommands() = default;
@@ -26,43 +46,64 @@ void TradeCommands::firstShow()
         return;
     m_session.setFirstShowDone();
     m_link.openEndpoints();
-    // Each flip sends its line command, so every line is shown and hidden once.
-    for (const Line line : { Line::TP, Line::TP, Line::SL, Line::SL, Line::PD, Line::PD })
-        m_session.setFollowsLine(line, !m_session.followsLine(line));
+    // Each box is flipped twice, so every line is shown and hidden once (the boxes start
+    // unticked) and every level ends editable at 0.
+    for (const Line line : { Line::TP, Line::SL, Line::PD }) {
+        const bool follows = m_session.followsLine(line);
+        setFollowsLine(line, !follows);
+        setFollowsLine(line, follows);
+    }
     m_link.toggleStarted();
-    m_session.resetLevels();
-    m_link.sendCommand(Commands::resetTradePanel(Commands::speedValue(SpeedKnobMax, m_session.speedPosition())));
+    resetLevels();
+    m_link.sendCommand(
+        text(protocol::ResetTradePanel { protocol::speedValue(SpeedKnobMax, m_session.speedPosition()) }));
 }
 
-void TradeCommands::onFollowsLineChanged(Line line, bool follows)
+void TradeCommands::setFollowsLine(Line line, bool follows)
 {
+    if (m_session.followsLine(line) == follows)
+        return;
+    m_session.setFollowsLine(line, follows);
     if (follows) {
-        m_link.sendCommand(Commands::lineShow(line));
+        m_link.sendCommand(text(protocol::LineCommand { line, LineAction::Show }));
         return;
     }
     m_session.setLevel(line, 0);
-    m_link.sendCommand(Commands::lineHide(line));
+    m_link.sendCommand(text(protocol::LineCommand { line, LineAction::Hide }));
 }
 
-std::optional<QString> TradeCommands::placeMarketOrder(Commands::Side side)
+void TradeCommands::resetLevels()
+{
+    for (const Line line : { Line::TP, Line::SL, Line::PD })
+        setFollowsLine(line, false);
+    m_session.clearLevels();
+}
+
+void TradeCommands::onTerminalStarted()
+{
+    resetLevels();
+    m_session.setSpeedPosition(SpeedKnobOnInit);
+}
+
+std::optional<QString> TradeCommands::placeMarketOrder(protocol::Side side)
 {
     const double tp = m_session.level(Line::TP);
     const double sl = m_session.level(Line::SL);
     const int digits = m_session.priceDigits();
     if (auto refusal = marketOrderRefusal(side, tp, sl, m_session.currentPrice(), digits))
         return refusal;
-    m_link.sendCommand(Commands::marketOrder(side, m_session.lots(), tp, sl, digits));
+    m_link.sendCommand(text(protocol::MarketOrder { side, m_session.lots(), tp, sl, digits }));
     return std::nullopt;
 }
 
-std::optional<QString> TradeCommands::placePendingOrder(Commands::PendingKind kind)
+std::optional<QString> TradeCommands::placePendingOrder(protocol::PendingKind kind)
 {
     const double tp = m_session.level(Line::TP);
     const double sl = m_session.level(Line::SL);
     const double pd = m_session.level(Line::PD);
     if (auto refusal = pendingOrderRefusal(kind, tp, sl, pd, m_session.currentPrice()))
         return refusal;
-    m_link.sendCommand(Commands::pendingOrder(kind, pd, m_session.lots(), tp, sl, m_session.priceDigits()));
+    m_link.sendCommand(text(protocol::PendingOrder { kind, pd, m_session.lots(), tp, sl, m_session.priceDigits() }));
     return std::nullopt;
 }
 
@@ -70,15 +111,15 @@ void TradeCommands::toggleOrderMode()
 {
     if (m_session.orderMode() == OrderMode::Market) {
         m_session.setOrderMode(OrderMode::Pending);
-        m_link.sendCommand(
-            m_session.followsLine(Line::PD) ? Commands::lineShow(Line::PD) : Commands::lineHide(Line::PD));
+        const LineAction action = m_session.followsLine(Line::PD) ? LineAction::Show : LineAction::Hide;
+        m_link.sendCommand(text(protocol::LineCommand { Line::PD, action }));
     } else {
         m_session.setOrderMode(OrderMode::Market);
-        m_link.sendCommand(Commands::lineHide(Line::PD));
+        m_link.sendCommand(text(protocol::LineCommand { Line::PD, LineAction::Hide }));
     }
 }
 
-void TradeCommands::levelCaptionDoubleClicked(Line line)
+void TradeCommands::resetLineOrClearLevel(Line line)
 {
     if (m_session.followsLine(line))
         resetLine(line);
@@ -88,7 +129,7 @@ void TradeCommands::levelCaptionDoubleClicked(Line line)
 
 void TradeCommands::resetLine(Line line)
 {
-    m_link.sendCommand(Commands::lineReset(line));
+    m_link.sendCommand(text(protocol::LineCommand { line, LineAction::Reset }));
 }
 
 void TradeCommands::setSpeedFromKnob(double position)
@@ -105,15 +146,16 @@ void TradeCommands::stepSpeed(int wheelDelta)
 
 void TradeCommands::sendSpeed()
 {
-    m_link.sendCommandToMt4Server(Commands::speed(Commands::speedValue(SpeedKnobMax, m_session.speedPosition())));
+    m_link.sendCommandToMt4Server(
+        text(protocol::SetSpeed { protocol::speedValue(SpeedKnobMax, m_session.speedPosition()) }));
 }
 
 void TradeCommands::closeMarketGroup(bool all)
 {
     const auto ticked = [this](GroupBox box) { return m_session.groupBoxTicked(box); };
-    m_link.sendCommand(all ? Commands::groupOrderAll()
-                           : Commands::groupOrder(ticked(GroupBox::AllBuy), ticked(GroupBox::AllSell),
-                               ticked(GroupBox::AllProfit), ticked(GroupBox::AllLoss)));
+    m_link.sendCommand(text(all ? protocol::GroupClose { true, true, true, true }
+                                : protocol::GroupClose { ticked(GroupBox::AllBuy), ticked(GroupBox::AllSell),
+                                    ticked(GroupBox::AllProfit), ticked(GroupBox::AllLoss) }));
     for (const GroupBox box : { GroupBox::AllBuy, GroupBox::AllSell, GroupBox::AllProfit, GroupBox::AllLoss })
         m_session.setGroupBoxTicked(box, false);
 }
@@ -121,9 +163,10 @@ void TradeCommands::closeMarketGroup(bool all)
 void TradeCommands::closePendingGroup(bool all)
 {
     const auto ticked = [this](GroupBox box) { return m_session.groupBoxTicked(box); };
-    m_link.sendCommand(all ? Commands::groupPendingOrderAll()
-                           : Commands::groupPendingOrder(ticked(GroupBox::AllBuyStop), ticked(GroupBox::AllBuyLimit),
-                               ticked(GroupBox::AllSellLimit), ticked(GroupBox::AllSellStop)));
+    m_link.sendCommand(
+        text(all ? protocol::GroupPendingClose { true, true, true, true }
+                 : protocol::GroupPendingClose { ticked(GroupBox::AllBuyStop), ticked(GroupBox::AllBuyLimit),
+                     ticked(GroupBox::AllSellLimit), ticked(GroupBox::AllSellStop) }));
     for (const GroupBox box :
         { GroupBox::AllBuyStop, GroupBox::AllSellLimit, GroupBox::AllBuyLimit, GroupBox::AllSellStop })
         m_session.setGroupBoxTicked(box, false);
@@ -131,21 +174,23 @@ void TradeCommands::closePendingGroup(bool all)
 
 void TradeCommands::closeOrder(const QString &ticket)
 {
-    m_link.sendCommand(Commands::closeOrder(ticket));
+    m_link.sendCommand(text(protocol::CloseOrder { ticketText(ticket) }));
 }
 
 void TradeCommands::modifyTakeProfit(const QString &ticket)
 {
-    m_link.sendCommand(Commands::modifyTP(ticket, m_session.level(Line::TP), m_session.priceDigits()));
+    m_link.sendCommand(text(protocol::ModifyOrder { protocol::ModifyOrder::Levels::TP, ticketText(ticket),
+        m_session.level(Line::TP), 0, m_session.priceDigits() }));
 }
 
 void TradeCommands::modifyStopLoss(const QString &ticket)
 {
-    m_link.sendCommand(Commands::modifySL(ticket, m_session.level(Line::SL), m_session.priceDigits()));
+    m_link.sendCommand(text(protocol::ModifyOrder { protocol::ModifyOrder::Levels::SL, ticketText(ticket), 0,
+        m_session.level(Line::SL), m_session.priceDigits() }));
 }
 
 void TradeCommands::modifyBoth(const QString &ticket)
 {
-    m_link.sendCommand(Commands::modifyBothTPSL(
-        ticket, m_session.level(Line::TP), m_session.level(Line::SL), m_session.priceDigits()));
+    m_link.sendCommand(text(protocol::ModifyOrder { protocol::ModifyOrder::Levels::Both, ticketText(ticket),
+        m_session.level(Line::TP), m_session.level(Line::SL), m_session.priceDigits() }));
 }

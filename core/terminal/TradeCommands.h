@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/protocol/Commands.h"
+#include "protocol/Commands.h"
 
 #include <QObject>
 #include <QString>
@@ -11,8 +11,8 @@ class LinkController;
 class TradeSession;
 
 // What each user action sends. An order action gives the refusal text to show, or nullopt
-// once its command went out. Changes of the auto-line boxes, from the user or from code, show
-// or hide their line in the terminal.
+// once its command went out. Every command goes out from a call here, never as a side effect
+// of a changed session value.
 class TradeCommands : public QObject
 {
     Q_OBJECT
@@ -24,13 +24,20 @@ public:
     // the link and resets the terminal agent's panel.
     void firstShow();
 
-    std::optional<QString> placeMarketOrder(Commands::Side side);
-    std::optional<QString> placePendingOrder(Commands::PendingKind kind);
+    // Ticks or unticks a level's auto-line box: a tick shows the line in the terminal, an
+    // untick clears the level and hides the line. Nothing happens when the box stays as it is.
+    void setFollowsLine(protocol::Line line, bool follows);
+    // Unticks the boxes (hiding the lines that were shown) and clears the levels: the first
+    // show and the terminal agent's start.
+    void resetLevels();
+
+    std::optional<QString> placeMarketOrder(protocol::Side side);
+    std::optional<QString> placePendingOrder(protocol::PendingKind kind);
     void toggleOrderMode();
 
-    // A double click on a level's caption: reset the line when it is followed, else clear the level.
-    void levelCaptionDoubleClicked(Commands::Line line);
-    void resetLine(Commands::Line line);
+    // Resets the line when the level follows it, else clears the level.
+    void resetLineOrClearLevel(protocol::Line line);
+    void resetLine(protocol::Line line);
 
     // The speed knob: a position from a knob (snapped to a whole position), one wheel notch,
     // and the speed command itself.
@@ -50,7 +57,7 @@ public:
     void modifyBoth(const QString &ticket);
 
 private:
-    void onFollowsLineChanged(Commands::Line line, bool follows);
+    void onTerminalStarted();
 
     TradeSession &m_session;
     LinkController &m_link;

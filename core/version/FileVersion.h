@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // The program file's version lives in an ELF note written at build time: owner name
-// "Korvel", type 1, four 16-bit numbers (major, minor, release, build).
+// "Korvel", type 1, four 16-bit numbers (major, minor, release, build). On Windows it is
+// the fixed file version of the program file's version resource.
 namespace FileVersion {
 
 inline constexpr char kNoteOwner[] = "Korvel";

@@ -12,14 +12,14 @@ constexpr std::uint32_t StopLossBgr = 0x9999FF;
 
 QColor rowColour(int row)
 {
-    return Colors::design(row % 2 == 0 ? Colors::cl3DLight : Colors::clWindow);
+    return Colors::design(row % 2 == 0 ? Colors::SystemLight : Colors::SystemWindow);
 }
 
 QColor tintColour(CellTint::Tint tint, const QColor &rowColour)
 {
     switch (tint) {
-    case CellTint::Tint::TakeProfitReached: return Colors::fromBgr(Colors::clMoneyGreen);
-    case CellTint::Tint::StopLossReached: return Colors::fromBgr(StopLossBgr);
+    case CellTint::Tint::TakeProfitReached: return Colors::fixedColor(Colors::MoneyGreen);
+    case CellTint::Tint::StopLossReached: return Colors::fixedColor(StopLossBgr);
     case CellTint::Tint::RowColour: break;
     }
     return rowColour;

@@ -6,7 +6,7 @@
 
 namespace Colors {
 
-QColor fromBgr(std::uint32_t bgr)
+QColor fixedColor(std::uint32_t bgr)
 {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
@@ -16,19 +16,19 @@ namespace {
 QPalette::ColorRole systemRole(std::uint32_t value)
 {
     switch (value) {
-    case clScrollBar: return QPalette::Mid;
-    case clWindow: return QPalette::Base;
-    case clWindowText: return QPalette::Text;
-    case clCaptionText: return QPalette::HighlightedText;
-    case clBtnText: return QPalette::ButtonText;
-    case clGrayText: return QPalette::PlaceholderText;
-    case cl3DDkShadow: return QPalette::Shadow;
-    case cl3DLight: return QPalette::Midlight;
-    case clInfoText: return QPalette::ToolTipText;
-    case clInfoBk: return QPalette::ToolTipBase;
-    case clGradientInactiveCaption: return QPalette::AlternateBase;
-    case clMenuHighlight: return QPalette::Highlight;
-    case clMenuBar: return QPalette::Window;
+    case SystemScrollBar: return QPalette::Mid;
+    case SystemWindow: return QPalette::Base;
+    case SystemWindowText: return QPalette::Text;
+    case SystemCaptionText: return QPalette::HighlightedText;
+    case SystemButtonText: return QPalette::ButtonText;
+    case SystemGrayText: return QPalette::PlaceholderText;
+    case SystemDarkShadow: return QPalette::Shadow;
+    case SystemLight: return QPalette::Midlight;
+    case SystemInfoText: return QPalette::ToolTipText;
+    case SystemInfoBackground: return QPalette::ToolTipBase;
+    case SystemInactiveCaptionGradient: return QPalette::AlternateBase;
+    case SystemMenuHighlight: return QPalette::Highlight;
+    case SystemMenuBar: return QPalette::Window;
     default: return QPalette::Window;
     }
 }
@@ -37,11 +37,11 @@ QPalette::ColorRole systemRole(std::uint32_t value)
 
 QColor design(std::uint32_t value)
 {
-    if (value == clDefault)
+    if (value == WidgetDefault)
         return QColor();
     if (value >= 0x80000000u)
         return QApplication::palette().color(systemRole(value));
-    return fromBgr(value);
+    return fixedColor(value);
 }
 
 } // namespace Colors

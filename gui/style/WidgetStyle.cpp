@@ -38,7 +38,7 @@ QCheckBox *makeGroupCloseBox(const QString &caption, const QString &hint, QWidge
         box->setToolTip(hint);
     // The light info colour of the design does not read on the light red and light blue
     // group panels; themed desktops draw these captions dark, and so do we.
-    setTextColor(box, Colors::fromBgr(Colors::clBlack));
+    setTextColor(box, Colors::fixedColor(Colors::Black));
     return box;
 }
 

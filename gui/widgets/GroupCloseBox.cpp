@@ -47,8 +47,8 @@ GroupCloseBox::GroupCloseBox(Group group, Placement placement, TradeSession &ses
     setObjectName(market ? QStringLiteral("marketGroupClose") : QStringLiteral("pendingGroupClose"));
     m_boxPanel = new QFrame(this);
     m_boxPanel->setObjectName(QStringLiteral("boxPanel"));
-    WidgetStyle::setBackground(
-        m_boxPanel, market ? Colors::fromBgr(MarketPanelBgr) : Colors::design(Colors::clGradientInactiveCaption));
+    WidgetStyle::setBackground(m_boxPanel,
+        market ? Colors::fixedColor(MarketPanelBgr) : Colors::design(Colors::SystemInactiveCaptionGradient));
     const auto &designs = market ? MarketBoxes : PendingBoxes;
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
         const BoxDesign &design = designs[i];

@@ -68,90 +68,6 @@ void SpeedKnob::setMax(double max)
     setPosition(m_position);
 }
 
-void SpeedKnob::setMinAngle(int tenthsOfDegree)
-{
-    m_minAngle = tenthsOfDegree;
-    update();
-}
-
-void SpeedKnob::setMaxAngle(int tenthsOfDegree)
-{
-    m_maxAngle = tenthsOfDegree;
-    update();
-}
-
-void SpeedKnob::setLTicks(int intervals)
-{
-    m_lTicks = std::max(intervals, 1);
-    update();
-}
-
-void SpeedKnob::setLTicksColor(const QColor &color)
-{
-    m_lTicksColor = color;
-    update();
-}
-
-void SpeedKnob::setLTicksWidth(int width)
-{
-    m_lTicksWidth = std::max(width, 1);
-    update();
-}
-
-void SpeedKnob::setLTicksSize(int length)
-{
-    m_lTicksSize = std::max(length, 0);
-    update();
-}
-
-void SpeedKnob::setSTicks(int count)
-{
-    m_sTicks = std::max(count, 0);
-    update();
-}
-
-void SpeedKnob::setSTicksSize(int length)
-{
-    m_sTicksSize = std::max(length, 0);
-    update();
-}
-
-void SpeedKnob::setSTicksColor(const QColor &color)
-{
-    m_sTicksColor = color;
-    update();
-}
-
-void SpeedKnob::setTicksMargin(int margin)
-{
-    m_ticksMargin = std::max(margin, 0);
-    update();
-}
-
-void SpeedKnob::setKnobRadius(int radius)
-{
-    m_knobRadius = std::max(radius, 1);
-    update();
-}
-
-void SpeedKnob::setValuesFont(const QFont &font)
-{
-    m_valuesFont = font;
-    update();
-}
-
-void SpeedKnob::setValuesColor(const QColor &color)
-{
-    m_valuesColor = color;
-    update();
-}
-
-void SpeedKnob::setFaceImage(const QImage &image)
-{
-    m_faceImage = image;
-    update();
-}
-
 QPointF SpeedKnob::knobCentre() const
 {
     return layout().centre;
@@ -169,7 +85,7 @@ QSize SpeedKnob::sizeHint() const
 
 QString SpeedKnob::valueText(int longTick) const
 {
-    return QString::number(m_min + longTick * (m_max - m_min) / m_lTicks);
+    return QString::number(m_min + longTick * (m_max - m_min) / m_longTickIntervals);
 }
 
 // The scale keeps its design proportions (face radius to margin) and its tick
@@ -181,14 +97,14 @@ SpeedKnob::Layout SpeedKnob::layout() const
     const QFontMetricsF metrics(m_valuesFont);
     const double textHeight = metrics.capHeight();
     double textWidth = 0;
-    for (int i = 0; i <= m_lTicks; ++i)
+    for (int i = 0; i <= m_longTickIntervals; ++i)
         textWidth = std::max(textWidth, metrics.horizontalAdvance(valueText(i)));
     const double labelOffset = LabelGap + std::max(textWidth, textHeight) / 2;
-    const double faceShare = double(m_knobRadius) / (m_knobRadius + m_ticksMargin);
+    const double faceShare = double(m_knobRadius) / (m_knobRadius + m_scaleMargin);
 
     const auto layoutFor = [&](double tickEnd) {
         Layout l;
-        l.tickRadius = std::max(tickEnd - m_lTicksSize, 1.0);
+        l.tickRadius = std::max(tickEnd - m_longTickLength, 1.0);
         l.faceRadius = l.tickRadius * faceShare;
         l.labelRadius = tickEnd + labelOffset;
         return l;
@@ -196,12 +112,12 @@ SpeedKnob::Layout SpeedKnob::layout() const
     // Bounds of the drawing around a centre at the origin.
     const auto boundsOf = [&](const Layout &l) {
         QRectF bounds = circleBounds({}, l.faceRadius);
-        for (int i = 0; i <= m_lTicks; ++i) {
-            const double angle = knobAngleForPosition(i, m_minAngle, m_maxAngle, 0, m_lTicks);
+        for (int i = 0; i <= m_longTickIntervals; ++i) {
+            const double angle = knobAngleForPosition(i, m_minAngle, m_maxAngle, 0, m_longTickIntervals);
             const QPointF at = direction(angle) * l.labelRadius;
             const double width = metrics.horizontalAdvance(valueText(i));
             bounds |= QRectF(at.x() - width / 2, at.y() - textHeight / 2, width, textHeight);
-            bounds |= circleBounds(direction(angle) * (l.tickRadius + m_lTicksSize), m_lTicksWidth / 2.0);
+            bounds |= circleBounds(direction(angle) * (l.tickRadius + m_longTickLength), m_longTickWidth / 2.0);
         }
         return bounds;
     };
@@ -213,8 +129,8 @@ SpeedKnob::Layout SpeedKnob::layout() const
         return bounds.width() <= availableWidth && bounds.height() <= availableHeight;
     };
 
-    double low = m_lTicksSize + 1.0;
-    double high = double(m_knobRadius + m_ticksMargin + m_lTicksSize);
+    double low = m_longTickLength + 1.0;
+    double high = double(m_knobRadius + m_scaleMargin + m_longTickLength);
     if (fits(high)) {
         low = high;
     } else {
@@ -241,26 +157,27 @@ void SpeedKnob::paintEvent(QPaintEvent *)
 
 void SpeedKnob::paintScale(QPainter &painter, const Layout &l) const
 {
-    const QColor shortColor = m_sTicksColor.isValid() ? m_sTicksColor : palette().color(QPalette::Shadow);
-    const auto angleOf = [&](double tick) { return knobAngleForPosition(tick, m_minAngle, m_maxAngle, 0, m_lTicks); };
+    const QColor shortColor = m_shortTickColor.isValid() ? m_shortTickColor : palette().color(QPalette::Shadow);
+    const auto angleOf
+        = [&](double tick) { return knobAngleForPosition(tick, m_minAngle, m_maxAngle, 0, m_longTickIntervals); };
     const auto tickLine = [&](double angle, double length) {
         const QPointF d = direction(angle);
         return QLineF(l.centre + d * l.tickRadius, l.centre + d * (l.tickRadius + length));
     };
 
     painter.setPen(QPen(shortColor, 1, Qt::SolidLine, Qt::FlatCap));
-    for (int i = 0; i < m_lTicks; ++i)
-        for (int j = 1; j <= m_sTicks; ++j)
-            painter.drawLine(tickLine(angleOf(i + double(j) / (m_sTicks + 1)), m_sTicksSize));
+    for (int i = 0; i < m_longTickIntervals; ++i)
+        for (int j = 1; j <= m_shortTicksBetween; ++j)
+            painter.drawLine(tickLine(angleOf(i + double(j) / (m_shortTicksBetween + 1)), m_shortTickLength));
 
-    painter.setPen(QPen(m_lTicksColor, m_lTicksWidth, Qt::SolidLine, Qt::RoundCap));
-    for (int i = 0; i <= m_lTicks; ++i)
-        painter.drawLine(tickLine(angleOf(i), m_lTicksSize));
+    painter.setPen(QPen(m_longTickColor, m_longTickWidth, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i <= m_longTickIntervals; ++i)
+        painter.drawLine(tickLine(angleOf(i), m_longTickLength));
 
     const QFontMetricsF metrics(m_valuesFont);
     painter.setFont(m_valuesFont);
     painter.setPen(m_valuesColor);
-    for (int i = 0; i <= m_lTicks; ++i) {
+    for (int i = 0; i <= m_longTickIntervals; ++i) {
         const QString text = valueText(i);
         const QPointF at = l.centre + direction(angleOf(i)) * l.labelRadius;
         painter.drawText(QPointF(at.x() - metrics.horizontalAdvance(text) / 2, at.y() + metrics.capHeight() / 2), text);
@@ -271,16 +188,6 @@ void SpeedKnob::paintFace(QPainter &painter, const Layout &l) const
 {
     const double r = l.faceRadius;
     const double angle = knobAngleForPosition(m_position, m_minAngle, m_maxAngle, m_min, m_max);
-
-    if (!m_faceImage.isNull()) {
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(l.centre);
-        painter.rotate(angle + 180); // the image's "up" follows the pointer
-        painter.drawImage(circleBounds({}, r), m_faceImage);
-        painter.restore();
-        return;
-    }
 
     painter.setPen(Qt::NoPen);
     // Soft drop shadow under the knob.
@@ -334,13 +241,13 @@ bool SpeedKnob::onDial(const QPointF &point) const
         return true;
     // Beyond the face only the scale counts, which spans the sweep from min to max.
     const double angle = knobAngleOfOffset(point.x() - l.centre.x(), point.y() - l.centre.y());
-    return distance <= l.tickRadius + m_lTicksSize && angle >= m_minAngle / 10.0 && angle <= m_maxAngle / 10.0;
+    return distance <= l.tickRadius + m_longTickLength && angle >= m_minAngle / 10.0 && angle <= m_maxAngle / 10.0;
 }
 
 double SpeedKnob::dialRadius() const
 {
     const Layout l = layout();
-    return l.tickRadius + m_lTicksSize;
+    return l.tickRadius + m_longTickLength;
 }
 
 // Only presses on the dial count: one beside it (on the scale, or on a caption laid over the
@@ -394,7 +301,7 @@ void SpeedKnob::wheelEvent(QWheelEvent *event)
     bool handled = false;
     emit mouseWheel(delta, event->modifiers(), &handled);
     if (!handled) {
-        const double step = (m_max - m_min) / (m_lTicks * (m_sTicks + 1));
+        const double step = (m_max - m_min) / (m_longTickIntervals * (m_shortTicksBetween + 1));
         setPosition(m_position + (delta > 0 ? step : -step));
     }
     event->accept();

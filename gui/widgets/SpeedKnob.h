@@ -3,7 +3,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QImage>
 #include <QWidget>
 
 class QMouseEvent;
@@ -30,46 +29,6 @@ public:
     // Range changes pull the position inside the new range through setPosition().
     void setMin(double min);
     void setMax(double max);
-
-    int minAngle() const { return m_minAngle; }
-    int maxAngle() const { return m_maxAngle; }
-    void setMinAngle(int tenthsOfDegree);
-    void setMaxAngle(int tenthsOfDegree);
-
-    // Number of intervals between long ticks; long ticks are labelled with their values.
-    int lTicks() const { return m_lTicks; }
-    void setLTicks(int intervals);
-    QColor lTicksColor() const { return m_lTicksColor; }
-    void setLTicksColor(const QColor &color);
-    int lTicksWidth() const { return m_lTicksWidth; }
-    void setLTicksWidth(int width);
-    int lTicksSize() const { return m_lTicksSize; }
-    void setLTicksSize(int length);
-
-    // Short ticks between two neighbouring long ticks.
-    int sTicks() const { return m_sTicks; }
-    void setSTicks(int count);
-    int sTicksSize() const { return m_sTicksSize; }
-    void setSTicksSize(int length);
-    // An invalid colour (the default) draws the palette's dark shadow colour.
-    QColor sTicksColor() const { return m_sTicksColor; }
-    void setSTicksColor(const QColor &color);
-
-    // Distance between the knob's rim and the scale, and the knob's radius, at full
-    // size; a smaller widget shrinks both in proportion.
-    int ticksMargin() const { return m_ticksMargin; }
-    void setTicksMargin(int margin);
-    int knobRadius() const { return m_knobRadius; }
-    void setKnobRadius(int radius);
-
-    QFont valuesFont() const { return m_valuesFont; }
-    void setValuesFont(const QFont &font);
-    QColor valuesColor() const { return m_valuesColor; }
-    void setValuesColor(const QColor &color);
-
-    // A face image drawn turned to the position's angle instead of the painted
-    // face; its "up" is the pointer's direction. A null image restores the painted face.
-    void setFaceImage(const QImage &image);
 
     // Centre of the knob and radius of its face in widget coordinates.
     QPointF knobCentre() const;
@@ -112,20 +71,22 @@ private:
     double m_min = 1;
     double m_max = 7;
     double m_position = 5;
-    int m_minAngle = 900;
-    int m_maxAngle = 2700;
-    int m_lTicks = 6;
-    QColor m_lTicksColor = Qt::white;
-    int m_lTicksWidth = 2;
-    int m_lTicksSize = 6;
-    int m_sTicks = 3;
-    int m_sTicksSize = 3;
-    QColor m_sTicksColor;
-    int m_ticksMargin = 25;
+    // The look of the tester speed knob.
+    int m_minAngle = 900; // angle of min, tenths of a degree
+    int m_maxAngle = 2700; // angle of max
+    int m_longTickIntervals = 6; // long ticks, labelled with their values, split the sweep so
+    QColor m_longTickColor = Qt::white;
+    int m_longTickWidth = 2;
+    int m_longTickLength = 6;
+    int m_shortTicksBetween = 3; // short ticks between two neighbouring long ticks
+    int m_shortTickLength = 3;
+    QColor m_shortTickColor; // invalid: the palette's dark shadow colour
+    // Distance between the knob's rim and the scale, and the knob's radius, at full size; a
+    // smaller widget shrinks both in proportion.
+    int m_scaleMargin = 25;
     int m_knobRadius = 40;
     QFont m_valuesFont;
     QColor m_valuesColor = Qt::white;
-    QImage m_faceImage;
     bool m_dragging = false;
     bool m_pressedOnDial = false;
 };

@@ -17,7 +17,7 @@ namespace {
 constexpr int kWidth = 546;
 constexpr int kHeight = 497;
 constexpr std::uint32_t kLinkHover = 0x800000; // navy
-constexpr std::uint32_t kLinkNormal = Colors::clBlack;
+constexpr std::uint32_t kLinkNormal = Colors::Black;
 
 } // namespace
 
@@ -54,8 +54,17 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_ui.webSiteLink->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_ui.webSiteLink->setGeometry(0, 420, kWidth, 24);
     m_ui.webSiteLink->setCursor(Qt::PointingHandCursor);
-    WidgetStyle::setTextColor(m_ui.webSiteLink, Colors::fromBgr(kLinkNormal));
+    WidgetStyle::setTextColor(m_ui.webSiteLink, Colors::fixedColor(kLinkNormal));
     m_ui.webSiteLink->installEventFilter(this);
+
+    // Qt is used under the LGPL, which asks that users be told so and which version.
+    m_ui.licenseLabel
+        = new QLabel(QStringLiteral("Free software under the MIT licence. Uses Qt %1 under the GNU LGPL v3.")
+                         .arg(QString::fromLatin1(qVersion())),
+            this);
+    m_ui.licenseLabel->setObjectName(QStringLiteral("licenseLabel"));
+    m_ui.licenseLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_ui.licenseLabel->setGeometry(0, 452, kWidth, 24);
 }
 
 AboutWindow::~AboutWindow() = default;
@@ -89,12 +98,12 @@ bool AboutWindow::eventFilter(QObject *watched, QEvent *event)
 
 void AboutWindow::onLinkEntered()
 {
-    WidgetStyle::setTextColor(m_ui.webSiteLink, Colors::fromBgr(kLinkHover));
+    WidgetStyle::setTextColor(m_ui.webSiteLink, Colors::fixedColor(kLinkHover));
 }
 
 void AboutWindow::onLinkLeft()
 {
-    WidgetStyle::setTextColor(m_ui.webSiteLink, Colors::fromBgr(kLinkNormal));
+    WidgetStyle::setTextColor(m_ui.webSiteLink, Colors::fixedColor(kLinkNormal));
 }
 
 void AboutWindow::openWebSite()

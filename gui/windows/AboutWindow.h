@@ -6,7 +6,8 @@
 class QFrame;
 class QLabel;
 
-// The about window: the maker's picture, the program's name and version, a link.
+// The about window: the maker's picture, the program's name and version, a link, and the
+// licences: the program's own and Qt's.
 class AboutWindow : public QWidget
 {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
         QLabel *logo = nullptr;
         QLabel *titleLabel = nullptr;
         QLabel *webSiteLink = nullptr; // opens the maker's web site
+        QLabel *licenseLabel = nullptr;
     };
     const Controls &controls() const { return m_ui; }
 

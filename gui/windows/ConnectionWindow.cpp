@@ -4,10 +4,12 @@
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkController.h"
 #include "core/terminal/TradeCommands.h"
+#include "gui/platform/WindowSystem.h"
 #include "gui/style/Colors.h"
 #include "gui/style/WidgetStyle.h"
 #include "gui/widgets/SpeedKnob.h"
 #include "gui/widgets/SpeedKnobBinding.h"
+#include "gui/widgets/WindowDragHelper.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -44,7 +46,7 @@ constexpr int FetchIntervalStep = 50;
 void setStateStyle(QLabel *label, bool on)
 {
     label->setText(on ? QStringLiteral("Active") : QStringLiteral("Inactive"));
-    WidgetStyle::setTextColor(label, on ? Colors::fromBgr(0x00FF00) : Colors::design(Colors::clWindow));
+    WidgetStyle::setTextColor(label, on ? Colors::fixedColor(0x00FF00) : Colors::design(Colors::SystemWindow));
     QFont font = label->font();
     if (font.bold() == on && font.italic() == !on)
         return;
@@ -56,7 +58,7 @@ void setStateStyle(QLabel *label, bool on)
 QLabel *makeLabel(const QString &caption, QWidget *parent)
 {
     auto *label = new QLabel(caption, parent);
-    WidgetStyle::setTextColor(label, Colors::design(Colors::clWindow));
+    WidgetStyle::setTextColor(label, Colors::design(Colors::SystemWindow));
     return label;
 }
 
@@ -82,9 +84,12 @@ ConnectionWindow::ConnectionWindow(
     setAttribute(Qt::WA_QuitOnClose, false); // closing only hides it
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Colors::fromBgr(0x2B2B2B));
+    palette.setColor(QPalette::Window, Colors::fixedColor(0x2B2B2B));
     setPalette(palette);
     setMinimumHeight(Geometry::MinimumHeight);
+    m_drag = new WindowDragHelper(this);
+    connect(m_drag, &WindowDragHelper::moveStarted, this, &ConnectionWindow::windowMoveStarted);
+    m_drag->addSurface(this);
     createControls();
     resize(Geometry::DesignSize);
     bindLink();
@@ -106,14 +111,14 @@ void ConnectionWindow::createControls()
     m_ui.hookTimeIdCaption = makeLabel(QStringLiteral("Hook time  ID"), settings);
     m_ui.fetchIntervalCaption = makeLabel(QStringLiteral("Fetch interval"), settings);
     m_ui.fetchIntervalCaption->setToolTip(QStringLiteral("MT4 terminal fetching interval"));
-    m_ui.panelServerIdEdit = makeIdEdit(m_link.panelServerId(), QStringLiteral("panelServerIdEdit"), settings);
-    m_ui.mt4ServerIdEdit = makeIdEdit(m_link.mt4ServerId(), QStringLiteral("mt4ServerIdEdit"), settings);
-    m_ui.hookTimeIdEdit = makeIdEdit(m_link.hookTimeId(), QStringLiteral("hookTimeIdEdit"), settings);
+    m_ui.panelServerIdEdit = makeIdEdit(m_session.panelServerId(), QStringLiteral("panelServerIdEdit"), settings);
+    m_ui.mt4ServerIdEdit = makeIdEdit(m_session.mt4ServerId(), QStringLiteral("mt4ServerIdEdit"), settings);
+    m_ui.hookTimeIdEdit = makeIdEdit(m_session.hookTimeId(), QStringLiteral("hookTimeIdEdit"), settings);
     m_ui.fetchIntervalSpin = new QSpinBox(settings);
     m_ui.fetchIntervalSpin->setObjectName(QStringLiteral("fetchIntervalSpin"));
-    m_ui.fetchIntervalSpin->setRange(LinkController::MinimumFetchInterval, LinkController::MaximumFetchInterval);
+    m_ui.fetchIntervalSpin->setRange(TradeSession::MinimumFetchInterval, TradeSession::MaximumFetchInterval);
     m_ui.fetchIntervalSpin->setSingleStep(FetchIntervalStep);
-    m_ui.fetchIntervalSpin->setValue(m_link.fetchInterval());
+    m_ui.fetchIntervalSpin->setValue(m_session.fetchInterval());
     if (auto *text = m_ui.fetchIntervalSpin->findChild<QLineEdit *>())
         text->setReadOnly(true); // stepped only, never typed
     m_ui.panelServerState = makeLabel(QString(), settings);
@@ -177,11 +182,11 @@ void ConnectionWindow::createControls()
     for (QWidget *control : std::initializer_list<QWidget *> { m_ui.panelServerIdEdit, m_ui.mt4ServerIdEdit,
              m_ui.hookTimeIdEdit, m_ui.fetchIntervalSpin, m_ui.startButton, m_ui.speedKnob })
         control->setAttribute(Qt::WA_NoMousePropagation);
-    // Pressing any of these drags the borderless window, as a title bar would.
+    // Dragging any of these moves the borderless window, as a title bar would.
     for (QWidget *handle : std::initializer_list<QWidget *> { m_ui.panelServerIdCaption, m_ui.mt4ServerIdCaption,
              m_ui.panelServerState, m_ui.mt4ServerState, m_ui.hookTimeIdCaption, m_ui.hookTimeState,
              m_ui.fetchIntervalCaption, m_ui.knobPanel, m_ui.settingsPanel })
-        handle->installEventFilter(this);
+        m_drag->addSurface(handle);
 }
 
 void ConnectionWindow::bindLink()
@@ -198,10 +203,10 @@ void ConnectionWindow::bindLink()
             apply(id);
         });
     };
-    bindIdField(m_ui.panelServerIdEdit, [this](int id) { m_link.setPanelServerId(id); });
-    bindIdField(m_ui.mt4ServerIdEdit, [this](int id) { m_link.setMt4ServerId(id); });
-    bindIdField(m_ui.hookTimeIdEdit, [this](int id) { m_link.setHookTimeId(id); });
-    connect(m_ui.fetchIntervalSpin, &QSpinBox::valueChanged, &m_link, &LinkController::setFetchInterval);
+    bindIdField(m_ui.panelServerIdEdit, [this](int id) { m_session.setPanelServerId(id); });
+    bindIdField(m_ui.mt4ServerIdEdit, [this](int id) { m_session.setMt4ServerId(id); });
+    bindIdField(m_ui.hookTimeIdEdit, [this](int id) { m_session.setHookTimeId(id); });
+    connect(m_ui.fetchIntervalSpin, &QSpinBox::valueChanged, &m_session, &TradeSession::setFetchInterval);
     connect(m_ui.startButton, &QPushButton::clicked, &m_link, &LinkController::toggleStarted);
     connect(&m_session, &TradeSession::linkStateChanged, this, &ConnectionWindow::onLinkStateChanged);
 
@@ -253,21 +258,6 @@ void ConnectionWindow::toggleMinimised()
     placeControls();
 }
 
-void ConnectionWindow::startDrag()
-{
-    emit windowMoveStarted();
-    if (QWindow *window = windowHandle())
-        window->startSystemMove();
-}
-
-// Only a left press starts a window move.
-void ConnectionWindow::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        startDrag();
-    event->accept();
-}
-
 void ConnectionWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     m_ui.knobPanel->setFocus(Qt::MouseFocusReason);
@@ -283,11 +273,6 @@ bool ConnectionWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         return false;
-    }
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            startDrag();
-        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -12,6 +12,7 @@ class QSpinBox;
 class SpeedKnob;
 class TradeCommands;
 class TradeSession;
+class WindowDragHelper;
 
 // The connection window: the three endpoint IDs, the fetch interval, start and stop, the
 // endpoints' states, and a second tester speed knob. A view over the link controller and the
@@ -52,7 +53,6 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -61,11 +61,11 @@ private:
     void bindLink();
     void placeControls();
     void toggleMinimised();
-    void startDrag();
     void onLinkStateChanged();
 
     TradeSession &m_session;
     LinkController &m_link;
     TradeCommands &m_commands;
     Controls m_ui;
+    WindowDragHelper *m_drag = nullptr;
 };

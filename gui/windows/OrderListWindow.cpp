@@ -3,14 +3,16 @@
 
 #include "core/orders/OrderSort.h"
 #include "core/orders/OrderTableModel.h"
-#include "core/protocol/Commands.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/TradeCommands.h"
 #include "gui/orders/GridItemDelegate.h"
+#include "gui/orders/OrderColumns.h"
 #include "gui/orders/OrderTreeView.h"
 #include "gui/style/Colors.h"
 #include "gui/style/WidgetStyle.h"
 #include "gui/widgets/GroupCloseBox.h"
+#include "protocol/Commands.h"
+#include "protocol/Numbers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,8 +29,8 @@
 
 namespace {
 
-using Commands::Line;
 using OrderSort::Comparison;
+using protocol::Line;
 
 constexpr std::uint32_t WindowBgr = 0x2B2B2B;
 
@@ -69,7 +71,7 @@ const std::vector<Comparison> HistoryComparisons = {
 QLabel *makeLabel(const QString &text, QWidget *parent, bool bold = false, bool underline = false)
 {
     auto *label = new QLabel(text, parent);
-    WidgetStyle::setTextColor(label, Colors::design(Colors::clInfoBk));
+    WidgetStyle::setTextColor(label, Colors::design(Colors::SystemInfoBackground));
     QFont font = label->font();
     font.setBold(bold);
     font.setUnderline(underline);
@@ -95,7 +97,7 @@ QGridLayout *totalsLayout(QLabel *countTitle, QLabel *count, QLabel *profitTitle
 QFrame *makeSheet(QWidget *page)
 {
     auto *sheet = new QFrame(page);
-    WidgetStyle::setBackground(sheet, Colors::fromBgr(WindowBgr));
+    WidgetStyle::setBackground(sheet, Colors::fixedColor(WindowBgr));
     auto *sheetLayout = new QVBoxLayout(page);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     sheetLayout->addWidget(sheet);
@@ -113,7 +115,7 @@ OrderListWindow::OrderListWindow(TradeSession &session, TradeCommands &commands,
     setWindowTitle(QStringLiteral("Order list"));
     // Closing this window only hides it; the program ends with the order panel.
     setAttribute(Qt::WA_QuitOnClose, false);
-    WidgetStyle::setBackground(this, Colors::fromBgr(WindowBgr));
+    WidgetStyle::setBackground(this, Colors::fixedColor(WindowBgr));
 
     m_ui.tabs = new QTabWidget(this);
     m_ui.tabs->setObjectName(QStringLiteral("tabs"));
@@ -123,8 +125,8 @@ OrderListWindow::OrderListWindow(TradeSession &session, TradeCommands &commands,
     tabFont.setBold(true);
     tabs->setFont(tabFont);
     QPalette tabPalette = QApplication::palette(tabs);
-    tabPalette.setColor(QPalette::WindowText, Colors::design(Colors::clInfoText));
-    tabPalette.setColor(QPalette::ButtonText, Colors::design(Colors::clInfoText));
+    tabPalette.setColor(QPalette::WindowText, Colors::design(Colors::SystemInfoText));
+    tabPalette.setColor(QPalette::ButtonText, Colors::design(Colors::SystemInfoText));
     tabs->setPalette(tabPalette);
 
     buildOpenedOrdersTab();
@@ -136,9 +138,15 @@ OrderListWindow::OrderListWindow(TradeSession &session, TradeCommands &commands,
     setMinimumSize(Geometry::DesignWidth, Geometry::MinimumHeight);
     resize(Geometry::DesignWidth, Geometry::DesignHeight);
 
+    // The design's start content, until the first order list replaces it.
+    OrderColumns::addPlaceholderRows(*m_session.openedOrders());
+    OrderColumns::addPlaceholderRows(*m_session.historyOrders());
+    for (QLabel *count : { m_ui.openedCountLabel, m_ui.historyCountLabel })
+        count->setText(OrderColumns::StartCount);
+    for (QLabel *profit : { m_ui.openedProfitLabel, m_ui.historyProfitLabel })
+        profit->setText(OrderColumns::StartProfit);
     createOrderMenu();
     bindSession();
-    onTotalsChanged();
 }
 
 OrderListWindow::~OrderListWindow() = default;
@@ -150,6 +158,7 @@ void OrderListWindow::buildOpenedOrdersTab()
     m_ui.openedTitle = makeLabel(QStringLiteral("Opened orders list"), sheet, true);
     m_ui.openedTable = new OrderTreeView(sheet);
     m_ui.openedTable->setObjectName(QStringLiteral("openedTable"));
+    m_session.openedOrders()->setHeaders(OrderColumns::openedHeaders());
     setupTable(m_ui.openedTable, m_session.openedOrders(), Geometry::OpenedColumns, Geometry::OpenedMinimumColumns);
     m_ui.openedCountCaption = makeLabel(QStringLiteral("Total orders"), sheet, false, true);
     m_ui.openedCountLabel = makeLabel(QString(), sheet);
@@ -188,9 +197,10 @@ void OrderListWindow::buildHistoryTab()
     m_ui.historyTitle = makeLabel(QStringLiteral("History orders list"), sheet, true);
     m_ui.historyTable = new OrderTreeView(sheet);
     m_ui.historyTable->setObjectName(QStringLiteral("historyTable"));
+    m_session.historyOrders()->setHeaders(OrderColumns::historyHeaders());
     setupTable(m_ui.historyTable, m_session.historyOrders(), Geometry::HistoryColumns, Geometry::HistoryMinimumColumns);
     QPalette palette = m_ui.historyTable->palette();
-    palette.setColor(QPalette::Text, Colors::design(Colors::clBtnText));
+    palette.setColor(QPalette::Text, Colors::design(Colors::SystemButtonText));
     m_ui.historyTable->setPalette(palette);
     m_ui.historyCountCaption = makeLabel(QStringLiteral("Total Hx orders"), sheet, false, true);
     m_ui.historyCountLabel = makeLabel(QString(), sheet);
@@ -259,12 +269,11 @@ void OrderListWindow::bindSession()
     connect(opened, &QAbstractItemModel::modelReset, this, refreshSelection);
     connect(opened, &QAbstractItemModel::layoutChanged, this, refreshSelection);
     connect(m_ui.openedTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, refreshSelection);
-    connect(m_ui.openedTable->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        sortTable(m_ui.openedTable, m_session.openedOrders(), OpenedComparisons, column, m_opened);
-    });
-    connect(m_ui.historyTable->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        sortTable(m_ui.historyTable, m_session.historyOrders(), HistoryComparisons, column, m_history);
-    });
+    connect(m_ui.openedTable->header(), &QHeaderView::sectionClicked, this,
+        [this](int column) { sortTable(OrderTable::Opened, OpenedComparisons, column); });
+    connect(m_ui.historyTable->header(), &QHeaderView::sectionClicked, this,
+        [this](int column) { sortTable(OrderTable::History, HistoryComparisons, column); });
+    connect(&m_session, &TradeSession::sortStateChanged, this, &OrderListWindow::showSortIndicator);
 
     m_ui.tabs->setCurrentIndex(m_session.orderListPage());
     connect(&m_session, &TradeSession::orderListPageChanged, m_ui.tabs, &QTabWidget::setCurrentIndex);
@@ -290,7 +299,7 @@ void OrderListWindow::onLinkStateChanged()
     font.setStrikeOut(!m_session.linkStarted());
     table->setFont(font);
     const bool running = m_session.mt4ServerRunning();
-    WidgetStyle::setTextColor(table, Colors::design(running ? Colors::clDefault : Colors::clGrayText));
+    WidgetStyle::setTextColor(table, Colors::design(running ? Colors::WidgetDefault : Colors::SystemGrayText));
 
     if (!m_session.firstShowDone())
         return;
@@ -339,27 +348,45 @@ QString OrderListWindow::selectedTicket()
 
 // ---- Sorting --------------------------------------------------------------------------------
 
-void OrderListWindow::sortTable(
-    QTreeView *view, OrderTableModel *model, const std::vector<Comparison> &comparisons, int column, TableSort &sort)
+bool OrderListWindow::openedSortAscending() const
 {
+    return m_session.sortState(OrderTable::Opened).nextAscending;
+}
+
+bool OrderListWindow::historySortAscending() const
+{
+    return m_session.sortState(OrderTable::History).nextAscending;
+}
+
+void OrderListWindow::sortTable(OrderTable table, const std::vector<Comparison> &comparisons, int column)
+{
+    OrderTableModel *model = table == OrderTable::Opened ? m_session.openedOrders() : m_session.historyOrders();
     const bool sortable = model->count() > 0 && model->row(0).subItems.size() >= model->completeSubItems()
         && column >= 0 && std::size_t(column) < comparisons.size();
     if (sortable) {
-        model->sortByColumn(column, comparisons[std::size_t(column)], sort.ascending);
-        sort.section = column;
-        sort.order = sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
-        sort.ascending = !sort.ascending;
+        TableSortState sort = m_session.sortState(table);
+        model->sortByColumn(column, comparisons[std::size_t(column)], sort.nextAscending);
+        sort.indicatorColumn = column;
+        sort.indicatorAscending = sort.nextAscending;
+        sort.nextAscending = !sort.nextAscending;
+        m_session.setSortState(table, sort);
     }
-    // Shows the recorded indicator: the header has already flipped its own on the click.
-    view->header()->setSortIndicator(sort.section, sort.order);
+    // The header has already flipped its own indicator on the click: show the recorded one.
+    showSortIndicator(table);
+}
+
+void OrderListWindow::showSortIndicator(OrderTable table)
+{
+    const TableSortState sort = m_session.sortState(table);
+    QTreeView *view = table == OrderTable::Opened ? m_ui.openedTable : m_ui.historyTable;
+    view->header()->setSortIndicator(
+        sort.indicatorColumn, sort.indicatorAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void OrderListWindow::resetSorting()
 {
-    m_opened = {};
-    m_history = {};
-    m_ui.openedTable->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_ui.historyTable->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_session.setSortState(OrderTable::Opened, {});
+    m_session.setSortState(OrderTable::History, {});
 }
 
 // ---- Pop-up menu and per-order actions ------------------------------------------------------
@@ -401,9 +428,9 @@ void OrderListWindow::refreshOrderMenu()
         item->setVisible(usable);
     const int digits = m_session.priceDigits();
     m_ui.modifyTakeProfitAction->setText(
-        QStringLiteral("TP Level ") + Commands::priceText(m_session.level(Line::TP), digits));
+        QStringLiteral("TP Level ") + QString::fromStdString(protocol::priceText(m_session.level(Line::TP), digits)));
     m_ui.modifyStopLossAction->setText(
-        QStringLiteral("SL Level ") + Commands::priceText(m_session.level(Line::SL), digits));
+        QStringLiteral("SL Level ") + QString::fromStdString(protocol::priceText(m_session.level(Line::SL), digits)));
 }
 
 void OrderListWindow::actOnSelection(void (TradeCommands::*action)(const QString &))

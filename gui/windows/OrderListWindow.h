@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/session/TradeSession.h"
+
 #include <QWidget>
 #include <vector>
 
@@ -59,8 +61,8 @@ public:
     // Index of the selected opened order as last seen; -1 when none is selected.
     int selectedRow() const { return m_selectedRow; }
     // Direction of the next header-click sort of each table.
-    bool openedSortAscending() const { return m_opened.ascending; }
-    bool historySortAscending() const { return m_history.ascending; }
+    bool openedSortAscending() const;
+    bool historySortAscending() const;
 
     // Back to the first sort of each table: ascending, no indicator.
     void resetSorting();
@@ -76,21 +78,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // One table's sorting: the next direction and the indicator it shows, kept here because
-    // the header flips its own on every click.
-    struct TableSort
-    {
-        bool ascending = true;
-        int section = -1;
-        Qt::SortOrder order = Qt::AscendingOrder;
-    };
-
     void buildOpenedOrdersTab();
     void buildHistoryTab();
     void setupTable(
         QTreeView *view, OrderTableModel *model, const std::vector<int> &widths, const std::vector<int> &minimumWidths);
-    void sortTable(QTreeView *view, OrderTableModel *model, const std::vector<OrderSort::Comparison> &comparisons,
-        int column, TableSort &sort);
+    void sortTable(OrderTable table, const std::vector<OrderSort::Comparison> &comparisons, int column);
+    void showSortIndicator(OrderTable table);
     void bindSession();
     void createOrderMenu();
     void onLinkStateChanged();
@@ -104,8 +97,6 @@ private:
     TradeCommands &m_commands;
     Controls m_ui;
     int m_selectedRow = 0;
-    TableSort m_opened;
-    TableSort m_history;
     const QWidget *m_centreOn = nullptr;
     bool m_placed = false;
 };

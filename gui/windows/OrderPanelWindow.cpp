@@ -4,6 +4,7 @@
 #include "core/rules/KnobRules.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/TradeCommands.h"
+#include "gui/platform/WindowSystem.h"
 #include "gui/style/Colors.h"
 #include "gui/style/WidgetStyle.h"
 #include "gui/widgets/ClickableLabel.h"
@@ -14,6 +15,7 @@
 #include "gui/widgets/PriceSpinBox.h"
 #include "gui/widgets/SpeedKnob.h"
 #include "gui/widgets/SpeedKnobBinding.h"
+#include "gui/widgets/WindowDragHelper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,7 +34,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-using Commands::Line;
+using protocol::Line;
 
 namespace {
 
@@ -108,7 +110,7 @@ void setLook(ColorButton *button, std::uint32_t face, std::uint32_t caption)
 
 std::uint32_t pendingCaptionColor(const ColorButton *button)
 {
-    return button->isEnabled() ? Colors::clBlack : Colors::clScrollBar;
+    return button->isEnabled() ? Colors::Black : Colors::SystemScrollBar;
 }
 
 } // namespace
@@ -122,15 +124,21 @@ OrderPanelWindow::OrderPanelWindow(TradeSession &session, TradeCommands &command
     setWindowTitle(QStringLiteral("Korvel Remote"));
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, Colors::fromBgr(BodyColor));
+    p.setColor(QPalette::Window, Colors::fixedColor(BodyColor));
     p.setColor(QPalette::WindowText, Qt::red);
     setPalette(p);
 
+    m_drag = new WindowDragHelper(this);
+    connect(m_drag, &WindowDragHelper::surfacePressed, this, &OrderPanelWindow::takeFocusFromFields);
+    connect(m_drag, &WindowDragHelper::moveStarted, this, &OrderPanelWindow::windowMoveStarted);
+    installEventFilter(this);
+    m_drag->addSurface(this);
     createTitleBar();
     m_ui.body = new QFrame(this);
     m_ui.body->setObjectName(QStringLiteral("body"));
     m_ui.body->setFocusPolicy(Qt::ClickFocus);
     m_ui.body->installEventFilter(this);
+    m_drag->addSurface(m_ui.body);
     m_levelRowTop = Geometry::LevelRowTop;
     createOrderArea();
     createLevelRows();
@@ -140,6 +148,10 @@ OrderPanelWindow::OrderPanelWindow(TradeSession &session, TradeCommands &command
     m_dropShadowTimer = new QTimer(this);
     m_dropShadowTimer->setInterval(DropShadowDelay);
     m_dropShadowTimer->setSingleShot(true);
+    // The shadow comes from the window class, which the panel shares with the other
+    // windows: it is set for the panel's first show and taken back from the class after.
+    connect(m_dropShadowTimer, &QTimer::timeout, this, [this] { WindowSystem::setClassDropShadow(this, false); });
+    WindowSystem::setClassDropShadow(this, true);
 
     setMaximumSize(Geometry::MaximumSide, Geometry::MaximumSide);
     resize(Geometry::DesignSize);
@@ -177,7 +189,7 @@ void OrderPanelWindow::createTitleBar()
 {
     m_ui.titleBar = makePanel(this, QColor());
     m_ui.titleBar->setObjectName(QStringLiteral("titleBar"));
-    m_ui.titleBar->installEventFilter(this);
+    m_drag->addSurface(m_ui.titleBar);
 
     auto *title = new ClickableLabel(QStringLiteral("Korvel Vorero zevav evodo"), m_ui.titleBar);
     title->setObjectName(QStringLiteral("titleLabel"));
@@ -186,7 +198,7 @@ void OrderPanelWindow::createTitleBar()
     titleFont.setUnderline(true);
     title->setFont(titleFont);
     title->move(8, 8);
-    connect(title, &ClickableLabel::pressed, this, &OrderPanelWindow::onDragSurfacePressed);
+    m_drag->addSurface(title);
     m_ui.titleLabel = title;
 
     auto *options = new GearSignLabel(m_ui.titleBar);
@@ -231,8 +243,8 @@ void OrderPanelWindow::createOrderArea()
         f.setBold(true);
         f.setPointSize(f.pointSize() + 1);
         label->setFont(f);
-        // The quotes are part of the drag surface: a left press moves the window.
-        connect(label, &ClickableLabel::pressed, this, &OrderPanelWindow::onDragSurfacePressed);
+        // The quotes are part of the drag surface.
+        m_drag->addSurface(label);
     }
     WidgetStyle::setTextColor(m_ui.bidLabel, QColor(0x00, 0xFF, 0x00));
     WidgetStyle::setTextColor(m_ui.askLabel, Qt::red);
@@ -288,8 +300,8 @@ void OrderPanelWindow::createOrderArea()
 
     // The pending panels lie exactly over BUY and SELL; each holds two half-height buttons.
     // Filled, so nothing of BUY and SELL shows between the half-height buttons.
-    m_ui.buyPendingPanel = makePanel(body, Colors::fromBgr(BodyColor));
-    m_ui.sellPendingPanel = makePanel(body, Colors::fromBgr(BodyColor));
+    m_ui.buyPendingPanel = makePanel(body, Colors::fixedColor(BodyColor));
+    m_ui.sellPendingPanel = makePanel(body, Colors::fixedColor(BodyColor));
     m_ui.buyStopButton = new ColorButton(QStringLiteral("Buy Stop"), m_ui.buyPendingPanel);
     m_ui.buyLimitButton = new ColorButton(QStringLiteral("Buy Limit"), m_ui.buyPendingPanel);
     m_ui.sellLimitButton = new ColorButton(QStringLiteral("Sell Limit"), m_ui.sellPendingPanel);
@@ -355,7 +367,7 @@ void OrderPanelWindow::createLevelRows()
         caption->setContextMenuPolicy(Qt::CustomContextMenu);
         WidgetStyle::setTextColor(caption, QColor(0xE0, 0xE0, 0xE0));
         connect(caption, &ClickableLabel::doubleClicked, this,
-            [this, line = row.line] { m_commands.levelCaptionDoubleClicked(line); });
+            [this, line = row.line] { m_commands.resetLineOrClearLevel(line); });
         connect(caption, &QWidget::customContextMenuRequested, this,
             [this, caption](const QPoint &pos) { showLevelMenu(caption, pos); });
         *row.caption = caption;
@@ -373,7 +385,8 @@ void OrderPanelWindow::createLevelRows()
     m_ui.ratioTitle = new ClickableLabel(QStringLiteral("RRR"), m_ui.body);
     m_ui.ratioTitle->setToolTip(QStringLiteral("Reward to Risk ratio\r\n(Display only when TP SL was set)"));
     WidgetStyle::setTextColor(m_ui.ratioTitle, QColor(0xE0, 0xE0, 0xE0));
-    m_ui.ratioLabel = new ClickableLabel(m_session.ratioCaption(), m_ui.body);
+    // The design's caption, until the first level change.
+    m_ui.ratioLabel = new ClickableLabel(QStringLiteral("[BUY] 1:1"), m_ui.body);
     m_ui.ratioLabel->setObjectName(QStringLiteral("ratioLabel"));
     m_ui.ratioLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont ratioFont = m_ui.ratioLabel->font();
@@ -419,13 +432,16 @@ QWidget *OrderPanelWindow::createTradeInfoPage()
     list->setColumnWidth(0, 150);
     const char *const names[]
         = { "Balance", "Equity", "Margin", "Free margin", "Margin level", "Unrealized P/L", "Realized P/L" };
-    const QStringList values = m_session.accountValues();
+    // The design's figures, until the first trade information.
+    const QStringList values = m_session.accountValues().isEmpty()
+        ? QStringList { "10000", "10000", "10000", "10000", "10000", "200", "5000" }
+        : m_session.accountValues();
     int index = 0;
     for (const char *name : names) {
         auto *item = new QTreeWidgetItem(list, { QString::fromLatin1(name), values.value(index) });
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         // Odd rows take the menu-bar colour, even rows the window colour.
-        const QColor background = Colors::design(index % 2 ? Colors::clMenuBar : Colors::clWindow);
+        const QColor background = Colors::design(index % 2 ? Colors::SystemMenuBar : Colors::SystemWindow);
         item->setBackground(0, background);
         item->setBackground(1, background);
         ++index;
@@ -440,7 +456,7 @@ QWidget *OrderPanelWindow::createTradeInfoPage()
 QWidget *OrderPanelWindow::createControllerPage()
 {
     auto *page = new QWidget;
-    QFrame *controller = makePanel(page, Colors::fromBgr(BodyColor));
+    QFrame *controller = makePanel(page, Colors::fixedColor(BodyColor));
     auto *fill = new QVBoxLayout(page);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(controller);
@@ -451,9 +467,9 @@ QWidget *OrderPanelWindow::createControllerPage()
     m_ui.knobFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_ui.knobFrame->setLineWidth(2);
     QPalette bevel = m_ui.knobFrame->palette();
-    bevel.setColor(QPalette::WindowText, Colors::design(Colors::clCaptionText));
+    bevel.setColor(QPalette::WindowText, Colors::design(Colors::SystemCaptionText));
     m_ui.knobFrame->setPalette(bevel);
-    m_ui.knobFrame->installEventFilter(this);
+    m_drag->addSurface(m_ui.knobFrame);
 
     m_ui.speedKnob = new SpeedKnob(m_ui.knobFrame);
     m_ui.speedKnob->setObjectName(QStringLiteral("speedKnob"));
@@ -464,7 +480,7 @@ QWidget *OrderPanelWindow::createControllerPage()
     QFont underlined = m_ui.speedCaption->font();
     underlined.setUnderline(true);
     m_ui.speedCaption->setFont(underlined);
-    WidgetStyle::setTextColor(m_ui.speedCaption, Colors::design(Colors::clWindow));
+    WidgetStyle::setTextColor(m_ui.speedCaption, Colors::design(Colors::SystemWindow));
     m_ui.speedCaption->setAlignment(Qt::AlignCenter);
     m_ui.speedCaption->setGeometry(Geometry::SpeedCaption);
     m_ui.speedCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -552,8 +568,8 @@ void OrderPanelWindow::bindSession()
         QCheckBox *box = followsLineBox(line);
         connect(spin, &QDoubleSpinBox::valueChanged, session,
             [session, line](double value) { session->setLevel(line, value); });
-        connect(
-            box, &QCheckBox::toggled, session, [session, line](bool ticked) { session->setFollowsLine(line, ticked); });
+        connect(box, &QCheckBox::toggled, &m_commands,
+            [this, line](bool ticked) { m_commands.setFollowsLine(line, ticked); });
     }
     connect(session, &TradeSession::levelChanged, this,
         [this](Line line, double value) { showValue(levelSpin(line), value); });
@@ -570,8 +586,10 @@ void OrderPanelWindow::bindSession()
         }
     });
     connect(session, &TradeSession::quoteChanged, this, [this] {
-        m_ui.bidLabel->setText(m_session.bidText());
-        m_ui.askLabel->setText(m_session.askText());
+        // Without a quote (the link is down) the labels name what they show.
+        const QString bid = m_session.bidText(), ask = m_session.askText();
+        m_ui.bidLabel->setText(bid.isEmpty() && ask.isEmpty() ? QStringLiteral("Bid") : bid);
+        m_ui.askLabel->setText(bid.isEmpty() && ask.isEmpty() ? QStringLiteral("Ask") : ask);
     });
     connect(session, &TradeSession::accountValuesChanged, this, [this] {
         const QStringList values = m_session.accountValues();
@@ -604,8 +622,8 @@ void OrderPanelWindow::showValue(QDoubleSpinBox *field, double value)
 
 void OrderPanelWindow::placeOrder(ColorButton *button)
 {
-    using Commands::PendingKind;
-    using Commands::Side;
+    using protocol::PendingKind;
+    using protocol::Side;
     std::optional<QString> refusal;
     if (button == m_ui.buyButton)
         refusal = m_commands.placeMarketOrder(Side::Buy);
@@ -628,16 +646,16 @@ void OrderPanelWindow::placeOrder(ColorButton *button)
 void OrderPanelWindow::restyleOrderButtons()
 {
     if (m_session.mt4ServerRunning()) {
-        setLook(m_ui.buyButton, 0x008000, Colors::clBlack);
-        setLook(m_ui.sellButton, 0x0000FF, Colors::clBlack);
+        setLook(m_ui.buyButton, 0x008000, Colors::Black);
+        setLook(m_ui.sellButton, 0x0000FF, Colors::Black);
         for (ColorButton *button : { m_ui.buyStopButton, m_ui.buyLimitButton })
-            setLook(button, Colors::clMenuHighlight, pendingCaptionColor(button));
+            setLook(button, Colors::SystemMenuHighlight, pendingCaptionColor(button));
         for (ColorButton *button : { m_ui.sellLimitButton, m_ui.sellStopButton })
             setLook(button, 0xFF00FF, pendingCaptionColor(button));
         return;
     }
     for (ColorButton *button : { m_ui.buyButton, m_ui.buyStopButton, m_ui.buyLimitButton })
-        setLook(button, Colors::clMoneyGreen, 0x808000);
+        setLook(button, Colors::MoneyGreen, 0x808000);
     for (ColorButton *button : { m_ui.sellButton, m_ui.sellLimitButton, m_ui.sellStopButton })
         setLook(button, 0xCECEFF, 0x000080);
 }
@@ -761,21 +779,6 @@ void OrderPanelWindow::onTabChanged(int index)
 // ---------------------------------------------------------------------------
 // Window events
 
-void OrderPanelWindow::startWindowDrag()
-{
-    emit windowMoveStarted();
-    if (QWindow *window = windowHandle())
-        window->startSystemMove();
-}
-
-// A press on a drag surface takes the focus from the fields; only a left press moves the window.
-void OrderPanelWindow::onDragSurfacePressed(Qt::MouseButton button)
-{
-    takeFocusFromFields();
-    if (button == Qt::LeftButton)
-        startWindowDrag();
-}
-
 void OrderPanelWindow::takeFocusFromFields()
 {
     m_ui.body->setFocus(Qt::MouseFocusReason);
@@ -805,30 +808,11 @@ void OrderPanelWindow::resizeEvent(QResizeEvent *event)
     layoutBody();
 }
 
-void OrderPanelWindow::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-    if (event->button() == Qt::LeftButton)
-        startWindowDrag();
-}
-
-// A click on the window's own surface takes the focus away from the fields.
-void OrderPanelWindow::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-    takeFocusFromFields();
-}
-
-// The title bar, the body's free surface and the knob's frame drag the borderless window;
-// only a left press starts a move.
+// A click on the window's or the body's free surface takes the focus away from the fields;
+// presses on the drag surfaces belong to the drag helper.
 bool OrderPanelWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool dragSurface = watched == m_ui.body || watched == m_ui.titleBar || watched == m_ui.knobFrame;
-    if (dragSurface && event->type() == QEvent::MouseButtonPress) {
-        onDragSurfacePressed(static_cast<QMouseEvent *>(event)->button());
-        return true;
-    }
-    if (watched == m_ui.body && event->type() == QEvent::MouseButtonRelease) {
+    if ((watched == m_ui.body || watched == this) && event->type() == QEvent::MouseButtonRelease) {
         takeFocusFromFields();
         return true;
     }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/protocol/Commands.h"
+#include "protocol/Commands.h"
 
 #include <QWidget>
 
+class QTimer;
 class ClickableLabel;
 class ColorButton;
 class GroupCloseBox;
@@ -16,11 +17,11 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTabWidget;
-class QTimer;
 class QTreeWidget;
 class SpeedKnob;
 class TradeCommands;
 class TradeSession;
+class WindowDragHelper;
 
 // The order panel: the program's main window, a view over the trade session. Its buttons,
 // fields and menus hand every action to the trade commands; it shows what the session holds.
@@ -89,8 +90,8 @@ public:
     };
     const Controls &controls() const { return m_ui; }
 
-    QDoubleSpinBox *levelSpin(Commands::Line line) const;
-    QCheckBox *followsLineBox(Commands::Line line) const;
+    QDoubleSpinBox *levelSpin(protocol::Line line) const;
+    QCheckBox *followsLineBox(protocol::Line line) const;
 
 signals:
     void orderListRequested();
@@ -106,8 +107,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -131,13 +130,12 @@ private:
     void restyleOrderButtons();
     void changeHeightBy(int delta, int minimumHeight);
     void nudgeHeight();
-    void onDragSurfacePressed(Qt::MouseButton button);
-    void startWindowDrag();
     void takeFocusFromFields();
 
     TradeSession &m_session;
     TradeCommands &m_commands;
     Controls m_ui;
-    QTimer *m_dropShadowTimer = nullptr;
+    WindowDragHelper *m_drag = nullptr;
+    QTimer *m_dropShadowTimer = nullptr; // takes the class drop shadow back after the first show
     int m_levelRowTop = 0; // top of the TP row: one row lower in pending mode
 };

@@ -12,14 +12,31 @@ void putLittleEndian32(std::string &out, std::uint32_t value)
         out.push_back(char((value >> (8 * i)) & 0xFFu));
 }
 
-std::uint32_t getLittleEndian32(const char *bytes)
+} // namespace
+
+std::uint32_t readLittleEndian32(const char *bytes)
 {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i)
         value = (value << 8) | std::uint8_t(bytes[i]);
     return value;
 }
-} // namespace
+
+std::string encodeSync()
+{
+    std::string out;
+    putLittleEndian32(out, kSyncMagic);
+    putLittleEndian32(out, kSyncLength);
+    return out;
+}
+
+std::string encodeSyncReply(std::uint32_t verdict)
+{
+    std::string out;
+    putLittleEndian32(out, kSyncMagic);
+    putLittleEndian32(out, verdict);
+    return out;
+}
 
 std::string encodeFrame(std::int32_t slot, std::string_view text)
 {
@@ -31,7 +48,8 @@ std::string encodeFrame(std::int32_t slot, std::string_view text)
     return frame;
 }
 
-bool FrameDecoder::feed(const char *data, std::size_t size, const FrameSink &sink)
+bool FrameDecoder::feed(const char *data, std::size_t size, const FrameSink &sink, const SyncSink *syncSink,
+    const SkipSink *skipSink)
 {
     while (size > 0) {
         if (m_headerFill < kFrameHeaderSize) {
@@ -42,23 +60,55 @@ bool FrameDecoder::feed(const char *data, std::size_t size, const FrameSink &sin
             size -= take;
             if (m_headerFill < kFrameHeaderSize)
                 return true;
-            m_slot = std::int32_t(getLittleEndian32(m_header));
-            m_length = getLittleEndian32(m_header + 4);
+            m_slot = std::int32_t(readLittleEndian32(m_header));
+            m_length = readLittleEndian32(m_header + 4);
+            if (m_length == kSyncLength && std::uint32_t(m_slot) == kSyncMagic && syncSink) {
+                m_headerFill = 0;
+                (*syncSink)();
+                continue;
+            }
             if (m_length > kMaxFrameText)
                 return false;
             m_text.clear();
+            if (m_filter && !m_filter(m_slot)) {
+                m_skipping = true;
+                m_skipped = 0;
+            }
         }
-        const std::size_t take = std::min<std::size_t>(size, m_length - m_text.size());
-        m_text.append(data, take);
+        const std::size_t have = m_skipping ? m_skipped : m_text.size();
+        const std::size_t take = std::min<std::size_t>(size, m_length - have);
+        if (m_skipping)
+            m_skipped += std::uint32_t(take);
+        else {
+            // Grows geometrically but never past the declared length, so what a
+            // half-received frame holds is what it is charged.
+            if (m_text.size() + take > m_text.capacity())
+                m_text.reserve(std::min<std::size_t>(std::max(m_text.capacity() * 2, m_text.size() + take), m_length));
+            m_text.append(data, take);
+        }
         data += take;
         size -= take;
-        if (m_text.size() == m_length) {
+        if (have + take == m_length) {
             m_headerFill = 0;
-            sink(m_slot, std::move(m_text));
+            if (m_skipping) {
+                m_skipping = false;
+                if (skipSink)
+                    (*skipSink)(m_slot);
+            } else
+                sink(m_slot, std::move(m_text));
             m_text = std::string();
         }
     }
     return true;
+}
+
+void FrameDecoder::skipCurrentFrame()
+{
+    if (!midFrame() || m_headerFill < kFrameHeaderSize || m_skipping)
+        return;
+    m_skipping = true;
+    m_skipped = std::uint32_t(m_text.size());
+    m_text = std::string();
 }
 
 } // namespace korvel::link

@@ -12,22 +12,49 @@ namespace korvel::link {
 // Largest text a frame may declare; a larger length means the peer is broken or hostile.
 inline constexpr std::uint32_t kMaxFrameText = 16u * 1024u * 1024u;
 inline constexpr std::size_t kFrameHeaderSize = 8;
+// A header with this slot and this length is a sync request, not a frame: the receiver
+// answers with a sync reply, kSyncMagic then its verdict on the frame before the request.
+inline constexpr std::uint32_t kSyncMagic = 0x434E5953u; // "SYNC" on the wire
+inline constexpr std::uint32_t kSyncLength = 0xFFFFFFFFu;
+inline constexpr std::size_t kSyncReplySize = 8;
+enum SyncVerdict : std::uint32_t
+{
+    kSyncTaken = 0, // the frame before was stored, or there was none
+    kSyncRefused = 1, // the frame before was refused
+};
 
 // One frame on the wire: slot (int32 little-endian), text length (uint32 little-endian), text.
 std::string encodeFrame(std::int32_t slot, std::string_view text);
+std::string encodeSync();
+std::string encodeSyncReply(std::uint32_t verdict);
+std::uint32_t readLittleEndian32(const char *bytes);
 
 // Splits a byte stream into frames. Bytes may arrive in pieces of any size.
 class FrameDecoder
 {
 public:
     using FrameSink = std::function<void(std::int32_t slot, std::string &&text)>;
+    using SyncSink = std::function<void()>;
+    using SkipSink = std::function<void(std::int32_t slot)>;
 
-    // Hands every completed frame to the sink. Returns false once a frame declares a text
-    // longer than kMaxFrameText; the stream is unusable after that.
-    bool feed(const char *data, std::size_t size, const FrameSink &sink);
+    // Hands every completed frame to the sink and every sync request to syncSink.
+    // Returns false once a frame declares a text longer than kMaxFrameText (or a sync
+    // request arrives where none is expected); the stream is unusable after that.
+    // A frame skipped with skipCurrentFrame() goes to skipSink once its last byte is read.
+    bool feed(const char *data, std::size_t size, const FrameSink &sink, const SyncSink *syncSink = nullptr,
+        const SkipSink *skipSink = nullptr);
+
+    // Frames for slots the filter turns down are skipped from their header on.
+    void setSlotFilter(std::function<bool(std::int32_t slot)> filter) { m_filter = std::move(filter); }
+
+    // Frees what was received of the current frame and reads the rest of it without
+    // keeping it.
+    void skipCurrentFrame();
 
     // True while a frame has started but not completed.
     bool midFrame() const { return m_headerFill > 0; }
+    // Memory held by the frame being received.
+    std::size_t partialBytes() const { return m_text.capacity(); }
 
 private:
     char m_header[kFrameHeaderSize] = {};
@@ -35,6 +62,9 @@ private:
     std::int32_t m_slot = 0;
     std::uint32_t m_length = 0;
     std::string m_text;
+    std::function<bool(std::int32_t)> m_filter;
+    bool m_skipping = false;
+    std::uint32_t m_skipped = 0;
 };
 
 } // namespace korvel::link

@@ -6,37 +6,76 @@
 
 namespace korvel::link {
 
-SlotStore::PushResult SlotStore::push(std::int32_t slot, std::string text)
+SlotStore::PushResult SlotStore::refuse(RefusalReason why, RefusalReason *reason)
+{
+    ++m_refused;
+    if (reason)
+        *reason = why;
+    const bool first = !m_refusing;
+    m_refusing = true;
+    return first ? PushResult::RefusalRunStarted : PushResult::Refused;
+}
+
+SlotStore::PushResult SlotStore::push(std::int32_t slot, std::string text, RefusalReason *reason)
 {
     const std::size_t nul = text.find('\0');
     if (nul != std::string::npos)
         text.resize(nul);
     if (text.empty())
         return PushResult::Ignored;
+    text.shrink_to_fit();
+    const std::size_t price = cost(text.size());
     {
         const std::lock_guard lock(m_mutex);
+        if (!m_readAll && (slot < m_firstRead || slot > m_lastRead))
+            return refuse(RefusalReason::UnreadSlot, reason);
         auto found = m_slots.find(slot);
-        // A full slot makes room by dropping its oldest message, but only for a message
-        // that fits once it is gone.
-        const bool full = found != m_slots.end() && found->second.messages.size() >= kMaxMessagesPerSlot;
-        const std::size_t freed = full ? cost(found->second.messages.front().text) : 0;
-        if (m_storedBytes - freed + cost(text) > kMaxStoredBytes) {
-            ++m_refused;
-            const bool first = !m_refusing;
-            m_refusing = true;
-            return first ? PushResult::RefusalRunStarted : PushResult::Refused;
-        }
+        const std::size_t slotPrice = found == m_slots.end() ? kSlotOverhead : 0;
+        const std::size_t slotBytes = found == m_slots.end() ? 0 : found->second.bytes;
+        if (slotBytes + price > kMaxSlotBytes)
+            return refuse(RefusalReason::SlotFull, reason);
+        if (m_storedBytes + price + slotPrice > kMaxStoredBytes)
+            return refuse(RefusalReason::StoreFull, reason);
         m_refusing = false;
         if (found == m_slots.end())
             found = m_slots.emplace(slot, Slot {}).first;
-        auto &messages = found->second.messages;
-        if (full)
-            messages.pop_front();
-        m_storedBytes += cost(text) - freed;
-        messages.push_back({ m_nextSequence++, std::move(text) });
+        Slot &s = found->second;
+        if (s.messages.empty())
+            m_heads.emplace(m_nextSequence, slot);
+        s.bytes += price;
+        m_storedBytes += price + slotPrice;
+        s.messages.push_back({ m_nextSequence++, price, std::move(text) });
     }
     m_arrived.notify_all();
     return PushResult::Stored;
+}
+
+bool SlotStore::refuseSkipped(std::int32_t slot, RefusalReason &reason)
+{
+    const std::lock_guard lock(m_mutex);
+    const bool read = m_readAll || (slot >= m_firstRead && slot <= m_lastRead);
+    return refuse(read ? RefusalReason::StoreFull : RefusalReason::UnreadSlot, &reason)
+        == PushResult::RefusalRunStarted;
+}
+
+bool SlotStore::reads(std::int32_t slot) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_readAll || (slot >= m_firstRead && slot <= m_lastRead);
+}
+
+void SlotStore::setReadSlots(std::int32_t first, std::int32_t last)
+{
+    const std::lock_guard lock(m_mutex);
+    m_readAll = false;
+    m_firstRead = first;
+    m_lastRead = last;
+}
+
+void SlotStore::readAllSlots()
+{
+    const std::lock_guard lock(m_mutex);
+    m_readAll = true;
 }
 
 std::size_t SlotStore::storedBytes() const
@@ -57,9 +96,9 @@ std::int32_t SlotStore::headSize(std::int32_t slot)
     const auto it = m_slots.find(slot);
     if (it == m_slots.end() || it->second.messages.empty())
         return 0;
-    Slot &s = it->second;
-    s.reportedSize = std::int32_t(s.messages.front().text.size());
-    return s.reportedSize;
+    const auto size = std::int32_t(it->second.messages.front().text.size());
+    m_reportedSizes[slot] = size;
+    return size;
 }
 
 void SlotStore::copyHead(std::int32_t slot, char *buffer)
@@ -72,51 +111,58 @@ void SlotStore::copyHead(std::int32_t slot, char *buffer)
         buffer[0] = '\0';
         return;
     }
-    const Slot &s = it->second;
-    const std::string &text = s.messages.front().text;
+    const std::string &text = it->second.messages.front().text;
     std::size_t length = text.size();
-    if (s.reportedSize >= 0)
-        length = std::min<std::size_t>(length, std::size_t(s.reportedSize) + 255);
+    const auto reported = m_reportedSizes.find(slot);
+    if (reported != m_reportedSizes.end())
+        length = std::min<std::size_t>(length, std::size_t(reported->second) + 255);
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
+}
+
+void SlotStore::removeHead(std::unordered_map<std::int32_t, Slot>::iterator it)
+{
+    Slot &s = it->second;
+    const std::size_t price = s.messages.front().price;
+    m_heads.erase({ s.messages.front().sequence, it->first });
+    s.messages.pop_front();
+    s.bytes -= price;
+    m_storedBytes -= price;
+    if (s.messages.empty()) {
+        // An emptied slot is forgotten, so slot numbers used once cost nothing later.
+        m_storedBytes -= kSlotOverhead;
+        m_slots.erase(it);
+        return;
+    }
+    m_heads.emplace(s.messages.front().sequence, it->first);
+}
+
+std::optional<std::string> SlotStore::takeHead(std::int32_t slot)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto it = m_slots.find(slot);
+    if (it == m_slots.end() || it->second.messages.empty())
+        return std::nullopt;
+    std::string text = std::move(it->second.messages.front().text);
+    removeHead(it);
+    return text;
 }
 
 void SlotStore::popHead(std::int32_t slot)
 {
     const std::lock_guard lock(m_mutex);
     const auto it = m_slots.find(slot);
-    if (it == m_slots.end() || it->second.messages.empty())
-        return;
-    m_storedBytes -= cost(it->second.messages.front().text);
-    it->second.messages.pop_front();
-    // An emptied slot is forgotten, so slot numbers used once cost nothing later.
-    if (it->second.messages.empty())
-        m_slots.erase(it);
-    else
-        it->second.reportedSize = -1;
-}
-
-bool SlotStore::oldestSlot(std::int32_t &slot) const
-{
-    bool found = false;
-    std::uint64_t oldest = 0;
-    for (const auto &[number, s] : m_slots) {
-        if (s.messages.empty())
-            continue;
-        const std::uint64_t sequence = s.messages.front().sequence;
-        if (!found || sequence < oldest) {
-            found = true;
-            oldest = sequence;
-            slot = number;
-        }
-    }
-    return found;
+    if (it != m_slots.end() && !it->second.messages.empty())
+        removeHead(it);
 }
 
 bool SlotStore::waitForMessage(std::chrono::milliseconds timeout, std::int32_t &slot)
 {
     std::unique_lock lock(m_mutex);
-    return m_arrived.wait_for(lock, timeout, [&] { return oldestSlot(slot); });
+    const bool found = m_arrived.wait_for(lock, timeout, [&] { return !m_heads.empty(); });
+    if (found)
+        slot = m_heads.begin()->second;
+    return found;
 }
 
 } // namespace korvel::link

@@ -1,149 +1,115 @@
 // SPDX-License-Identifier: MIT
-// The C functions of the link: one server and one client per process.
+// The C functions of the link: the 13 calls of korvel_link.h over one default server and
+// one default client, their extensions, and the handle-based API over the same engine.
 #include "korvel_link.h"
+#include "korvel_link_api.h"
 #include "korvel_link_ext.h"
 
-#include "SlotStore.h"
-#include "Transport.h"
+#include "Endpoint.h"
 
-#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <future>
-#include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 
-namespace korvel::link {
+using namespace korvel::link;
+
+struct korvel_link_server
+{
+    std::unique_ptr<Server> server;
+};
+
+struct korvel_link_client
+{
+    std::unique_ptr<Client> client;
+};
+
 namespace {
 
-// The receiving endpoint. Only an active server holds its name, so peers see an
-// inactive one as not running and anything they try to send is refused.
-class Server
+// The default layer's diagnostics: standard output unless a program chose otherwise.
+std::mutex g_logMutex;
+KorvelLinkLogFunction g_logFunction = nullptr;
+void *g_logUser = nullptr;
+bool g_logChosen = false;
+
+void defaultLog(void *, const char *line)
 {
-public:
-    explicit Server(std::int32_t id)
-        : m_id(id)
-        , m_transport(
-              makeServerTransport([this](std::int32_t slot, std::string &&text) { store(slot, std::move(text)); }))
-    { }
-
-    ~Server() { shutdown(); }
-
-    void setId(std::int32_t id)
+    KorvelLinkLogFunction function = nullptr;
+    void *user = nullptr;
     {
-        if (id == m_id && (!m_active || m_listening))
+        const std::lock_guard lock(g_logMutex);
+        if (!g_logChosen) {
+            std::printf("%s\n", line);
+            std::fflush(stdout);
             return;
-        m_id = id;
-        if (m_active) {
-            stopListening();
-            startListening();
         }
+        function = g_logFunction;
+        user = g_logUser;
     }
-
-    void setActive(bool active)
-    {
-        m_active = active;
-        if (active && !m_listening)
-            startListening();
-        else if (!active)
-            stopListening();
-    }
-
-    void shutdown()
-    {
-        stopListening();
-        m_transport.reset();
-    }
-
-    bool listening() const { return m_listening.load(); }
-    SlotStore &slots() { return m_slots; }
-
-private:
-    // Runs on the receiving thread.
-    void store(std::int32_t slot, std::string &&text)
-    {
-        if (!m_listening.load())
-            return;
-        if (m_slots.push(slot, std::move(text)) != SlotStore::PushResult::RefusalRunStarted)
-            return;
-        // One line per run of refusals: a reader that has stopped reading would otherwise
-        // flood the console.
-        std::cout << "Link: server ID " << m_id.load() << " holds " << SlotStore::kMaxStoredBytes / (1024 * 1024)
-                  << " MiB of unread messages; refusing new ones until some are read (" << m_slots.refusedCount()
-                  << " refused so far)" << std::endl;
-    }
-
-    void startListening()
-    {
-        if (!m_transport)
-            return;
-        // Set first: a peer may send the moment the name is taken.
-        m_listening = true;
-        std::string error;
-        if (m_transport->listen(m_id, error))
-            return;
-        m_listening = false;
-        // Shown in the debug console, so a second panel with the same ID is noticed.
-        std::cout << "Link: server ID " << m_id << " is not listening: " << error << std::endl;
-    }
-
-    void stopListening()
-    {
-        if (m_transport)
-            m_transport->close();
-        m_listening = false;
-    }
-
-    std::atomic<std::int32_t> m_id; // also read by the receiving thread
-    bool m_active = false;
-    std::atomic<bool> m_listening { false };
-    SlotStore m_slots;
-    std::unique_ptr<ServerTransport> m_transport;
-};
-
-class Client
-{
-public:
-    explicit Client(std::int32_t target)
-        : m_target(target)
-        , m_transport(makeClientTransport())
-    { }
-
-    void setTarget(std::int32_t id) { m_target = id; }
-    bool isRunning(std::int32_t id) { return m_transport->isRunning(id); }
-    // Queues the text for the current target; never waits for the peer.
-    void post(std::int32_t slot, std::string_view text, SendDone done = {})
-    {
-        m_transport->post(m_target, slot, text, std::move(done));
-    }
-    std::int32_t target() const { return m_target; }
-
-private:
-    std::int32_t m_target;
-    std::unique_ptr<ClientTransport> m_transport;
-};
+    if (function)
+        function(user, line);
+}
 
 // Every call may come from any thread; calls are serialised here. The server is shared so
 // a waiter in KorvelLinkWaitMessage keeps its slots alive across ServerDestroy; the client
-// so DestroyClient can let it deliver what is queued outside the lock.
-std::mutex g_mutex;
-std::shared_ptr<Server> g_server;
-std::shared_ptr<Client> g_client;
+// so DestroyClient can let it deliver what is queued outside the lock. Nothing here is
+// created before the first call, so loading the library starts no thread.
+//
+// The holders are never destroyed by the runtime: a DLL's static destructors run after
+// Windows has ended the process's other threads, where joining them would hang. On POSIX
+// the default server and client are shut down cleanly at exit instead, which also
+// removes their files; elsewhere a file left behind is recognised as stale and replaced.
+std::mutex &g_mutex = *new std::mutex;
+std::shared_ptr<Server> &g_server = *new std::shared_ptr<Server>;
+std::shared_ptr<Client> &g_client = *new std::shared_ptr<Client>;
+std::optional<std::pair<std::int32_t, std::int32_t>> g_readSlots;
+
+void shutDownAtExit()
+{
+#if !defined(_WIN32)
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        std::atexit([] {
+            ServerDestroy();
+            DestroyClient();
+        });
+    });
+#endif
+}
+
+unsigned transportsFrom(std::uint32_t flags)
+{
+    return flags == 0 ? kAllTransports : unsigned(flags & kAllTransports);
+}
+
+std::int32_t codeOf(SendOutcome outcome)
+{
+    switch (outcome) {
+    case SendOutcome::Delivered: return KORVEL_LINK_OK;
+    case SendOutcome::Refused: return KORVEL_LINK_E_REFUSED;
+    case SendOutcome::NotRunning: return KORVEL_LINK_E_NOT_RUNNING;
+    case SendOutcome::Dropped: return KORVEL_LINK_E_DROPPED;
+    }
+    return KORVEL_LINK_E_DROPPED;
+}
 
 } // namespace
-} // namespace korvel::link
-
-using namespace korvel::link;
 
 extern "C" {
 
 void ServerCreate(int32_t id)
 {
     const std::lock_guard lock(g_mutex);
-    if (g_server)
+    if (g_server) {
         g_server->setId(id);
-    else
-        g_server = std::make_shared<Server>(id);
+        return;
+    }
+    shutDownAtExit();
+    g_server = std::make_shared<Server>(id, Logger(defaultLog, nullptr));
+    if (g_readSlots)
+        g_server->slots().setReadSlots(g_readSlots->first, g_readSlots->second);
 }
 
 void SetServerID(int32_t id)
@@ -195,8 +161,10 @@ void CreateClient(int32_t id)
     const std::lock_guard lock(g_mutex);
     if (g_client)
         g_client->setTarget(id);
-    else
-        g_client = std::make_shared<Client>(id);
+    else {
+        shutDownAtExit();
+        g_client = std::make_shared<Client>(id, Logger(defaultLog, nullptr));
+    }
 }
 
 void SetClientID(int32_t id)
@@ -222,7 +190,7 @@ void ClientSendMessageString(int32_t slot, const char *text)
 {
     const std::lock_guard lock(g_mutex);
     if (g_client)
-        g_client->post(slot, text ? std::string_view(text) : std::string_view());
+        g_client->post(g_client->target(), slot, text ? std::string_view(text) : std::string_view());
 }
 
 void DestroyClient(void)
@@ -260,18 +228,169 @@ int32_t KorvelLinkWaitMessage(int32_t timeout_ms, int32_t *slot)
 
 int32_t KorvelLinkClientSend(int32_t slot, const char *text, uint32_t length)
 {
-    auto outcome = std::make_shared<std::promise<bool>>();
-    std::future<bool> delivered = outcome->get_future();
+    std::shared_ptr<Client> client;
     {
         const std::lock_guard lock(g_mutex);
-        if (!g_client)
-            return 0;
-        g_client->post(slot, std::string_view(text ? text : "", text ? length : 0),
-            [outcome](bool ok) { outcome->set_value(ok); });
+        client = g_client;
     }
-    // The sender settles every frame within the send bound, or when the client is
-    // destroyed, so this wait ends.
-    return delivered.get() ? 1 : 0;
+    if (!client)
+        return 0;
+    return client->send(client->target(), slot, std::string_view(text ? text : "", text ? length : 0))
+            == SendOutcome::Delivered
+        ? 1
+        : 0;
+}
+
+void KorvelLinkServerReadSlots(int32_t first, int32_t last)
+{
+    const std::lock_guard lock(g_mutex);
+    g_readSlots.emplace(first, last);
+    if (g_server)
+        g_server->slots().setReadSlots(first, last);
+}
+
+void KorvelLinkSetLogCallback(KorvelLinkLogFunction function, void *user)
+{
+    const std::lock_guard lock(g_logMutex);
+    g_logFunction = function;
+    g_logUser = user;
+    g_logChosen = true;
+}
+
+const char *korvel_link_error_text(int32_t code)
+{
+    switch (code) {
+    case KORVEL_LINK_OK: return "no error";
+    case KORVEL_LINK_E_ARGUMENT: return "invalid argument";
+    case KORVEL_LINK_E_NAME_TAKEN: return "the endpoint ID is held by another running endpoint";
+    case KORVEL_LINK_E_SYSTEM: return "the operating system refused; see the log";
+    case KORVEL_LINK_E_NOT_RUNNING: return "the endpoint is not running";
+    case KORVEL_LINK_E_REFUSED: return "the endpoint refused the message";
+    case KORVEL_LINK_E_DROPPED: return "the message was not handed over in time";
+    case KORVEL_LINK_E_EMPTY: return "the slot is empty";
+    case KORVEL_LINK_E_TOO_SMALL: return "the buffer is too small";
+    default: return "";
+    }
+}
+
+int32_t korvel_link_server_open(
+    int32_t id, uint32_t transports, korvel_link_log_fn log, void *user, korvel_link_server **server)
+{
+    if (!server)
+        return KORVEL_LINK_E_ARGUMENT;
+    *server = nullptr;
+    auto handle = std::make_unique<korvel_link_server>();
+    handle->server = std::make_unique<Server>(id, Logger(log, user), transportsFrom(transports));
+    if (!handle->server->setActive(true))
+        return handle->server->nameTaken() ? KORVEL_LINK_E_NAME_TAKEN : KORVEL_LINK_E_SYSTEM;
+    *server = handle.release();
+    return KORVEL_LINK_OK;
+}
+
+int32_t korvel_link_server_close(korvel_link_server *server)
+{
+    if (!server)
+        return KORVEL_LINK_E_ARGUMENT;
+    delete server;
+    return KORVEL_LINK_OK;
+}
+
+int32_t korvel_link_server_read_slots(korvel_link_server *server, int32_t first, int32_t last)
+{
+    if (!server || first > last)
+        return KORVEL_LINK_E_ARGUMENT;
+    server->server->slots().setReadSlots(first, last);
+    return KORVEL_LINK_OK;
+}
+
+int32_t korvel_link_server_wait(korvel_link_server *server, int32_t timeout_ms, int32_t *slot)
+{
+    if (!server || timeout_ms < 0)
+        return KORVEL_LINK_E_ARGUMENT;
+    int32_t found = 0;
+    if (!server->server->slots().waitForMessage(std::chrono::milliseconds(timeout_ms), found))
+        return 0;
+    if (slot)
+        *slot = found;
+    return 1;
+}
+
+int32_t korvel_link_server_take(
+    korvel_link_server *server, int32_t slot, char *buffer, uint32_t capacity, uint32_t *length)
+{
+    if (!server || (!buffer && capacity > 0))
+        return KORVEL_LINK_E_ARGUMENT;
+    SlotStore &slots = server->server->slots();
+    const std::int32_t size = slots.headSize(slot);
+    if (size <= 0)
+        return KORVEL_LINK_E_EMPTY;
+    if (length)
+        *length = std::uint32_t(size);
+    if (std::uint32_t(size) >= capacity)
+        return KORVEL_LINK_E_TOO_SMALL;
+    const auto text = slots.takeHead(slot);
+    if (!text)
+        return KORVEL_LINK_E_EMPTY;
+    std::memcpy(buffer, text->data(), text->size());
+    buffer[text->size()] = '\0';
+    if (length)
+        *length = std::uint32_t(text->size());
+    return KORVEL_LINK_OK;
+}
+
+int32_t korvel_link_server_counters(
+    korvel_link_server *server, uint64_t *refused, uint64_t *failed_handshakes, uint64_t *connections)
+{
+    if (!server)
+        return KORVEL_LINK_E_ARGUMENT;
+    const ServerCounters c = server->server->counters();
+    if (refused)
+        *refused = server->server->slots().refusedCount();
+    if (failed_handshakes)
+        *failed_handshakes = c.failedHandshakes;
+    if (connections)
+        *connections = c.connections;
+    return KORVEL_LINK_OK;
+}
+
+int32_t korvel_link_client_open(uint32_t transports, korvel_link_log_fn log, void *user, korvel_link_client **client)
+{
+    if (!client)
+        return KORVEL_LINK_E_ARGUMENT;
+    auto handle = std::make_unique<korvel_link_client>();
+    handle->client = std::make_unique<Client>(0, Logger(log, user), transportsFrom(transports));
+    *client = handle.release();
+    return KORVEL_LINK_OK;
+}
+
+int32_t korvel_link_client_close(korvel_link_client *client)
+{
+    if (!client)
+        return KORVEL_LINK_E_ARGUMENT;
+    delete client;
+    return KORVEL_LINK_OK;
+}
+
+int32_t korvel_link_client_running(korvel_link_client *client, int32_t id)
+{
+    if (!client)
+        return KORVEL_LINK_E_ARGUMENT;
+    return client->client->isRunning(id) ? 1 : 0;
+}
+
+int32_t korvel_link_client_post(korvel_link_client *client, int32_t id, int32_t slot, const char *text, uint32_t length)
+{
+    if (!client || (!text && length > 0))
+        return KORVEL_LINK_E_ARGUMENT;
+    client->client->post(id, slot, std::string_view(text ? text : "", length));
+    return KORVEL_LINK_OK;
+}
+
+int32_t korvel_link_client_send(korvel_link_client *client, int32_t id, int32_t slot, const char *text, uint32_t length)
+{
+    if (!client || (!text && length > 0))
+        return KORVEL_LINK_E_ARGUMENT;
+    return codeOf(client->client->send(id, slot, std::string_view(text ? text : "", length)));
 }
 
 } // extern "C"

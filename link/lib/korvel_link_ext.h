@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 /*
- * Korvel link: extra functions for tools and tests that need more than the panel's
- * calls (whether the server really holds its name, the order of arrival across slots,
- * and whether a send went through). Not needed by a terminal agent.
+ * Korvel link: extra functions on the default server and client of korvel_link.h, for
+ * programs that need more than the panel's calls. Not needed by a terminal agent.
  */
 #ifndef KORVEL_LINK_EXT_H
 #define KORVEL_LINK_EXT_H
@@ -21,9 +20,19 @@ KORVEL_LINK_API int32_t KorvelLinkServerListening(void);
 KORVEL_LINK_API int32_t KorvelLinkWaitMessage(int32_t timeout_ms, int32_t *slot);
 
 /* Sends length bytes of text to the client's current target, after what is already
- * queued for it, and waits for the outcome (at most about one second). Returns 1 when the
- * whole frame was handed over, 0 when the target is not running or did not take it. */
+ * queued for it, and waits for the receiver's verdict (at most about one second).
+ * Returns 1 when the receiver took the frame, 0 when the target is not running, did not
+ * take it in time or refused it. */
 KORVEL_LINK_API int32_t KorvelLinkClientSend(int32_t slot, const char *text, uint32_t length);
+
+/* The server reads only slots first..last: frames for any other slot are refused at once.
+ * Holds across SetServerID and activation; may be called before ServerCreate. */
+KORVEL_LINK_API void KorvelLinkServerReadSlots(int32_t first, int32_t last);
+
+/* Where the default server's and client's diagnostics go. Without a call they are
+ * written to standard output; a null function silences them. */
+typedef void (*KorvelLinkLogFunction)(void *user, const char *line);
+KORVEL_LINK_API void KorvelLinkSetLogCallback(KorvelLinkLogFunction function, void *user);
 
 #ifdef __cplusplus
 }

@@ -14,10 +14,13 @@ One process has one receiving endpoint and one sending client::
             slot, text = message
             print(slot, text)
 
-Texts are single lines of ASCII; fields are joined by commas.
+Texts are single lines of ASCII; fields are joined by commas. Endpoints meet through
+files in the user's runtime folder ($XDG_RUNTIME_DIR/korvel-link): Unix socket files and
+the rendezvous files of loopback TCP (see docs/wire-protocol.md).
 """
 import ctypes
 import os
+import sysconfig
 
 __all__ = ["Link", "load_library"]
 
@@ -26,10 +29,15 @@ _SONAME = "libkorvel-link.so.1"
 
 def load_library(path=None):
     """Loads the link library: the given path, else $KORVEL_LINK_LIBRARY, else the one
-    installed next to this module (PREFIX/lib), else the system's search path."""
+    installed with this module (PREFIX/lib/<multiarch triplet> or PREFIX/lib), else the
+    system's search path."""
     candidates = [path, os.environ.get("KORVEL_LINK_LIBRARY")]
     here = os.path.dirname(os.path.abspath(__file__))
-    candidates.append(os.path.normpath(os.path.join(here, "..", "..", "..", _SONAME)))
+    libdir = os.path.normpath(os.path.join(here, "..", "..", ".."))
+    multiarch = sysconfig.get_config_var("MULTIARCH")
+    if multiarch:
+        candidates.append(os.path.join(libdir, multiarch, _SONAME))
+    candidates.append(os.path.join(libdir, _SONAME))
     candidates.append(_SONAME)
     for candidate in candidates:
         if not candidate or (os.sep in candidate and not os.path.exists(candidate)):
@@ -60,6 +68,7 @@ def _declare(lib):
         "KorvelLinkServerListening": ([], i32),
         "KorvelLinkWaitMessage": ([i32, ctypes.POINTER(i32)], i32),
         "KorvelLinkClientSend": ([i32, text, ctypes.c_uint32], i32),
+        "KorvelLinkServerReadSlots": ([i32, i32], None),
     }
     for name, (arguments, result) in signatures.items():
         function = getattr(lib, name)
@@ -92,6 +101,11 @@ class Link:
         self._lib.SetServerActive(1)
         return bool(self._lib.KorvelLinkServerListening())
 
+    def read_slots(self, first, last):
+        """Reads only slots first..last from now on: messages for other slots are refused
+        at once, so nothing parked there takes the room the read ones need."""
+        self._lib.KorvelLinkServerReadSlots(first, last)
+
     def receive(self, timeout=0.0):
         """The oldest unread message as (slot, text), waiting up to timeout seconds;
         None when nothing arrived."""
@@ -119,7 +133,9 @@ class Link:
         return bool(self._lib.CheckTargetServerRunning_ID(endpoint_id))
 
     def send(self, slot, text):
-        """Sends text to a slot of the endpoint aimed at; False when it is not running."""
+        """Sends text to a slot of the endpoint aimed at and waits (about a second at most)
+        for its answer; False when it is not running, refused the message (its slot is full
+        or not read there) or did not take it in time."""
         if not self._client:
             raise RuntimeError("aim() the link at an endpoint first")
         data = text.encode("latin-1")

@@ -54,6 +54,9 @@ LinkLoop::Rewound LinkLoop::rewindToTime(std::int64_t time)
 void LinkLoop::afterReplay(const std::string &summary)
 {
     setPaused(true);
+    // The end may lie ahead again, to be reported when it is reached; a jump under way
+    // aimed from the old position and ends here.
     m_reported = false;
+    m_jumpTarget.reset();
     m_print(summary);
 }

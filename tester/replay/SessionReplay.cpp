@@ -47,6 +47,11 @@ std::vector<std::string> ReplaySession::replay(CommandLog log, std::size_t tick,
     }
     m_log = std::move(log);
     ++m_generation;
+    // The replay's refusals, margin calls and stop-outs are history by now (the journal
+    // keeps them); only the end of the data, when the replay reached it, still holds.
+    for (Notice &notice : m_engine.takeNotices())
+        if (notice.kind == Notice::EndOfData)
+            m_engine.notify(notice.kind, std::move(notice.text));
     return m_engine.takeJournal();
 }
 

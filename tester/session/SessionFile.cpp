@@ -33,6 +33,8 @@ QJsonObject optionsObject(const Session &s)
     o["contract"] = s.symbol.contractSize;
     o["leverage"] = s.account.leverage;
     o["balance"] = s.account.startBalance;
+    o["marginCall"] = s.account.marginCallLevel;
+    o["stopOut"] = s.account.stopOutLevel;
     o["currency"] = text(s.currency);
     o["rate"] = s.rate;
     o["from"] = double(s.from);
@@ -143,6 +145,9 @@ TesterOptions optionsOf(const Session &s, TesterOptions base)
     base.dataFile = s.dataFile;
     base.seed = s.seed;
     base.symbol = s.symbol;
+    // The saved symbol and digits hold: nothing is guessed from the data's name or prices.
+    base.symbolGiven = true;
+    base.digitsGiven = true;
     base.account = s.account;
     base.currency = s.currency;
     base.rate = s.rate;
@@ -254,6 +259,13 @@ ReadResult fromJson(const QByteArray &json)
     s.symbol.contractSize = r.number(o, "contract", 1e-9, 1e12);
     s.account.leverage = int(r.whole(o, "leverage", 1, 10000));
     s.account.startBalance = r.number(o, "balance", 1e-9, 1e15);
+    // Margin levels came later than the first files: those ran with the defaults.
+    if (o.contains("marginCall") || o.contains("stopOut")) {
+        s.account.marginCallLevel = r.number(o, "marginCall", 0, 10000);
+        s.account.stopOutLevel = r.number(o, "stopOut", 0, 10000);
+        if (s.account.stopOutLevel > s.account.marginCallLevel)
+            r.fail("the stop-out level lies above the margin call level");
+    }
     s.currency = r.string(o, "currency", 3);
     s.rate = r.number(o, "rate", 0, 1e9);
     s.from = r.whole(o, "from", -1e15, 1e15);

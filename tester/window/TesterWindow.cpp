@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "TesterWindow.h"
 
+#include "AtomicFile.h"
+#include "Banner.h"
 #include "ChartWidget.h"
 #include "CurveWidget.h"
+#include "JournalMarker.h"
+#include "JumpDialog.h"
 #include "ReportCsv.h"
 #include "ResultsPane.h"
+#include "SpeedKnob.h"
+#include "TesterDialogs.h"
 #include "TextFormat.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -64,6 +68,8 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
     auto *tabs = new QTabWidget;
     tabs->addTab(m_journal, tr("Journal"));
     tabs->addTab(m_results, tr("Results"));
+    m_journalMarker = new JournalMarker(tabs, m_journal);
+    m_banner = new Banner(m_chart);
 
     auto *splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(m_chart);
@@ -104,6 +110,8 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
     m_barButton->setToolTip(tr("One bar forward (F6)"));
     m_tickButton = new QPushButton(tr("Tick ▸"));
     m_tickButton->setToolTip(tr("One tick forward (F7)"));
+    m_jumpButton = new QPushButton(tr("Jump to…"));
+    m_jumpButton->setToolTip(tr("Play at once up to a date and time, then pause (Ctrl+J)"));
     m_timeframe = new QComboBox;
     const std::int64_t period = barPeriod(*m_bars);
     for (const ChartMath::Timeframe &tf : ChartMath::timeframes()) {
@@ -116,13 +124,14 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
         m_timeframe->setCurrentIndex(0);
     m_chart->setTimeframe(m_timeframe->currentData().toLongLong());
     m_speed = valueLabel(QString(), this);
-    m_speed->setToolTip(tr("Set by the panel's speed knob"));
+    m_speed->setToolTip(tr("The position of the panel's speed knob, 1 (slowest) to 7 (fastest)"));
     m_time = valueLabel(QString(), this);
     m_state = valueLabel(tr("Waiting for the panel"), this);
 
     bar->addWidget(m_playButton);
     bar->addWidget(m_barButton);
     bar->addWidget(m_tickButton);
+    bar->addWidget(m_jumpButton);
     buildSessionControls(bar);
     bar->addSeparator();
     bar->addWidget(valueLabel(QString::fromStdString(symbol.name), this));
@@ -145,6 +154,15 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
     });
     connect(m_barButton, &QPushButton::clicked, this, [this] { m_worker.stepBar(); });
     connect(m_tickButton, &QPushButton::clicked, this, [this] { m_worker.stepTick(); });
+    connect(m_jumpButton, &QPushButton::clicked, this, [this] {
+        if (m_bars->empty())
+            return;
+        const std::int64_t now = m_haveSnapshot ? m_snapshot.time : m_bars->front().time;
+        if (const auto time = askJumpTime(this, now + 60, m_bars->back().time))
+            m_worker.jumpTo(*time);
+    });
+    connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+J")), this), &QShortcut::activated, m_jumpButton,
+        &QPushButton::click);
     connect(m_timeframe, &QComboBox::currentIndexChanged, this,
         [this] { m_chart->setTimeframe(m_timeframe->currentData().toLongLong()); });
     connect(new QShortcut(Qt::Key_Space, this), &QShortcut::activated, m_playButton, &QPushButton::click);
@@ -157,13 +175,20 @@ void TesterWindow::refresh()
     TesterSnapshot snapshot;
     if (!m_worker.take(snapshot))
         return;
-    if (snapshot.replayed) { // restarted, rewound or resumed: both start again
+    if (snapshot.replayed) { // restarted, rewound or resumed: all start again
         m_journal->clear();
         m_curve->clear();
+        m_banner->clear();
+        m_journalMarker->reset();
+    } else {
+        m_journalMarker->linesAdded(static_cast<int>(snapshot.newJournal.size()));
     }
     appendJournal(snapshot.newJournal);
+    for (const Notice &notice : snapshot.newNotices)
+        m_banner->showNotice(notice);
     m_curve->append(snapshot.newCurve);
     snapshot.newJournal.clear();
+    snapshot.newNotices.clear();
     snapshot.newCurve.clear();
     m_snapshot = std::move(snapshot);
     m_haveSnapshot = true;
@@ -178,11 +203,11 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_chart->setEnded(s.ended);
     m_chart->setRisk(m_risk->value(), s.balance, m_symbolSpec);
     m_results->show(s.report, s.balance, s.equity);
-    m_speed->setText(QString::number(s.speed));
+    m_speed->setText(QString::fromStdString(SpeedKnob::text(s.speed)));
     m_time->setText(QString::fromStdString(TextFormat::dateTime(s.time)));
     QString state;
     if (s.ended)
-        state = tr("Test ended");
+        state = tr("End of data");
     else if (!s.started)
         state = s.paused ? tr("Paused") : tr("Waiting for the panel");
     else
@@ -194,6 +219,7 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_playButton->setEnabled(!s.ended);
     m_barButton->setEnabled(!s.ended);
     m_tickButton->setEnabled(!s.ended);
+    m_jumpButton->setEnabled(!s.ended);
     if (m_reportGeometry)
         reportLineGeometry();
 }
@@ -237,20 +263,24 @@ void TesterWindow::reportLineGeometry()
 
 void TesterWindow::exportText(const QString &title, const QString &fileName, const std::string &text)
 {
-    const QString path = QFileDialog::getSaveFileName(this, title, fileName, tr("CSV files (*.csv)"));
+    const QString path = TesterDialogs::askSavePath(this, title, fileName, tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
-    // Written on a pool thread: the window never waits on a file.
+    // Written on a pool thread: the window never waits on a file. Success is told only once
+    // the whole file is in place; a failure comes back as a dialog over this window.
     QPointer<TesterWindow> self(this);
-    QThreadPool::globalInstance()->start([self, path, text] {
-        QFile file(path);
-        const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            && file.write(text.data(), qint64(text.size())) == qint64(text.size());
-        const QString line
-            = ok ? tr("exported to %1").arg(path) : tr("export to %1 failed: %2").arg(path, file.errorString());
-        QMetaObject::invokeMethod(qApp, [self, line] {
-            if (self)
-                self->m_journal->appendPlainText(line);
+    QThreadPool::globalInstance()->start([self, title, path, text] {
+        const std::string error = writeFileAtomically(path.toStdString(), text);
+        QMetaObject::invokeMethod(qApp, [self, title, path, error] {
+            if (!self)
+                return;
+            if (error.empty()) {
+                self->m_journal->appendPlainText(tr("exported to %1").arg(path));
+                return;
+            }
+            const QString reason = QString::fromStdString(error);
+            self->m_journal->appendPlainText(tr("export to %1 failed: %2").arg(path, reason));
+            TesterDialogs::warn(self, title, tr("Nothing was saved.\n\n%1").arg(reason));
         });
     });
 }

@@ -8,7 +8,9 @@
 
 #include <memory>
 
+class Banner;
 class ChartWidget;
+class JournalMarker;
 class CurveWidget;
 class ResultsPane;
 class QComboBox;
@@ -32,6 +34,7 @@ public:
         double startBalance, QWidget *parent = nullptr);
 
     ChartWidget *chart() const { return m_chart; }
+    Banner *banner() const { return m_banner; }
 
     // Saved sessions (TesterWindowSession.cpp): the run this window replays and the file
     // it was resumed from, if any; bringing back a saved session of the same run.
@@ -67,6 +70,9 @@ private:
     QPushButton *m_playButton;
     QPushButton *m_barButton;
     QPushButton *m_tickButton;
+    QPushButton *m_jumpButton;
+    Banner *m_banner;
+    JournalMarker *m_journalMarker;
     QComboBox *m_timeframe;
     QLabel *m_speed;
     QLabel *m_time;

@@ -2,6 +2,7 @@
 // The tester window's session controls: Restart, Rewind (by a click on the chart or to a
 // date and time), and the File menu that saves and opens sessions.
 #include "ChartWidget.h"
+#include "TesterDialogs.h"
 #include "TesterWindow.h"
 #include "TextFormat.h"
 
@@ -12,7 +13,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -141,7 +141,7 @@ void TesterWindow::saveSession(bool choosePath)
 {
     QString path = m_sessionPath;
     if (choosePath || path.isEmpty()) {
-        path = QFileDialog::getSaveFileName(this, tr("Save session"),
+        path = TesterDialogs::askSavePath(this, tr("Save session"),
             path.isEmpty() ? QStringLiteral("session.json") : path, tr("Tester sessions (*.json)"));
         if (path.isEmpty())
             return;
@@ -186,5 +186,5 @@ void TesterWindow::tell(const QString &title, const QString &text)
     std::cout << title.toStdString() << ": " << text.toStdString() << std::endl;
     m_journal->appendPlainText(text);
     if (!qEnvironmentVariableIsSet("KORVEL_TESTER_NO_DIALOGS"))
-        QMessageBox::warning(this, title, text);
+        TesterDialogs::warn(this, title, text);
 }

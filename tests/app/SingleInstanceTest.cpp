@@ -84,18 +84,23 @@ private:
     std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
 };
 
-// One copy of the program, started headless from a given program file with the given
-// runtime and home folders.
+// One copy of the program, started headless from a given program file. The environment
+// is the test's own with the given variables set (an empty optional removes one): the
+// lock's place must not depend on them.
 class ProgramRun
 {
 public:
-    ProgramRun(const QString &path, const QString &runtimeDir, const QString &home)
+    using Variables = std::vector<std::pair<QString, std::optional<QString>>>;
+    explicit ProgramRun(const QString &path, const Variables &variables = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-        env.insert(QStringLiteral("HOME"), home);
-        env.remove(QStringLiteral("XDG_CACHE_HOME"));
+        for (const auto &[name, value] : variables) {
+            if (value)
+                env.insert(name, *value);
+            else
+                env.remove(name);
+        }
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(path, {});
@@ -115,6 +120,13 @@ private:
     QProcess m_process;
 };
 
+// The lock file of a program name in this user's lock folder (the same for every start).
+QString userLockOf(const QString &programName)
+{
+    const QString folder = SingleInstanceGuard::lockPlace().folder;
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + SingleInstanceGuard::lockFileName(programName);
+}
+
 // A private copy of the program under a name of its own, so that no other test starting
 // the program at the same time shares its lock.
 QString copyProgram(const QTemporaryDir &dir, const QString &name)
@@ -131,50 +143,47 @@ QString uniqueName(const char *stem)
     return QLatin1String(stem) + QString::number(::getpid());
 }
 
-TEST(SingleInstanceLockFolder, IsTheUsersOwnPrivateFolder)
+TEST(SingleInstanceLockFolder, IsTheRuntimeFolderWhenPrivateElseThePrivateFallback)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString privateRuntime = root.filePath(QStringLiteral("runtime"));
     const QString sharedRuntime = root.filePath(QStringLiteral("shared"));
-    const QString home = root.filePath(QStringLiteral("home"));
-    const QString cache = root.filePath(QStringLiteral("cache"));
+    const QString fallback = root.filePath(QStringLiteral("home/.cache/korvel-remote"));
     ASSERT_EQ(::mkdir(QFile::encodeName(privateRuntime).constData(), 0700), 0);
     ASSERT_EQ(::mkdir(QFile::encodeName(sharedRuntime).constData(), 0777), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(sharedRuntime).constData(), 01777), 0);
-    ASSERT_TRUE(QDir().mkpath(home));
-    const QString homeFallback = home + QStringLiteral("/.cache/korvel-remote");
-    const QString cacheFallback = cache + QStringLiteral("/korvel-remote");
 
     struct Case
     {
         const char *what;
-        std::optional<QString> runtime;
-        std::optional<QString> cacheHome;
+        QString runtime;
         QString expected;
     };
     const Case cases[] = {
-        { "private runtime folder", privateRuntime, std::nullopt, privateRuntime },
-        { "runtime folder others can write to", sharedRuntime, std::nullopt, homeFallback },
-        { "relative runtime folder", QStringLiteral("runtime"), std::nullopt, homeFallback },
-        { "no runtime folder", std::nullopt, std::nullopt, homeFallback },
-        { "no runtime folder, cache folder set", std::nullopt, cache, cacheFallback },
+        { "private runtime folder", privateRuntime, privateRuntime },
+        { "runtime folder others can write to", sharedRuntime, fallback },
+        { "relative runtime folder", QStringLiteral("runtime"), fallback },
+        { "no runtime folder", root.filePath(QStringLiteral("missing")), fallback },
     };
     for (const Case &c : cases) {
-        QDir(homeFallback).removeRecursively();
-        ScopedEnvironment env(
-            { { "XDG_RUNTIME_DIR", c.runtime }, { "XDG_CACHE_HOME", c.cacheHome }, { "HOME", home } });
-        EXPECT_EQ(SingleInstanceGuard::lockDirectory(), c.expected) << c.what;
+        QDir(root.filePath(QStringLiteral("home"))).removeRecursively();
+        const auto place = SingleInstanceGuard::lockPlaceIn(c.runtime, fallback);
+        EXPECT_EQ(place.folder, c.expected) << c.what;
         EXPECT_EQ(modeOf(c.expected) & 077, 0u) << c.what;
     }
 
     // A fallback folder of the user's that others could write to is made private first.
-    ASSERT_TRUE(QDir().mkpath(homeFallback));
-    ASSERT_EQ(::chmod(QFile::encodeName(homeFallback).constData(), 0777), 0);
-    ScopedEnvironment env(
-        { { "XDG_RUNTIME_DIR", std::nullopt }, { "XDG_CACHE_HOME", std::nullopt }, { "HOME", home } });
-    EXPECT_EQ(SingleInstanceGuard::lockDirectory(), homeFallback);
-    EXPECT_EQ(modeOf(homeFallback), 0700u);
+    ASSERT_EQ(::chmod(QFile::encodeName(fallback).constData(), 0777), 0);
+    EXPECT_EQ(SingleInstanceGuard::lockPlaceIn(QString(), fallback).folder, fallback);
+    EXPECT_EQ(modeOf(fallback), 0700u);
+
+    // A link in the fallback's place is not the user's folder, even when it points to one.
+    const QString linked = root.filePath(QStringLiteral("linked"));
+    ASSERT_EQ(::symlink(QFile::encodeName(privateRuntime).constData(), QFile::encodeName(linked).constData()), 0);
+    const auto unsafe = SingleInstanceGuard::lockPlaceIn(QString(), linked);
+    EXPECT_TRUE(unsafe.folder.isEmpty());
+    EXPECT_TRUE(unsafe.unsafe);
 
     EXPECT_EQ(SingleInstanceGuard::lockFileName(QStringLiteral("korvel-remote")),
         QStringLiteral("korvel-instance-korvel-remote.lock"));
@@ -184,48 +193,71 @@ TEST(SingleInstanceLockFolder, IsTheUsersOwnPrivateFolder)
         SingleInstanceGuard::lockFileName(longName), SingleInstanceGuard::lockFileName(longName + QLatin1Char('x')));
 }
 
-TEST(SingleInstanceLockFolder, FoldersOfAnotherUserAreRefused)
+TEST(SingleInstanceLockFolder, FoldersOfAnotherUserAreNeverUsed)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to hand folders to another user";
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString othersRuntime = root.filePath(QStringLiteral("runtime"));
-    const QString home = root.filePath(QStringLiteral("home"));
-    const QString othersFallback = home + QStringLiteral("/.cache/korvel-remote");
+    const QString othersFallback = root.filePath(QStringLiteral("home/.cache/korvel-remote"));
+    const QString ownFallback = root.filePath(QStringLiteral("own/.cache/korvel-remote"));
     ASSERT_TRUE(QDir().mkpath(othersRuntime));
     ASSERT_TRUE(QDir().mkpath(othersFallback));
     for (const QString &folder : { othersRuntime, othersFallback }) {
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOtherUser, kOtherUser), 0);
     }
-    ScopedEnvironment env(
-        { { "XDG_RUNTIME_DIR", othersRuntime }, { "XDG_CACHE_HOME", std::nullopt }, { "HOME", home } });
-    // Neither folder is used; with no private folder at all the program runs unguarded.
-    EXPECT_EQ(SingleInstanceGuard::lockDirectory(), QString());
+    EXPECT_EQ(SingleInstanceGuard::lockPlaceIn(othersRuntime, ownFallback).folder, ownFallback);
+    // A fallback of another user is unsafe: the program then refuses to start, since a
+    // second copy could not be kept out.
+    const auto place = SingleInstanceGuard::lockPlaceIn(othersRuntime, othersFallback);
+    EXPECT_TRUE(place.folder.isEmpty());
+    EXPECT_TRUE(place.unsafe);
+    EXPECT_FALSE(place.problem.isEmpty());
+}
+
+TEST(SingleInstanceLockFolder, FollowsTheUserNotTheEnvironment)
+{
+    const QString expected = SingleInstanceGuard::lockPlace().folder;
+    ASSERT_FALSE(expected.isEmpty());
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString runtime = root.filePath(QStringLiteral("runtime"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    using Env = std::optional<QString>;
+    const std::pair<Env, Env> environments[] = {
+        { runtime, root.path() },
+        { std::nullopt, root.path() },
+        { std::nullopt, std::nullopt },
+        { runtime, std::nullopt },
+    };
+    for (const auto &[runtimeDir, home] : environments) {
+        ScopedEnvironment env({ { "XDG_RUNTIME_DIR", runtimeDir }, { "HOME", home }, { "XDG_CACHE_HOME", home } });
+        EXPECT_EQ(SingleInstanceGuard::lockPlace().folder, expected);
+    }
 }
 
 TEST(SingleInstance, SecondStartOfTheSameFileEndsAtOnceAndARenamedCopyRuns)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString runtime = dir.filePath(QStringLiteral("runtime"));
-    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
     const QString firstName = uniqueName("korvel-remote-a");
     const QString otherName = uniqueName("korvel-remote-b");
     const QString firstPath = copyProgram(dir, firstName);
     const QString otherPath = copyProgram(dir, otherName);
     ASSERT_FALSE(firstPath.isEmpty());
     ASSERT_FALSE(otherPath.isEmpty());
-    const QString firstLock = runtime + QLatin1Char('/') + SingleInstanceGuard::lockFileName(firstName);
-    const QString otherLock = runtime + QLatin1Char('/') + SingleInstanceGuard::lockFileName(otherName);
+    const QString firstLock = userLockOf(firstName);
+    const QString otherLock = userLockOf(otherName);
+    ASSERT_FALSE(firstLock.isEmpty());
 
-    auto first = std::make_unique<ProgramRun>(firstPath, runtime, dir.path());
+    auto first = std::make_unique<ProgramRun>(firstPath);
     ASSERT_TRUE(waitFor([&] { return lockHeld(firstLock); }));
     EXPECT_EQ(modeOf(firstLock), 0600u);
 
     {
-        ProgramRun second(firstPath, runtime, dir.path());
+        ProgramRun second(firstPath);
         ASSERT_TRUE(second.process().waitForFinished(120000));
         EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.process().exitCode(), 0);
@@ -234,7 +266,7 @@ TEST(SingleInstance, SecondStartOfTheSameFileEndsAtOnceAndARenamedCopyRuns)
     EXPECT_TRUE(first->running());
     EXPECT_TRUE(lockHeld(firstLock));
 
-    ProgramRun renamed(otherPath, runtime, dir.path());
+    ProgramRun renamed(otherPath);
     EXPECT_TRUE(waitFor([&] { return lockHeld(otherLock); }));
     EXPECT_TRUE(renamed.running());
     EXPECT_TRUE(first->running());
@@ -244,9 +276,60 @@ TEST(SingleInstance, SecondStartOfTheSameFileEndsAtOnceAndARenamedCopyRuns)
     ASSERT_TRUE(first->process().waitForFinished(10000));
     EXPECT_EQ(first->process().exitStatus(), QProcess::CrashExit);
     EXPECT_FALSE(lockHeld(firstLock));
-    ProgramRun again(firstPath, runtime, dir.path());
+    ProgramRun again(firstPath);
     EXPECT_TRUE(waitFor([&] { return lockHeld(firstLock); }));
     EXPECT_TRUE(again.running());
+}
+
+// Starts that differ in their environment still meet at one lock: the second ends at once.
+TEST(SingleInstance, DifferentEnvironmentsShareOneInstance)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString othersHome = dir.filePath(QStringLiteral("others"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(othersHome + QStringLiteral("/.cache/korvel-remote")));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(othersHome + QStringLiteral("/.cache/korvel-remote")).constData(),
+                      kOtherUser, kOtherUser),
+            0);
+    }
+    using Vars = ProgramRun::Variables;
+    const QString xdg = QStringLiteral("XDG_RUNTIME_DIR");
+    const QString homeVar = QStringLiteral("HOME");
+    const QString cacheVar = QStringLiteral("XDG_CACHE_HOME");
+    struct Case
+    {
+        const char *what;
+        Vars first;
+        Vars second;
+    };
+    const Case cases[] = {
+        { "runtime folder set, then unset", Vars { { xdg, runtime }, { homeVar, home } },
+            Vars { { xdg, std::nullopt }, { homeVar, home } } },
+        { "home and runtime folder both unset", Vars { { xdg, std::nullopt }, { homeVar, std::nullopt } },
+            Vars { { xdg, std::nullopt }, { homeVar, std::nullopt }, { cacheVar, std::nullopt } } },
+        { "cache folder of another user", Vars { { xdg, std::nullopt }, { homeVar, home } },
+            Vars { { xdg, std::nullopt }, { homeVar, othersHome }, { cacheVar, std::nullopt } } },
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        const QString name = uniqueName("korvel-remote-e") + QString::number(index++);
+        const QString path = copyProgram(dir, name);
+        ASSERT_FALSE(path.isEmpty()) << c.what;
+        ProgramRun first(path, c.first);
+        ASSERT_TRUE(waitFor([&] { return lockHeld(userLockOf(name)); })) << c.what;
+        ProgramRun second(path, c.second);
+        ASSERT_TRUE(second.process().waitForFinished(120000)) << c.what;
+        EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit) << c.what;
+        EXPECT_EQ(second.process().exitCode(), 0) << c.what;
+        EXPECT_TRUE(first.running()) << c.what;
+    }
 }
 
 // A process of another user holding a lock file of this program's name, in a folder it
@@ -294,6 +377,7 @@ private:
     bool m_locked = false;
 };
 
+// Another user's lock in a folder the environment names is never this program's lock.
 TEST(SingleInstance, AnotherUsersLockNeverKeepsTheProgramFromStarting)
 {
     if (::geteuid() != 0)
@@ -325,9 +409,8 @@ TEST(SingleInstance, AnotherUsersLockNeverKeepsTheProgramFromStarting)
 
         OtherUsersLock other(runtime + QLatin1Char('/') + SingleInstanceGuard::lockFileName(name));
         ASSERT_TRUE(other.locked()) << c.what;
-        ProgramRun run(path, runtime, home);
-        const QString ownLock
-            = home + QStringLiteral("/.cache/korvel-remote/") + SingleInstanceGuard::lockFileName(name);
+        ProgramRun run(path, { { QStringLiteral("XDG_RUNTIME_DIR"), runtime }, { QStringLiteral("HOME"), home } });
+        const QString ownLock = userLockOf(name);
         EXPECT_TRUE(waitFor([&] { return lockHeld(ownLock); })) << c.what;
         EXPECT_TRUE(run.running()) << c.what;
     }

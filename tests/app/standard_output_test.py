@@ -47,11 +47,13 @@ def visible_window(pid, title):
 
 class PanelOnAFailingPipe(unittest.TestCase):
     def setUp(self):
-        # The panel server's name is taken, so the panel writes one line at start.
-        self.listener = subprocess.Popen([LINK, "listen", PANEL_SERVER_ID], stdout=subprocess.PIPE, text=True)
-        self.assertEqual(self.listener.stdout.readline().strip(), "listening " + PANEL_SERVER_ID)
+        # The panel server's name is taken, so the panel writes one line at start. The
+        # link's endpoint files live in the runtime folder, which the panel shares.
         self.runtime = tempfile.TemporaryDirectory()
         os.chmod(self.runtime.name, 0o700)
+        self.listener = subprocess.Popen([LINK, "listen", PANEL_SERVER_ID], stdout=subprocess.PIPE, text=True,
+                                         env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime.name))
+        self.assertEqual(self.listener.stdout.readline().strip(), "listening " + PANEL_SERVER_ID)
 
     def tearDown(self):
         self.listener.kill()

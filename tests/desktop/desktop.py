@@ -12,6 +12,7 @@ import os
 import queue
 import selectors
 import socket
+import stat
 import struct
 import subprocess
 import tempfile
@@ -38,11 +39,52 @@ def wait_until(condition, timeout, interval=0.05):
 
 
 # ---------------------------------------------------------------------------
-# The link's wire protocol: abstract Unix stream sockets, frames of slot, length, text.
+# The link's wire protocol: Unix stream sockets on files in the user's runtime folder,
+# frames of slot, length, text.
+
+
+def _own_folder(path):
+    try:
+        info = os.lstat(path)
+    except OSError:
+        return False
+    return stat.S_ISDIR(info.st_mode) and info.st_uid == os.getuid() and not info.st_mode & 0o022
+
+
+def link_folder():
+    """$XDG_RUNTIME_DIR/korvel-link, or its fallbacks, as docs/wire-protocol.md says."""
+    xdg = os.environ.get("XDG_RUNTIME_DIR", "")
+    per_user = "/run/user/%d" % os.getuid()
+    if xdg.startswith("/") and _own_folder(xdg):
+        base = xdg
+    elif _own_folder(per_user):
+        base = per_user
+    else:
+        base = "/tmp/korvel-%d" % os.getuid()
+        os.makedirs(base, mode=0o700, exist_ok=True)
+    folder = os.path.join(base, "korvel-link")
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    return folder
 
 
 def endpoint_address(endpoint_id):
-    return "\0korvel-link/%d/%d" % (os.getuid(), endpoint_id)
+    return os.path.join(link_folder(), "%d.sock" % endpoint_id)
+
+
+def _bindable(endpoint_id):
+    """The socket file's address, with a file left by a dead endpoint removed."""
+    path = endpoint_address(endpoint_id)
+    if os.path.exists(path):
+        probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            probe.connect(path)
+        except ConnectionRefusedError:
+            os.unlink(path)
+        except OSError:
+            pass
+        finally:
+            probe.close()
+    return path
 
 
 def frame(slot, text):
@@ -73,7 +115,7 @@ class Endpoint:
         self._messages = queue.Queue()
         self.history = []
         self._server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self._server.bind(endpoint_address(endpoint_id))
+        self._server.bind(_bindable(endpoint_id))
         self._server.listen(64)
         self._server.setblocking(False)
         self._selector = selectors.DefaultSelector()
@@ -172,7 +214,7 @@ class BusyEndpoint:
 
     def __init__(self, endpoint_id):
         self._server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self._server.bind(endpoint_address(endpoint_id))
+        self._server.bind(_bindable(endpoint_id))
         self._server.listen(1)
 
     def close(self):

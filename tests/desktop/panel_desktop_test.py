@@ -274,6 +274,32 @@ class DragTest(PanelTestCase):
         self.check_presses(moves, places)
 
 
+class QuickClickTest(PanelTestCase):
+    """A quick click on a drag surface is a click: the panel stays where it is."""
+
+    def test_quick_click_on_the_title_then_a_click_elsewhere_leaves_the_panel_in_place(self):
+        moves = WindowMoves(self, self.panel.window, TITLE_TEXT)
+        before = geometry(self.panel.window)
+        # xdotool's click: press and release about 10 ms apart, with no travel between.
+        self.panel.click(*TITLE_TEXT)
+        # A click elsewhere: a move started late by the first click would take the panel
+        # along by the distance between the two clicks.
+        self.panel.click(*GROUP_PANEL_GAP)
+        # The marker: a real drag moves the panel by its own travel and nothing more.
+        travel = moves.away_from_edges(-40)
+        moves.left_drag(TITLE_TEXT, travel)
+        expected = (before[0] + travel[0], before[1] + travel[1])
+
+        def near_expected():
+            x, y, _, _ = geometry(self.panel.window)
+            return abs(x - expected[0]) <= 10 and abs(y - expected[1]) <= 10
+
+        arrived = wait_until(near_expected, 5.0)
+        after = geometry(self.panel.window)
+        moves.put_back(before[:2])
+        self.assertTrue(arrived, "the panel moved by more than the drag's travel: %s, then %s" % (before, after))
+
+
 class KnobCaptionTest(PanelTestCase):
     """The caption under the knob is a caption: a click on it turns nothing."""
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and uses it as a user and another program
-# would, with an empty LD_LIBRARY_PATH; then builds the Debian package and checks it.
+# would, with an empty LD_LIBRARY_PATH. (The Debian packages have a test of their own.)
 #
 #   install_test.sh SOURCE_DIR BUILD_DIR VERSION
 set -euo pipefail
@@ -34,16 +34,20 @@ check() { # check DESCRIPTION COMMAND...
 
 prefix=$work/prefix
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+# On Debian the library goes to the architecture's own folder (multiarch).
+multiarch=$(gcc -print-multiarch 2>/dev/null || true)
+lib=lib${multiarch:+/$multiarch}
 export LD_LIBRARY_PATH=
 # Endpoint IDs of this run only.
 id=$((20000 + $$ % 20000))
 
 echo "== installed tree"
 for program in korvel-remote korvel-tester korvel-link; do
-    check "$program --version" bash -c "[[ \$('$prefix/bin/$program' --version) == '$program $version' ]]"
+    check "$program --version names the version and the licence" bash -c "'$prefix/bin/$program' --version >'$work/version' \
+        && [[ \$(head -1 '$work/version') == '$program $version' ]] && grep -qx 'License: MIT <https://opensource.org/license/mit>' '$work/version'"
     check "$program --help" "$prefix/bin/$program" --help
     check "$program: RUNPATH relative to the program" \
-        bash -c "readelf -d '$prefix/bin/$program' | grep -F 'Library runpath: [\$ORIGIN/../lib]'"
+        bash -c "readelf -d '$prefix/bin/$program' | grep -F 'Library runpath: [\$ORIGIN/../$lib]'"
     check "$program: no library path into the build tree" \
         bash -c "! readelf -d '$prefix/bin/$program' | grep -F '$build_dir'"
     # Every long option of the help is in the manual page.
@@ -52,9 +56,9 @@ for program in korvel-remote korvel-tester korvel-link; do
         zcat "$man_page" | sed 's/\\-/-/g' | grep -qF -- "$option" || fail "$program.1 lacks $option"
     done
 done
-check "library SONAME is versioned" bash -c "readelf -d '$prefix/lib/libkorvel-link.so.$version' | grep -F '[libkorvel-link.so.1]'"
-check "library links" bash -c "[[ \$(readlink '$prefix/lib/libkorvel-link.so') == libkorvel-link.so.1 \
-    && \$(readlink '$prefix/lib/libkorvel-link.so.1') == libkorvel-link.so.$version ]]"
+check "library SONAME is versioned" bash -c "readelf -d '$prefix/$lib/libkorvel-link.so.$version' | grep -F '[libkorvel-link.so.1]'"
+check "library links" bash -c "[[ \$(readlink '$prefix/$lib/libkorvel-link.so') == libkorvel-link.so.1 \
+    && \$(readlink '$prefix/$lib/libkorvel-link.so.1') == libkorvel-link.so.$version ]]"
 
 "$prefix/bin/korvel-link" listen "$id" >"$work/listen.out" &
 listener=$!
@@ -70,9 +74,9 @@ check "installed korvel-link ping of a stopped endpoint fails" bash -c "! '$pref
 
 echo "== other programs against the library"
 consumer=$source_dir/tests/install/consumer
-check "C program built with pkg-config" bash -c "PKG_CONFIG_PATH='$prefix/lib/pkgconfig' \
+check "C program built with pkg-config" bash -c "PKG_CONFIG_PATH='$prefix/$lib/pkgconfig' \
     cc -Wall -Wextra -Werror -o '$work/pc-ping' '$consumer/agent_ping.c' \
-    \$(PKG_CONFIG_PATH='$prefix/lib/pkgconfig' pkg-config --cflags --libs korvel-link) -Wl,-rpath,'$prefix/lib'"
+    \$(PKG_CONFIG_PATH='$prefix/$lib/pkgconfig' pkg-config --cflags --libs korvel-link) -Wl,-rpath,'$prefix/$lib'"
 check "C program built with pkg-config runs" "$work/pc-ping" $((id + 1))
 check "C program built with the CMake package" bash -c "cmake -S '$consumer' -B '$work/consumer' \
     -DCMAKE_PREFIX_PATH='$prefix' >/dev/null && cmake --build '$work/consumer' >/dev/null"
@@ -94,32 +98,11 @@ for entry in korvel-remote korvel-tester; do
         16x16/apps/$entry.png 32x32/apps/$entry.png 48x48/apps/$entry.png 256x256/apps/$entry.png"
 done
 
-echo "== Debian package"
-(cd "$build_dir" && cpack -G DEB -B "$work/deb" >"$work/cpack.out" 2>&1) || { cat "$work/cpack.out"; fail "cpack"; }
-deb=$(ls "$work"/deb/korvel-remote_"$version"_*.deb)
-dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
-for path in /usr/bin/korvel-remote /usr/bin/korvel-tester /usr/bin/korvel-link /usr/lib/libkorvel-link.so.1 \
-    /usr/include/korvel/korvel_link.h /usr/lib/pkgconfig/korvel-link.pc /usr/lib/cmake/KorvelLink/KorvelLinkConfig.cmake \
-    /usr/share/applications/korvel-remote.desktop /usr/share/applications/korvel-tester.desktop \
-    /usr/share/icons/hicolor/scalable/apps/korvel-remote.svg /usr/share/man/man1/korvel-remote.1.gz \
-    /usr/share/man/man1/korvel-tester.1.gz /usr/share/man/man1/korvel-link.1.gz /usr/share/man/man7/korvel-link.7.gz \
-    /usr/share/doc/korvel-remote/copyright /usr/share/doc/korvel-remote/wire-protocol.md \
-    /usr/lib/python3/dist-packages/korvel_link/__init__.py; do
-    grep -qxF "$path" "$work/contents" || fail "package lacks $path"
+echo "== documentation"
+for doc in copyright changelog.gz wire-protocol.md; do
+    check "share/doc/korvel-remote/$doc" test -s "$prefix/share/doc/korvel-remote/$doc"
 done
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "Depends: $depends"
-for library in libc6 libstdc++6 libqt6widgets6 libqt6core6; do
-    [[ $depends == *"$library "* ]] || fail "Depends lacks $library"
-done
-[[ $depends != *korvel* ]] || fail "Depends names the package's own library"
-if command -v lintian >/dev/null; then
-    lintian --allow-root "$deb" >"$work/lintian.out" 2>&1 || true
-    cat "$work/lintian.out"
-    grep -q '^E: ' "$work/lintian.out" && fail "lintian errors"
-else
-    fail "lintian is not installed"
-fi
+check "no package-only copies of the copyright file" bash -c "! ls '$prefix/share/doc' | grep -v -e '^korvel-remote\$' -e '^python3-korvel-link\$'"
 
 ((failures == 0)) || { echo "$failures failures"; exit 1; }
 echo "all install checks passed"

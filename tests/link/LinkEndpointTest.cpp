@@ -237,7 +237,7 @@ TEST_F(LinkEndpoints, ATargetThatDoesNotReadReleasesTheSenderWithinASecond)
     close(listener);
 }
 
-TEST_F(LinkEndpoints, APeerOfAnotherUserIsRefusedBothWays)
+TEST_F(LinkEndpoints, AnotherUserCanNeitherReachNorTakeOurNames)
 {
     if (getuid() != 0)
         GTEST_SKIP() << "needs root to run a peer as another user";
@@ -246,47 +246,14 @@ TEST_F(LinkEndpoints, APeerOfAnotherUserIsRefusedBothWays)
     const std::int32_t id = uniqueId(10);
     const std::int32_t squatted = uniqueId(11);
 
-    // Another user's process sends to our server: the connection is dropped unread.
+    // Another user's process can neither connect to our server nor bind one of our names:
+    // they are files in a folder only we may enter.
     ForkedChild intruder([=] {
         if (setresgid(kNobody, kNobody, kNobody) != 0 || setresuid(kNobody, kNobody, kNobody) != 0)
             return 2;
-        const int fd = rawConnect(uid, id);
-        if (fd < 0)
+        if (rawConnect(uid, id) >= 0)
             return 3;
-        writeAll(fd, rawFrame(0, 8, "intruder"));
-        return closedByPeer(fd, 5s) ? 0 : 4;
-    });
-    // Another user's process takes our name: we see no running endpoint and send it nothing.
-    int done[2];
-    ASSERT_EQ(pipe(done), 0);
-    ForkedChild squatter([=] {
-        if (setresgid(kNobody, kNobody, kNobody) != 0 || setresuid(kNobody, kNobody, kNobody) != 0)
-            return 2;
-        const int listener = rawListen(uid, squatted);
-        if (listener < 0)
-            return 3;
-        char go = 0;
-        if (read(done[0], &go, 1) != 1)
-            return 4;
-        std::size_t received = 0;
-        for (;;) {
-            pollfd incoming { listener, POLLIN, 0 };
-            if (poll(&incoming, 1, 200) <= 0)
-                break;
-            const int peer = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
-            if (peer < 0)
-                break;
-            char buffer[4096];
-            pollfd p { peer, POLLIN, 0 };
-            while (poll(&p, 1, 200) > 0) {
-                const ssize_t n = read(peer, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                received += std::size_t(n);
-            }
-            close(peer);
-        }
-        return received == 0 ? 0 : 5;
+        return rawListen(uid, squatted) < 0 ? 0 : 4;
     });
 
     ServerCreate(id);
@@ -295,27 +262,8 @@ TEST_F(LinkEndpoints, APeerOfAnotherUserIsRefusedBothWays)
     EXPECT_EQ(intruder.wait(), 0);
     CreateClient(id);
     ASSERT_TRUE(sendText(0, "from our own user"));
-    EXPECT_EQ(takeMessage(0), "from our own user") << "nothing of the intruder comes first";
-
-    squatter.release();
-    int probe = -1;
-    for (int i = 0; i < 5000 && probe < 0; ++i) {
-        probe = rawConnect(uid, squatted);
-        if (probe < 0)
-            std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_GE(probe, 0) << "the squatter did not take the name";
-    close(probe);
+    EXPECT_EQ(takeMessage(0), "from our own user");
     EXPECT_EQ(CheckTargetServerRunning_ID(squatted), 0);
-    SetClientID(squatted);
-    EXPECT_EQ(CheckTargetServerRunning(), 0);
-    EXPECT_FALSE(sendText(0, "secret"));
-    ClientSendMessageString(0, "secret");
-    const char go = 1;
-    ASSERT_EQ(write(done[1], &go, 1), 1);
-    EXPECT_EQ(squatter.wait(), 0);
-    close(done[0]);
-    close(done[1]);
 }
 
 TEST_F(LinkEndpoints, ANameTakenByAnotherProcessIsReportedAndRetriedOnTheNextStart)
@@ -347,24 +295,32 @@ TEST_F(LinkEndpoints, FramesBeyondTheStoreBoundAreRefusedWithOneLine)
     const int peer = rawConnect(m_uid, id);
     ASSERT_GE(peer, 0);
 
-    // Largest frames to a slot nobody reads: three fit in 64 MiB, the other two do not.
+    // Largest frames to slots nobody reads: one slot holds one of them at most (its
+    // share), and three fit in 64 MiB; the others are refused, each run in one line.
     ::testing::internal::CaptureStdout();
-    const std::string largest = rawFrame(7, kMaxText, std::string(kMaxText, 'J'));
+    const auto largest = [](std::int32_t slot) { return rawFrame(slot, kMaxText, std::string(kMaxText, 'J')); };
     std::thread writer([&] {
-        for (int i = 0; i < 5; ++i)
-            writeAll(peer, largest);
+        for (const std::int32_t slot : { 7, 7 })
+            writeAll(peer, largest(slot));
         writeAll(peer, rawFrame(0, 6, "marker")); // small: still fits
+        for (const std::int32_t slot : { 8, 9, 10, 11 })
+            writeAll(peer, largest(slot));
+        writeAll(peer, rawFrame(1, 6, "marker")); // small: still fits
     });
     const std::string marker = takeMessage(0, 60s);
+    const std::string second = takeMessage(1, 60s);
     writer.join();
     const std::string said = ::testing::internal::GetCapturedStdout();
     close(peer);
 
     EXPECT_EQ(marker, "marker") << "the server goes on serving";
+    EXPECT_EQ(second, "marker");
+    const std::string server = "Link: server ID " + std::to_string(id);
     EXPECT_EQ(said,
-        "Link: server ID " + std::to_string(id)
-            + " holds 64 MiB of unread messages; refusing new ones until some are read (1 refused so far)\n");
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(takeMessage(7, 0ms).size(), kMaxText) << i;
-    EXPECT_EQ(GetServerParamSizeString(7), 0);
+        server + " refuses messages for slot 7 that holds its full share of unread messages (1 refused so far)\n"
+            + server + " refuses messages for slot 10; it holds 64 MiB of unread messages (2 refused so far)\n");
+    for (const std::int32_t slot : { 7, 8, 9 })
+        EXPECT_EQ(takeMessage(slot, 0ms).size(), kMaxText) << slot;
+    for (const std::int32_t slot : { 7, 10, 11 })
+        EXPECT_EQ(GetServerParamSizeString(slot), 0) << slot;
 }

@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -21,13 +23,46 @@ std::int32_t uniqueId(int offset)
     return 1000000000 + std::int32_t(getpid()) * 64 + offset;
 }
 
-Address endpointAddress(unsigned uid, std::int32_t id)
+namespace {
+
+// Every run of a test binary gets a runtime folder of its own, made before main (and
+// so before any thread), so endpoints of parallel runs never meet.
+struct PrivateRuntimeFolder
+{
+    std::string path;
+    pid_t owner = getpid();
+    PrivateRuntimeFolder()
+    {
+        char templ[] = "/tmp/korvel-link-test-XXXXXX";
+        if (mkdtemp(templ)) {
+            path = templ;
+            setenv("XDG_RUNTIME_DIR", templ, 1);
+        }
+    }
+    ~PrivateRuntimeFolder()
+    {
+        if (!path.empty() && getpid() == owner)
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+};
+PrivateRuntimeFolder g_runtime;
+
+} // namespace
+
+std::string linkFolder()
+{
+    const std::string folder = g_runtime.path + "/korvel-link";
+    mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+Address endpointAddress(unsigned, std::int32_t id)
 {
     Address a;
-    const std::string name = "korvel-link/" + std::to_string(uid) + "/" + std::to_string(id);
+    const std::string path = linkFolder() + "/" + std::to_string(id) + ".sock";
     a.address.sun_family = AF_UNIX;
-    std::memcpy(a.address.sun_path + 1, name.data(), name.size());
-    a.length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    std::memcpy(a.address.sun_path, path.c_str(), path.size() + 1);
+    a.length = socklen_t(sizeof a.address);
     return a;
 }
 
@@ -45,6 +80,7 @@ int rawConnect(unsigned uid, std::int32_t id)
 int rawListen(unsigned uid, std::int32_t id)
 {
     const Address a = endpointAddress(uid, id);
+    unlink(a.address.sun_path);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (bind(fd, reinterpret_cast<const sockaddr *>(&a.address), a.length) != 0 || listen(fd, 8) != 0) {
         close(fd);

@@ -13,8 +13,12 @@ namespace linktest {
 // Endpoint IDs private to this test process (a block of 64 from getpid()).
 std::int32_t uniqueId(int offset);
 
-// The socket address of endpoint id as a peer of the given uid must build it from the
-// documented rule, without the library: abstract "korvel-link/<uid>/<id>".
+// This test run's own folder of endpoint files ($XDG_RUNTIME_DIR/korvel-link), created
+// 0700 when missing; the runtime folder is private to the run.
+std::string linkFolder();
+
+// The socket address of endpoint id as a peer must build it from the documented rule,
+// without the library: the socket file "<id>.sock" in the folder (uid is not part of it).
 struct Address
 {
     sockaddr_un address {};

@@ -2,6 +2,7 @@
 #include "SlotStore.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,30 +53,27 @@ TEST(SlotStore, TextEndsAtItsFirstNulAndEmptyTextsAreNotStored)
     EXPECT_EQ(readHead(store, 0), "next");
 }
 
-TEST(SlotStore, AFullSlotDropsItsOldestMessage)
+TEST(SlotStore, ABurstToOneSlotIsKeptWholeAndInOrder)
 {
     SlotStore store;
-    const std::size_t total = SlotStore::kMaxMessagesPerSlot + 5;
-    for (std::size_t i = 0; i < total; ++i)
-        store.push(4, std::to_string(i));
-    std::size_t count = 0;
-    EXPECT_EQ(readHead(store, 4), "5");
-    while (store.headSize(4) > 0) {
-        store.popHead(4);
-        ++count;
+    constexpr int kBurst = 20000;
+    for (int i = 0; i < kBurst; ++i)
+        ASSERT_EQ(store.push(0, "OP_BuyStop," + std::to_string(i)), SlotStore::PushResult::Stored) << i;
+    for (int i = 0; i < kBurst; ++i) {
+        ASSERT_EQ(readHead(store, 0), "OP_BuyStop," + std::to_string(i));
+        store.popHead(0);
     }
-    EXPECT_EQ(count, SlotStore::kMaxMessagesPerSlot);
+    EXPECT_EQ(store.headSize(0), 0);
 }
 
-TEST(SlotStore, CopyStaysWithinTheReportedSizeWhenTheOldestIsReplaced)
+TEST(SlotStore, CopyStaysWithinTheReportedSizeWhenAnotherReaderTookTheHead)
 {
     SlotStore store;
     store.push(0, "short");
-    for (std::size_t i = 1; i < SlotStore::kMaxMessagesPerSlot; ++i)
-        store.push(0, std::string(1000, 'z'));
+    store.push(0, std::string(1000, 'z'));
     const std::int32_t reported = store.headSize(0);
     ASSERT_EQ(reported, 5);
-    store.push(0, "overflow"); // drops "short"; the oldest is now 1000 bytes long
+    store.popHead(0); // another reader; the oldest is now 1000 bytes long
 
     std::vector<char> buffer(std::size_t(reported) + 256 + 16, '#');
     store.copyHead(0, buffer.data());
@@ -105,15 +103,24 @@ TEST(SlotStore, WaitGivesTheSlotOfTheOldestMessage)
     producer.join();
 }
 
+// The longest text whose message, in a slot of its own, costs at most bytes.
+std::size_t textCosting(std::size_t bytes)
+{
+    std::size_t length = bytes - SlotStore::kSlotOverhead;
+    while (SlotStore::cost(length) + SlotStore::kSlotOverhead > bytes)
+        --length;
+    return length;
+}
+
 TEST(SlotStore, BytesOfAllSlotsTogetherAreBoundedAndRefusalsComeInRuns)
 {
     using Push = SlotStore::PushResult;
     SlotStore store;
-    // Four texts that fill the store exactly, in slots nobody reads.
-    const std::size_t quarter = SlotStore::kMaxStoredBytes / 4 - SlotStore::kMessageOverhead;
-    for (const std::int32_t slot : { 7, 8, 9, 7 })
+    // Four texts that fill the store, in slots nobody reads.
+    const std::size_t quarter = textCosting(SlotStore::kMaxStoredBytes / 4);
+    for (const std::int32_t slot : { 7, 8, 9, 10 })
         ASSERT_EQ(store.push(slot, std::string(quarter, 'q')), Push::Stored);
-    EXPECT_EQ(store.storedBytes(), SlotStore::kMaxStoredBytes);
+    EXPECT_GT(store.storedBytes() + 64, SlotStore::kMaxStoredBytes);
 
     struct Step
     {
@@ -141,25 +148,55 @@ TEST(SlotStore, BytesOfAllSlotsTogetherAreBoundedAndRefusalsComeInRuns)
     }
     EXPECT_EQ(readHead(store, 0), std::string(quarter, 's')) << "refused texts are not stored";
 
-    for (const std::int32_t slot : { 0, 0, 7, 7 })
+    for (const std::int32_t slot : { 0, 0, 7, 10 })
         store.popHead(slot);
     EXPECT_EQ(store.storedBytes(), 0u) << "reading everything gives every byte back";
 }
 
-TEST(SlotStore, AFullSlotDropsItsOldestOnlyForAMessageThatFits)
+TEST(SlotStore, ASlotNobodyReadsCannotDeafenTheOthers)
 {
     using Push = SlotStore::PushResult;
-    SlotStore store;
-    const std::size_t big = SlotStore::kMaxStoredBytes / 2;
-    ASSERT_EQ(store.push(1, std::string(big - SlotStore::kMessageOverhead, 'B')), Push::Stored);
-    ASSERT_EQ(store.push(3, "oldest"), Push::Stored);
-    for (std::size_t i = 1; i < SlotStore::kMaxMessagesPerSlot; ++i)
-        ASSERT_EQ(store.push(3, "x"), Push::Stored);
+    using Why = SlotStore::RefusalReason;
+    const std::string chunk(1024 * 1024, 'p');
+    struct Case
+    {
+        const char *what;
+        bool declared;
+        Why expected;
+    };
+    for (const Case &c : { Case { "read slots declared", true, Why::UnreadSlot },
+             Case { "nothing declared: the slot's share", false, Why::SlotFull } }) {
+        SCOPED_TRACE(c.what);
+        SlotStore store;
+        if (c.declared)
+            store.setReadSlots(0, 2);
+        // 64 MiB parked in slot 50.
+        Why why {};
+        int stored = 0;
+        for (int i = 0; i < 64; ++i)
+            stored += store.push(50, chunk, &why) == Push::Stored;
+        EXPECT_EQ(why, c.expected);
+        EXPECT_LE(store.storedBytes(), SlotStore::kMaxSlotBytes + SlotStore::kSlotOverhead);
+        EXPECT_EQ(stored == 0, c.declared);
+        for (std::int32_t slot = 0; slot <= 2; ++slot)
+            EXPECT_EQ(store.push(slot, "TradeInfo,1.1"), Push::Stored) << slot;
+    }
+}
 
-    // Dropping "oldest" would not make room for this one: refused, "oldest" stays.
-    EXPECT_EQ(store.push(3, std::string(big, 'L')), Push::RefusalRunStarted);
-    EXPECT_EQ(readHead(store, 3), "oldest");
-    // This one fits once "oldest" is dropped.
-    EXPECT_EQ(store.push(3, "newest"), Push::Stored);
-    EXPECT_EQ(readHead(store, 3), "x");
+TEST(SlotStore, TheBoundCountsWhatMessagesReallyTake)
+{
+    // One-byte messages over many slots until the store refuses: the memory the process
+    // gained stays within the bound.
+    const auto inUse = [] { return mallinfo2().uordblks; };
+    const std::size_t before = inUse();
+    {
+        SlotStore store;
+        std::int32_t slot = 0;
+        while (store.push(slot++ % 100000, "x") == SlotStore::PushResult::Stored) { }
+        const std::size_t grown = inUse() - before;
+        if (grown == 0)
+            GTEST_SKIP() << "this allocator does not report its use";
+        EXPECT_LE(grown, SlotStore::kMaxStoredBytes * 11 / 10) << "stored " << slot << " messages";
+        EXPECT_GE(grown, SlotStore::kMaxStoredBytes / 3) << "the bound is far above what they take";
+    }
 }

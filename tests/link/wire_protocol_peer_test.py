@@ -64,6 +64,10 @@ class DocumentPeer(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.directory = tempfile.TemporaryDirectory()
+        # A runtime folder of this run's own: endpoint files of other runs never meet.
+        cls.runtime = os.path.join(cls.directory.name, "runtime")
+        os.mkdir(cls.runtime, 0o700)
+        os.environ["XDG_RUNTIME_DIR"] = cls.runtime
         cls.peer = os.path.join(cls.directory.name, "peer.py")
         with open(cls.peer, "w", encoding="utf-8") as script:
             script.write(peer_source())
@@ -87,7 +91,7 @@ class DocumentPeer(unittest.TestCase):
         # The panel keeps its connection open between messages; so does this one.
         panel = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.addCleanup(panel.close)
-        panel.connect("\0korvel-link/%d/%d" % (os.getuid(), endpoint))
+        panel.connect(os.path.join(self.runtime, "korvel-link", "%d.sock" % endpoint))
         panel.sendall(struct.pack("<iI", 0, 15) + b"OP_Buy,0.10,0,0")
         self.assertEqual(printed.next(), "0 OP_Buy,0.10,0,0")
 
@@ -108,8 +112,23 @@ class DocumentPeer(unittest.TestCase):
         self.assertEqual(sent.returncode, 0)
         self.assertEqual(printed.next(), "2\tStatus,hello")
 
+        over_tcp = subprocess.run(
+            [sys.executable, self.peer, "send", str(endpoint), "0", "OP_Sell,0.01,0,0", "--tcp"], timeout=WAIT)
+        self.assertEqual(over_tcp.returncode, 0)
+        self.assertEqual(printed.next(), "0\tOP_Sell,0.01,0,0")
+
         absent = subprocess.run([sys.executable, self.peer, "send", str(BASE_ID + 3), "0", "lost"], timeout=WAIT)
         self.assertEqual(absent.returncode, 1)
+
+    def test_the_tool_reaches_the_peer_over_tcp_after_a_handshake(self):
+        endpoint = BASE_ID + 4
+        peer = self.start(sys.executable, self.peer, "listen", endpoint)
+        printed = Lines(peer.stdout)
+        wait_until(lambda: run_tool("ping", endpoint).returncode == 0, "the peer to listen")
+        # Without its socket file the tool finds the peer through the rendezvous file alone.
+        os.unlink(os.path.join(self.runtime, "korvel-link", "%d.sock" % endpoint))
+        self.assertEqual(run_tool("send", endpoint, 1, "Fetch_MT4_Data,TradeInfo").returncode, 0)
+        self.assertEqual(printed.next(), "1 Fetch_MT4_Data,TradeInfo")
 
 
 if __name__ == "__main__":

@@ -13,7 +13,6 @@ import os
 import queue
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
@@ -75,10 +74,9 @@ class ExampleAgentAgainstThePanel(unittest.TestCase):
         agent, agent_lines = self.start([sys.executable, AGENT], env=env)
         self.assertTrue(agent_lines.wait_for(lambda line: line.startswith("terminal agent on 100")))
 
-        runtime = tempfile.TemporaryDirectory()
-        self.addCleanup(runtime.cleanup)
-        os.chmod(runtime.name, 0o700)
-        panel_env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime.name)
+        # The run's own runtime folder (isolated.sh) holds the panel's lock and every
+        # endpoint's files, so the panel, the agent and the hook-time listener meet there.
+        panel_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
         panel, panel_lines = self.start([REMOTE], env=panel_env)
 
         # The panel's first show sends its reset command with the knob's speed.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::shared_ptr<const std::vector<Bar>> dayOfBars()
@@ -201,6 +203,78 @@ TEST(ReplayLog, HistoryBarsBeforeTheStartAreShownButNeverPlayed)
     EXPECT_TRUE(session.engine().openOrders().empty());
     loop.restart();
     EXPECT_EQ(session.tickIndex(), 1201u);
+}
+
+// A small account near its margin: a big buy is stopped out, a small sell is still open
+// when the data ends and is closed there ("end of test").
+struct MarginScript
+{
+    static AccountSettings account() { return AccountSettings { 1000, 100, 100, 95 }; }
+
+    static void run(ReplaySession &session)
+    {
+        for (int i = 0; i < 30; ++i)
+            session.stepTick();
+        ASSERT_TRUE(session.handleMessage("OP_Buy,0.90,0,0").accepted);
+        while (session.engine().history().empty() && !session.finished())
+            session.stepTick();
+        ASSERT_TRUE(session.handleMessage("OP_Sell,0.01,0,0").accepted);
+        while (!session.finished())
+            session.stepTick();
+    }
+};
+
+TEST(ReplayLog, StopOutsAndTheEndOfTheTestReplayAlike)
+{
+    const auto bars = dayOfBars();
+    ReplaySession live(bars, SymbolSpec {}, MarginScript::account());
+    MarginScript::run(live);
+    ASSERT_EQ(live.engine().history().size(), 2u);
+    EXPECT_EQ(live.engine().history()[0].reason, "stop out");
+    EXPECT_EQ(live.engine().history()[1].reason, "end of test");
+
+    ReplaySession again(bars, SymbolSpec {}, MarginScript::account());
+    again.replay(live.log(), live.totalTicks(), true);
+    EXPECT_TRUE(again.engine().ended());
+    expectSame(State(again), State(live));
+    for (std::size_t i = 0; i < live.engine().history().size(); ++i)
+        EXPECT_EQ(again.engine().history()[i].reason, live.engine().history()[i].reason);
+    EXPECT_EQ(again.engine().report().lowestBalance, live.engine().report().lowestBalance);
+    // The replay's stop-out is history; only the end of the data is still news.
+    const std::vector<Notice> notices = again.engine().takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, Notice::EndOfData);
+}
+
+TEST(ReplayLog, RewindFromTheEndTakesTheEndBackUntilItIsReachedAgain)
+{
+    ReplaySession session(dayOfBars(), SymbolSpec {}, MarginScript::account());
+    std::vector<std::string> printed;
+    LinkLoop loop(session, false, [&](const std::string &line) { printed.push_back(line); });
+    MarginScript::run(session);
+    loop.runOnce();
+    const auto ends = [&] {
+        return std::count_if(
+            printed.begin(), printed.end(), [](const std::string &line) { return line.rfind("End of data.", 0) == 0; });
+    };
+    ASSERT_EQ(ends(), 1);
+    EXPECT_TRUE(loop.paused()) << "the end of the data pauses";
+    EXPECT_FALSE(session.handleMessage("OP_Buy,0.10,0,0").accepted) << "the market is closed";
+
+    // Back to a bar after the stop-out, which the sell was opened with.
+    const std::size_t bar = *session.barAtTime(session.engine().history()[0].closeTime) + 1;
+    ASSERT_EQ(loop.rewindToBar(bar).error, "");
+    EXPECT_FALSE(session.engine().ended());
+    EXPECT_EQ(session.engine().history().size(), 1u) << "the stop-out before the bar is replayed, the end is not";
+    EXPECT_EQ(session.engine().openOrders().size(), 1u);
+    EXPECT_TRUE(session.handleMessage("OP_Buy,0.01,0,0").accepted);
+
+    while (!session.finished())
+        session.stepTick();
+    loop.runOnce();
+    EXPECT_EQ(ends(), 2) << "the end is reported again when reached again";
+    ASSERT_EQ(session.engine().history().size(), 3u);
+    EXPECT_EQ(session.engine().history().back().reason, "end of test");
 }
 
 } // namespace

@@ -56,9 +56,10 @@ TEST(ReportCsv, TradesAndReportHaveAHeaderAndOneLineEach)
     trade.closePrice = 1.09500;
     trade.closeTime = 1705309200;
     trade.profit = 125;
+    trade.reason = "take profit";
     EXPECT_EQ(ReportCsv::trades({ trade }, 5),
-        "ticket,type,lots,open time,open price,close time,close price,tp,sl,profit\n"
-        "7,Sell,0.25,2024.01.15 08:00:00,1.10000,2024.01.15 09:00:00,1.09500,1.09500,1.10500,125.00\n");
+        "ticket,type,lots,open time,open price,close time,close price,tp,sl,profit,closed by\n"
+        "7,Sell,0.25,2024.01.15 08:00:00,1.10000,2024.01.15 09:00:00,1.09500,1.09500,1.10500,125.00,take profit\n");
 
     const std::string report = ReportCsv::report(statisticsOf({ 125, -25 }));
     EXPECT_EQ(report.rfind("figure,value\ntrades,2\nnet profit,100.00\n", 0), 0u) << report;

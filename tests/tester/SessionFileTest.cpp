@@ -76,6 +76,11 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         changed[key] = value;
         return QJsonDocument(changed).toJson();
     };
+    const auto withOption = [&](const char *key, const QJsonValue &value) {
+        QJsonObject options = good["options"].toObject();
+        options[key] = value;
+        return options;
+    };
     const QJsonArray logged = good["commands"].toArray();
     const QJsonArray unordered { logged[2], logged[0] };
     const struct
@@ -96,6 +101,7 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         { with("options", QJsonObject {}), "\"symbol\"" },
         { with("data", QJsonObject { { "file", "x.csv" }, { "sha256", "12" } }), "not a SHA-256" },
         { with("drawings", 5), "\"drawings\" is not a list" },
+        { with("options", withOption("stopOut", 120)), "stop-out level lies above the margin call" },
     };
     for (const auto &c : cases) {
         const SessionFile::ReadResult read = SessionFile::fromJson(c.json);
@@ -110,6 +116,37 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         std::string::npos);
     EXPECT_NE(
         SessionFile::checkAgainstData(read.session, read.session.checksum, 10).find("past the end"), std::string::npos);
+}
+
+TEST(SessionFile, TheMarginLevelsAndTheDataDerivedSymbolComeBack)
+{
+    TesterOptions options;
+    options.account.marginCallLevel = 80;
+    options.account.stopOutLevel = 30;
+    options.symbol.name = "USDJPY"; // as read from a data file's name
+    options.symbol.digits = 3; // as read from its prices
+    const SessionFile::Session saved = SessionFile::describe(options, std::string(64, 'a'));
+    QJsonObject json = QJsonDocument::fromJson(SessionFile::toJson(saved)).object();
+    json["tick"] = 1;
+    const SessionFile::ReadResult read = SessionFile::fromJson(QJsonDocument(json).toJson());
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.session.account.marginCallLevel, 80);
+    EXPECT_EQ(read.session.account.stopOutLevel, 30);
+    // Resumed, the saved symbol and digits hold over what the data would suggest.
+    const TesterOptions resumed = SessionFile::optionsOf(read.session, TesterOptions {});
+    EXPECT_EQ(resumed.symbol.digits, 3);
+    EXPECT_TRUE(resumed.digitsGiven);
+    EXPECT_TRUE(resumed.symbolGiven);
+
+    // A file from before the margin levels were saved ran with the defaults.
+    QJsonObject older = json["options"].toObject();
+    older.remove("marginCall");
+    older.remove("stopOut");
+    json["options"] = older;
+    const SessionFile::ReadResult old = SessionFile::fromJson(QJsonDocument(json).toJson());
+    ASSERT_EQ(old.error, "");
+    EXPECT_EQ(old.session.account.marginCallLevel, AccountSettings {}.marginCallLevel);
+    EXPECT_EQ(old.session.account.stopOutLevel, AccountSettings {}.stopOutLevel);
 }
 
 TEST(SessionFile, WritingReplacesTheFileWholeOrNotAtAll)

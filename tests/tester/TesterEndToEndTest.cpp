@@ -8,15 +8,20 @@
 #include "support/TestApp.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iostream>
 
 using namespace TestApp;
 
@@ -67,10 +72,72 @@ protected:
             timeoutMs);
     }
 
+    // Starts the tester on fresh IDs and links the panel to it; the replay runs.
+    void startLinked(const QStringList &extra = {})
+    {
+        const int panelId = uniqueEndpointId(0);
+        const int testerId = uniqueEndpointId(1);
+        connectionUi().panelServerIdEdit->setText(QString::number(panelId));
+        connectionUi().mt4ServerIdEdit->setText(QString::number(testerId));
+        connectionUi().hookTimeIdEdit->setText(QString::number(uniqueEndpointId(2)));
+        tester.setProgram(KORVEL_TESTER);
+        tester.setArguments(
+            QStringList { "--headless", "--id", QString::number(testerId), "--panel-id", QString::number(panelId) }
+            + extra);
+        tester.setProcessChannelMode(QProcess::SeparateChannels);
+        tester.start();
+        ASSERT_TRUE(tester.waitForStarted(5000));
+        ASSERT_TRUE(testerSaid("waiting for the panel", 5000)) << journal.toStdString();
+        panel().show(); // the first show starts the link
+        ASSERT_TRUE(testerSaid("Replay started", 10000)) << journal.toStdString();
+        ASSERT_TRUE(waitFor([] { return session().currentPrice() > 0; }, 10000))
+            << "no trade information reached the panel";
+    }
+
     QProcess tester;
     QString journal;
     QStringList dialogs;
 };
+
+// A ticked line's price reaches the panel's field with the tester's answer to the line
+// command itself: with the panel's fetches stopped, nothing else could bring it.
+TEST_F(TesterEndToEnd, TickedLinePriceReachesThePanelWithoutAFetch)
+{
+    startLinked();
+    tester.write("pause\n");
+    ASSERT_TRUE(testerSaid("paused", 5000));
+    link().fetchTimer()->stop();
+    struct FetchAgain
+    {
+        ~FetchAgain() { link().fetchTimer()->start(); }
+    } fetchAgain; // also when an assertion ends the test early
+    QCheckBox *box = panelUi().stopLossFollowsLine;
+    QDoubleSpinBox *field = panelUi().stopLossSpin;
+    qint64 worstMs = 0;
+    for (int round = 0; round < 10; ++round) {
+        box->setChecked(false);
+        field->setValue(0);
+        QElapsedTimer clock;
+        clock.start();
+        box->setChecked(true); // sends "SetSL_Line,Show"
+        while (field->value() == 0 && clock.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            // The tester's start message, read by the panel after the first trade
+            // information, unticks the boxes: tick again and time afresh.
+            if (!box->isChecked()) {
+                box->setChecked(true);
+                clock.restart();
+            }
+        }
+        testerSaid(QStringLiteral("\n"), 0);
+        ASSERT_GT(field->value(), 0) << "round " << round << ": the line's price did not reach the field (box "
+                                     << (box->isChecked() ? "ticked" : "not ticked") << ")\n"
+                                     << journal.toStdString();
+        worstMs = std::max(worstMs, clock.elapsed());
+    }
+    // The panel reads its slots on its 100 ms hook tick, so that is the expected bound.
+    std::cout << "worst delay from a line command to the panel's field: " << worstMs << " ms" << std::endl;
+}
 
 TEST_F(TesterEndToEnd, BuyAppearsInOpenedOrdersAndClosesIntoHistory)
 {

@@ -93,7 +93,7 @@ TEST(TesterOptions, AccountCurrencyDecidesHowProfitsAreConverted)
 
 TEST(TesterOptions, SpeedMapsToAPauseBetweenTicks)
 {
-    EXPECT_EQ(pauseForSpeed(0).count(), 0);
+    EXPECT_EQ(pauseForSpeed(0).count(), 1000); // the fastest still shows every bar
     EXPECT_EQ(pauseForSpeed(5).count(), 31250);
     EXPECT_EQ(pauseForSpeed(10).count(), 62500);
     EXPECT_EQ(pauseForSpeed(25).count(), 500000);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // korvel-link: send, listen and ping on the Korvel link from the command line.
-#include "korvel_link.h"
-#include "korvel_link_ext.h"
+#include "korvel_link_api.h"
 
 #include <charconv>
 #include <csignal>
@@ -21,7 +20,9 @@ trade panel and the terminal agent.
 
 Commands:
   send ID SLOT TEXT   Send TEXT to slot SLOT of endpoint ID.
-                      Exits 0 when the endpoint runs and took the message, 1 otherwise.
+                      Exits 0 when the endpoint took the message, 1 when it is not
+                      running, refused the message (its slot is full or not read
+                      there) or did not take it within a second.
   listen ID           Run an endpoint under ID and print what arrives, until stopped
                       (Ctrl+C). First prints "listening ID" once messages are accepted,
                       then one line per message: SLOT, a tab, TEXT, where a backslash
@@ -30,8 +31,8 @@ Commands:
   --help, -h          Show this help.
   --version           Show the version.
 
-Exit status: 0 on success, 1 when the endpoint is not running or nothing was sent,
-2 when the command line is wrong.
+Exit status: 0 on success, 1 when the endpoint is not running or the message was not
+taken, 2 when the command line is wrong. Diagnostics of the link go to standard error.
 
 IDs and slots are whole numbers. The panel listens as 200 by default and sends to the
 terminal agent at 100; commands travel on slot 0, fetch requests on slot 1.
@@ -79,63 +80,62 @@ std::string escapeLine(std::string_view text)
     return out;
 }
 
+void logToStandardError(void *, const char *line)
+{
+    std::cerr << line << std::endl;
+}
+
 int sendCommand(std::int32_t id, std::int32_t slot, const char *text)
 {
-    CreateClient(id);
-    const bool sent = CheckTargetServerRunning() && KorvelLinkClientSend(slot, text, std::uint32_t(std::strlen(text)));
-    DestroyClient();
-    if (!sent) {
+    korvel_link_client *client = nullptr;
+    korvel_link_client_open(0, logToStandardError, nullptr, &client);
+    const std::int32_t result = korvel_link_client_send(client, id, slot, text, std::uint32_t(std::strlen(text)));
+    korvel_link_client_close(client);
+    if (result == KORVEL_LINK_E_NOT_RUNNING)
         std::cerr << "korvel-link: endpoint " << id << " is not running; nothing sent\n";
-        return 1;
-    }
-    return 0;
+    else if (result != KORVEL_LINK_OK)
+        std::cerr << "korvel-link: endpoint " << id << ": " << korvel_link_error_text(result) << "\n";
+    return result == KORVEL_LINK_OK ? 0 : 1;
 }
 
 int pingCommand(std::int32_t id)
 {
-    CreateClient(id);
-    const bool running = CheckTargetServerRunning_ID(id) != 0;
-    DestroyClient();
+    korvel_link_client *client = nullptr;
+    korvel_link_client_open(0, logToStandardError, nullptr, &client);
+    const bool running = korvel_link_client_running(client, id) == 1;
+    korvel_link_client_close(client);
     if (!running)
         std::cerr << "korvel-link: endpoint " << id << " is not running\n";
     return running ? 0 : 1;
 }
 
-void printOldestMessage(std::int32_t slot)
-{
-    const std::int32_t size = GetServerParamSizeString(slot);
-    if (size <= 0)
-        return;
-    std::vector<char> buffer(std::size_t(size) + 256, '\0');
-    GetServerParamString(slot, buffer.data());
-    ResetServerParamString(slot);
-    std::cout << slot << '\t' << escapeLine(buffer.data()) << std::endl;
-}
-
 int listenCommand(std::int32_t id)
 {
-    struct sigaction action
-    {
-    };
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
 
-    ServerCreate(id);
-    SetServerActive(1);
-    if (!KorvelLinkServerListening()) {
-        ServerDestroy();
-        std::cerr << "korvel-link: cannot listen as endpoint " << id << "\n";
+    korvel_link_server *server = nullptr;
+    const std::int32_t opened = korvel_link_server_open(id, 0, logToStandardError, nullptr, &server);
+    if (opened != KORVEL_LINK_OK) {
+        std::cerr << "korvel-link: cannot listen as endpoint " << id << ": " << korvel_link_error_text(opened) << "\n";
         return 1;
     }
     std::cout << "listening " << id << std::endl;
+    std::vector<char> buffer(4096);
     while (!g_stop) {
         std::int32_t slot = 0;
-        if (KorvelLinkWaitMessage(100, &slot))
-            printOldestMessage(slot);
+        if (korvel_link_server_wait(server, 100, &slot) != 1)
+            continue;
+        std::uint32_t length = 0;
+        std::int32_t taken = korvel_link_server_take(server, slot, buffer.data(), std::uint32_t(buffer.size()), &length);
+        if (taken == KORVEL_LINK_E_TOO_SMALL) {
+            buffer.resize(std::size_t(length) + 1);
+            taken = korvel_link_server_take(server, slot, buffer.data(), std::uint32_t(buffer.size()), &length);
+        }
+        if (taken == KORVEL_LINK_OK)
+            std::cout << slot << '\t' << escapeLine(std::string_view(buffer.data(), length)) << std::endl;
     }
-    ServerDestroy();
+    korvel_link_server_close(server);
     return 0;
 }
 
@@ -152,7 +152,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (command == "--version") {
-        std::cout << "korvel-link " KORVEL_VERSION "\n";
+        std::cout << "korvel-link " KORVEL_VERSION "\n" KORVEL_LICENSE_NOTICE;
         return 0;
     }
 

@@ -2,6 +2,7 @@
 #include "core/orders/OrderListSync.h"
 #include "core/orders/OrderTableModel.h"
 
+#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,12 +12,16 @@ OrderRow row(const QString &caption, const QStringList &subItems)
     return { caption, subItems };
 }
 
-// An order table with a count of every notification its views would get.
+// An order table with a count of every notification its views would get, checked by Qt's
+// model tester after every change (a broken notification aborts the test).
 class OrderListSyncTest : public ::testing::Test
 {
 protected:
     OrderListSyncTest()
     {
+        using Mode = QAbstractItemModelTester::FailureReportingMode;
+        for (OrderTableModel *model : { &opened, &history })
+            new QAbstractItemModelTester(model, Mode::Fatal, model);
         for (OrderTableModel *model : { &opened, &history }) {
             QObject::connect(model, &QAbstractItemModel::dataChanged, [this] { ++notifications; });
             QObject::connect(model, &QAbstractItemModel::rowsInserted, [this] { ++notifications; });

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-using Commands::PendingKind;
-using Commands::Side;
+using protocol::PendingKind;
+using protocol::Side;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Commands::Line;
+using protocol::Line;
 
 TEST(TradeSessionTest, EachSetterSignalsOnlyARealChange)
 {
@@ -79,13 +79,22 @@ TEST(TradeSessionTest, RatioFollowsTheLevelsNotTheMode)
     EXPECT_EQ(session.ratioCaption(), QStringLiteral("[BUY] 3.00:1"));
 }
 
-TEST(TradeSessionTest, StartsWithPlaceholderRowsAndTotals)
+// The session holds values only: what the windows show before the first messages (the
+// placeholder rows, the design's totals, "Bid" and "Ask") is theirs.
+TEST(TradeSessionTest, StartsWithNothingReceived)
 {
     TradeSession session;
-    EXPECT_EQ(session.openedOrders()->count(), 4);
-    EXPECT_EQ(session.historyOrders()->count(), 4);
-    EXPECT_EQ(session.openedTotalsCount(), QStringLiteral("10"));
-    EXPECT_EQ(session.bidText(), QStringLiteral("Bid"));
+    EXPECT_EQ(session.openedOrders()->count(), 0);
+    EXPECT_EQ(session.historyOrders()->count(), 0);
+    EXPECT_EQ(session.openedTotalsCount(), QString());
+    EXPECT_EQ(session.bidText(), QString());
+    EXPECT_TRUE(session.accountValues().isEmpty());
+    EXPECT_EQ(session.openedOrders()->columnCount(), TradeSession::OpenedSubItems + 1);
+    EXPECT_EQ(session.historyOrders()->columnCount(), TradeSession::HistorySubItems + 1);
+    EXPECT_EQ(session.panelServerId(), 200);
+    EXPECT_EQ(session.mt4ServerId(), 100);
+    EXPECT_EQ(session.hookTimeId(), 300);
+    EXPECT_EQ(session.fetchInterval(), 200);
     EXPECT_FALSE(session.linkUp());
 }
 

@@ -4,6 +4,7 @@
 #include "core/orders/OrderTableModel.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkController.h"
+#include "core/terminal/TradeCommands.h"
 #include "support/LinkPeer.h"
 
 #include "korvel_link.h"
@@ -39,9 +40,9 @@ class LinkControllerOverTheLink : public ::testing::Test
 protected:
     void SetUp() override
     {
-        link.setPanelServerId(uniqueEndpointId(0));
-        link.setMt4ServerId(uniqueEndpointId(1));
-        link.setHookTimeId(uniqueEndpointId(2));
+        session.setPanelServerId(uniqueEndpointId(0));
+        session.setMt4ServerId(uniqueEndpointId(1));
+        session.setHookTimeId(uniqueEndpointId(2));
         session.setFirstShowDone(true);
     }
     void TearDown() override { link.closeEndpoints(); }
@@ -58,6 +59,7 @@ protected:
 
     TradeSession session;
     LinkController link { session };
+    TradeCommands commands { session, link }; // the terminal agent's start resets the panel there
 };
 
 // A burst of snapshots costs one tick: the newest trade information and order list apply at

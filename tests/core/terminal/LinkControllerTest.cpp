@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: MIT
 // Applying the terminal agent's messages to the session and its tables, without a link peer.
 #include "core/terminal/LinkController.h"
+#include "core/orders/OrderListSync.h"
 #include "core/orders/OrderTableModel.h"
+#include "core/protocol/TerminalMessages.h"
 #include "core/session/TradeSession.h"
+#include "core/terminal/TradeCommands.h"
 
+#include <QSignalSpy>
+
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sstream>
 
 namespace {
 
-using Commands::Line;
+using protocol::Line;
 
 // A well-formed trade information message with the given fields replaced.
 QString tradeInfo(std::initializer_list<std::pair<int, const char *>> replaced = {})
@@ -144,15 +150,54 @@ TEST_F(LinkControllerTest, OrderListFillsTheTablesAndTheirTotals)
     EXPECT_EQ(session.historyTotalsCount(), QStringLiteral("0"));
 }
 
+// An unchanged history is skipped; whatever changed the table since brings it in line again,
+// exactly as a full apply does.
+TEST_F(LinkControllerTest, AnUnchangedHistoryIsAppliedAgainOnceTheTableChanged)
+{
+    const QString list = QStringLiteral("1001,Buy,1.1,0,0,2024.01.15 00:03:15,0.10,5.00,x,x,7.25\n---\n"
+                                        "2001,Sell,1.2,0,0,1.1,2024.01.14 10:00:00,2024.01.14 11:00:00,0.10,3.00\n"
+                                        "2002,Buy,1.2,0,0,1.3,2024.01.14 10:00:00,2024.01.14 12:00:00,0.10,9.00");
+    const QStringList historyLines = TerminalMessages::orderSection(list, 2).lines;
+    OrderTableModel &history = *session.historyOrders();
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        { "emptied", [&] { history.clear(); } },
+        { "a row removed", [&] { history.removeRow(0); } },
+        { "a row added",
+            [&] {
+                history.appendRow(OrderRow { QStringLiteral("9999"), { QStringLiteral("Buy") } });
+            } },
+        { "nothing", [] {} },
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        history.clear();
+        link.applyOrderList(list);
+        change();
+        OrderTableModel expected(TradeSession::HistorySubItems);
+        expected.appendRows(history.rows());
+        OrderListSync::applyHistoryLines(expected, historyLines);
+        link.applyTradeInfo(tradeInfo({ { 7, "12.00" } }));
+        link.applyOrderList(list);
+        EXPECT_EQ(history.rows(), expected.rows());
+        EXPECT_EQ(history.count(), 2);
+        EXPECT_EQ(session.historyTotalsCount(), QStringLiteral("2"));
+        EXPECT_EQ(session.historyTotalsProfit(), QStringLiteral("12.00"));
+    }
+}
+
 TEST_F(LinkControllerTest, OnInitStatusResetsLevelsLinesAndSpeed)
 {
+    TradeCommands commands(session, link); // the reset unticks boxes, which sends their Hide
+    QSignalSpy started(&link, &LinkController::terminalStarted);
     session.setFollowsLine(Line::PD, true);
     session.setLevel(Line::TP, 1.2);
     session.setSpeedPosition(2);
     session.setOrderListPage(1);
     link.applyTerminalStatus(QStringLiteral("MT4_Status,OnDeinit"));
     EXPECT_EQ(session.speedPosition(), 2);
+    EXPECT_EQ(started.count(), 0);
     link.applyTerminalStatus(QStringLiteral("MT4_Status,OnInit"));
+    EXPECT_EQ(started.count(), 1);
     EXPECT_FALSE(session.followsLine(Line::PD));
     EXPECT_EQ(session.level(Line::TP), 0);
     EXPECT_EQ(session.speedPosition(), 5);
@@ -174,8 +219,9 @@ TEST_F(LinkControllerTest, PendingButtonsFollowThePriceAndLevels)
 TEST_F(LinkControllerTest, LinkDownEmptiesTablesAndTotals)
 {
     session.setFirstShowDone(true);
-    link.setMt4ServerId(2147483000); // nobody listens there
-    link.setHookTimeId(2147483001);
+    session.setMt4ServerId(2147483000); // nobody listens there
+    session.setHookTimeId(2147483001);
+    link.applyTradeInfo(tradeInfo());
     link.applyOrderList(QStringLiteral("1,Buy,1.1,0,0,t,0.10,5.00,x,x,7.25\n---\n2,Sell"));
     ASSERT_EQ(session.openedTotalsCount(), QStringLiteral("1"));
     link.onStatusTick();
@@ -184,7 +230,8 @@ TEST_F(LinkControllerTest, LinkDownEmptiesTablesAndTotals)
     EXPECT_EQ(session.openedTotalsCount(), QStringLiteral("0"));
     EXPECT_EQ(session.openedTotalsProfit(), QStringLiteral("0"));
     EXPECT_EQ(session.historyTotalsCount(), QStringLiteral("0"));
-    EXPECT_EQ(session.bidText(), QStringLiteral("Bid"));
+    EXPECT_EQ(session.bidText(), QString()); // no quote while the link is down
+    EXPECT_EQ(session.askText(), QString());
 }
 
 TEST(LinkControllerIds, EndpointIdsArePositiveWholeNumbers)

@@ -21,9 +21,9 @@
 // column.
 #include "core/orders/OrderSort.h"
 #include "core/orders/OrderTableModel.h"
-#include "core/protocol/Commands.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkController.h"
+#include "protocol/Commands.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -241,7 +241,7 @@ std::optional<QString> applyTradeInfo(LinkController &controller, const TradeSes
 
     check(std::isfinite(session.currentPrice()), "the current price is not finite");
     check(session.priceDigits() >= 0 && session.priceDigits() <= 10, "the price digits are out of range");
-    for (const Commands::Line line : { Commands::Line::TP, Commands::Line::SL, Commands::Line::PD }) {
+    for (const protocol::Line line : { protocol::Line::TP, protocol::Line::SL, protocol::Line::PD }) {
         const double level = session.level(line);
         check(std::isfinite(level) && level >= 0, "a line price set a level no price field can hold");
     }
@@ -272,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // this process's own, where nothing listens.
     controller.setHookTimeId(1000000 + int(getpid() % 1000000));
     controller.setMt4ServerId(2000000 + int(getpid() % 1000000));
-    for (const Commands::Line line : { Commands::Line::TP, Commands::Line::SL, Commands::Line::PD })
+    for (const protocol::Line line : { protocol::Line::TP, protocol::Line::SL, protocol::Line::PD })
         session.setFollowsLine(line, true);
     QString realizedProfit = session.realizedProfitText();
     OrderTableModel &opened = *session.openedOrders();

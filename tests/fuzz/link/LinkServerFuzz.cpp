@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The whole server of the library, fed through a real socket and read through the C
 // functions, against a model of the slot queues (order, the cut at the first NUL, empty
-// texts, 1,024 messages per slot, the byte bound with refusals).
+// texts, each slot's share and the byte bound with refusals).
 //
 // An input is a script, one step per line (fields split by single spaces; a text is the
 // rest of its line and may hold any byte but a line feed):
@@ -59,11 +59,6 @@ void check(bool condition, const std::string &what)
         fail(what);
 }
 
-std::size_t cost(std::size_t textSize)
-{
-    return textSize + SlotStore::kMessageOverhead;
-}
-
 // What the server should hold, by the documented rules.
 class Model
 {
@@ -75,9 +70,11 @@ public:
         if (text.empty())
             return 0;
         const auto found = m_slots.find(slot);
-        const bool full = found != m_slots.end() && found->second.size() >= SlotStore::kMaxMessagesPerSlot;
-        const std::size_t freed = full ? cost(found->second.front().size()) : 0;
-        const std::size_t after = m_bytes - freed + cost(text.size());
+        const std::size_t price = SlotStore::cost(text.size());
+        const std::size_t slotBytes = found == m_slots.end() ? 0 : found->second.bytes;
+        if (slotBytes + price > SlotStore::kMaxSlotBytes)
+            return 0;
+        const std::size_t after = m_bytes + price + (found == m_slots.end() ? SlotStore::kSlotOverhead : 0);
         return after > SlotStore::kMaxStoredBytes ? 0 : after;
     }
 
@@ -87,26 +84,29 @@ public:
         const std::size_t after = bytesAfter(slot, text);
         if (after == 0)
             return;
-        auto &queue = m_slots[slot];
-        if (queue.size() >= SlotStore::kMaxMessagesPerSlot)
-            queue.pop_front();
-        queue.emplace_back(text);
+        Slot &s = m_slots[slot];
+        s.texts.emplace_back(text);
+        s.bytes += SlotStore::cost(text.size());
         m_bytes = after;
     }
 
     const std::string *head(std::int32_t slot) const
     {
         const auto found = m_slots.find(slot);
-        return found == m_slots.end() || found->second.empty() ? nullptr : &found->second.front();
+        return found == m_slots.end() || found->second.texts.empty() ? nullptr : &found->second.texts.front();
     }
 
     void pop(std::int32_t slot)
     {
         auto found = m_slots.find(slot);
-        m_bytes -= cost(found->second.front().size());
-        found->second.pop_front();
-        if (found->second.empty())
+        const std::size_t price = SlotStore::cost(found->second.texts.front().size());
+        m_bytes -= price;
+        found->second.bytes -= price;
+        found->second.texts.pop_front();
+        if (found->second.texts.empty()) {
+            m_bytes -= SlotStore::kSlotOverhead;
             m_slots.erase(found);
+        }
     }
 
     std::vector<std::int32_t> slots() const
@@ -120,12 +120,17 @@ public:
     std::size_t bytes() const { return m_bytes; }
 
 private:
-    std::map<std::int32_t, std::deque<std::string>> m_slots;
+    struct Slot
+    {
+        std::deque<std::string> texts;
+        std::size_t bytes = 0;
+    };
+    std::map<std::int32_t, Slot> m_slots;
     std::size_t m_bytes = 0;
 };
 
 // Room always kept free for a marker frame, so every sync can complete.
-constexpr std::size_t kMarkerReserve = 64 + SlotStore::kMessageOverhead;
+constexpr std::size_t kMarkerReserve = SlotStore::cost(64) + SlotStore::kSlotOverhead;
 
 std::string frame(std::int32_t slot, std::uint32_t length, std::string_view text)
 {
@@ -227,12 +232,12 @@ private:
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const std::string name = "korvel-link/" + std::to_string(getuid()) + "/" + std::to_string(m_id);
+        const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/korvel-link/" + std::to_string(m_id)
+            + ".sock";
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path + 1, name.data(), name.size());
-        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-        check(::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), length) == 0, "cannot connect");
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        check(::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0, "cannot connect");
     }
 
     void write(std::string_view bytes)
@@ -346,6 +351,10 @@ void runStep(Session &session, std::string_view line, int &bigFrames)
 std::int32_t serverId()
 {
     static const std::int32_t id = [] {
+        // Endpoint files of this run in a runtime folder of its own.
+        static char runtime[] = "/tmp/korvel-link-fuzz-XXXXXX";
+        if (mkdtemp(runtime))
+            setenv("XDG_RUNTIME_DIR", runtime, 1);
         const std::int32_t chosen = 1700000000 + std::int32_t(getpid() % 100000);
         ServerCreate(chosen);
         SetServerActive(1);

@@ -81,6 +81,8 @@ TEST(AboutWindow, TitleLineCarriesNameAndVersion)
     EXPECT_EQ(about.size(), QSize(546, 497));
     EXPECT_EQ(about.minimumSize(), about.maximumSize());
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(about.controls().licenseLabel->text(),
+        QStringLiteral("Free software under the MIT licence. Uses Qt %1 under the GNU LGPL v3.").arg(qVersion()));
 
     struct Case
     {

@@ -83,6 +83,19 @@ done
 tp=$(sed -E 's/.*TP ([0-9]+),([0-9]+).*/\1 \2/' <<<"$line")
 read -r line_x line_y <<<"$tp"
 
+# The TP field shows the line's price once the panel has applied a trade information
+# message sent after the tick (it asks for one every two fetch ticks). The replay is
+# paused and the line at rest, so the field changes no more once it shows that price.
+field_digest() { python3 "$here/panel_controls.py" "$panel" field "$tp_box_x" "$tp_box_y"; }
+before= same=0
+for _ in $(seq 1 150); do
+    now=$(field_digest) || fail "the panel's TP field could not be read"
+    if [[ $now == "$before" ]]; then ((++same)); else same=0; before=$now; fi
+    ((same >= 15)) && break
+    sleep 0.1
+done
+((same >= 15)) || fail "the panel's TP field did not come to rest"
+
 # Drag it up with real button events, in steps as a hand would.
 xdotool mousemove "$line_x" "$line_y"
 sleep 0.2
@@ -96,19 +109,16 @@ moved=$(wait_for_tester 'TP line moved to [0-9.]+' 10) || fail "the drag did not
 price=$(sed -E 's/.*TP line moved to ([0-9.]+).*/\1/' <<<"$moved")
 echo "TP line dragged to $price"
 
-# The panel reads the line price with its next trade information (two fetch ticks apart);
-# the BUY it sends then carries it. A BUY sent before the field caught up would carry the
-# line's first price, so retry until one carries the dragged price or time runs out.
-for attempt in 1 2 3 4 5 6 7 8 9 10; do
-    sleep 0.5
-    xdotool mousemove "$buy_x" "$buy_y" click 1
-    if order=$(wait_for_tester "^.*order #$attempt Buy .* tp " 5); then
-        if grep -q " tp $price " <<<"$order"; then
-            echo "BUY sent: $order"
-            exit 0
-        fi
-    else
-        fail "BUY did not reach the tester"
-    fi
+# The panel reads the line's new price with its next trade information, up to two fetch
+# ticks after the drag; a BUY clicked before then carries the old price. So BUY is clicked
+# once the TP field shows a new price, and only once.
+changed=
+for _ in $(seq 1 100); do
+    if [[ $(field_digest) != "$before" ]]; then changed=1; break; fi
+    sleep 0.1
 done
-fail "no BUY carried the dragged TP price $price"
+[[ -n $changed ]] || fail "the panel's TP field did not follow the dragged line"
+xdotool mousemove "$buy_x" "$buy_y" click 1
+order=$(wait_for_tester '^.*order #[0-9]+ Buy .* tp ' 10) || fail "BUY did not reach the tester"
+echo "BUY sent: $order"
+grep -q " tp $price " <<<"$order" || fail "the BUY carried another TP than the dragged price $price"

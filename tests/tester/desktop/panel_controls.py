@@ -4,11 +4,16 @@
 desktop test clicks where they are drawn rather than where a layout once put them.
 
     panel_controls.py WINDOW_ID
+    panel_controls.py WINDOW_ID field TP_BOX_X TP_BOX_Y
 
 Prints "buy X Y" and "tp X Y" in screen coordinates: the centre of the green order button
 (the widest band of green rows in the left half) and of the first white check box below
 it in the left margin (the TP box heads the price rows).
+
+With "field", prints a digest of the pixels of the TP price field, the part of the TP row
+right of its caption: it changes exactly when the field shows another price.
 """
+import hashlib
 import subprocess
 import sys
 
@@ -29,8 +34,24 @@ def window_origin(window):
     return int(values["X"]), int(values["Y"])
 
 
+def field_digest(window, box_x, box_y):
+    width, height, pixels = window_picture(window)
+    ox, oy = window_origin(window)
+    # The field starts 95 pixels right of the box's centre and ends 8 pixels before the
+    # window's right edge; the row is 26 pixels high around the box's centre.
+    left, right = box_x - ox + 95, width - 8
+    top, bottom = max(0, box_y - oy - 11), min(height, box_y - oy + 12)
+    digest = hashlib.sha1()
+    for y in range(top, bottom):
+        digest.update(pixels[(y * width + left) * 3:(y * width + right) * 3])
+    print(digest.hexdigest())
+
+
 def main():
     window = sys.argv[1]
+    if len(sys.argv) == 5 and sys.argv[2] == "field":
+        field_digest(window, int(sys.argv[3]), int(sys.argv[4]))
+        return
     width, height, pixels = window_picture(window)
 
     def rgb(x, y):

@@ -171,7 +171,7 @@ TEST_F(ConnectionWindowTest, StartAndStopSwitchTheLinkAndTheStateLabels)
     EXPECT_EQ(connectionUi().startButton->text(), "Stop server");
     EXPECT_EQ(connectionUi().panelServerState->text(), "Active");
     EXPECT_TRUE(connectionUi().panelServerState->font().bold());
-    EXPECT_EQ(connectionUi().panelServerState->palette().color(QPalette::WindowText), Colors::fromBgr(0x00FF00));
+    EXPECT_EQ(connectionUi().panelServerState->palette().color(QPalette::WindowText), Colors::fixedColor(0x00FF00));
     EXPECT_TRUE(link().hookTimer()->isActive());
     EXPECT_TRUE(link().fetchTimer()->isActive());
     EXPECT_FALSE(connectionUi().panelServerIdEdit->isEnabled());
@@ -211,8 +211,8 @@ TEST_F(ConnectionWindowTest, StatusTickWaitsForTheFirstShow)
 TEST_F(ConnectionWindowTest, StatusTickRestylesForTheMt4ServerState)
 {
     EXPECT_TRUE(waitFor([] { return panelUi().buyStopButton->toolTip() == QLatin1String("MT4Server: Inactive"); }));
-    EXPECT_EQ(panelUi().buyButton->color(), Colors::fromBgr(Colors::clMoneyGreen));
-    EXPECT_EQ(panelUi().sellButton->fontColor(), Colors::fromBgr(0x000080));
+    EXPECT_EQ(panelUi().buyButton->color(), Colors::fixedColor(Colors::MoneyGreen));
+    EXPECT_EQ(panelUi().sellButton->fontColor(), Colors::fixedColor(0x000080));
     EXPECT_EQ(orderListUi().marketGroup->closeButton()->toolTip(), "MT4Server: Inactive");
     EXPECT_EQ(orderListUi().openedTable->toolTip(), "PanelServer: Active\r\nMT4Server: Inactive");
     EXPECT_FALSE(orderListUi().closeOrderAction->isEnabled());
@@ -223,12 +223,12 @@ TEST_F(ConnectionWindowTest, StatusTickRestylesForTheMt4ServerState)
     panelUi().stopLossSpin->setValue(0);
     panelUi().pendingPriceSpin->setValue(1.105);
     startAgent();
-    ASSERT_TRUE(waitFor([] { return panelUi().buyButton->color() == Colors::fromBgr(0x008000); }));
+    ASSERT_TRUE(waitFor([] { return panelUi().buyButton->color() == Colors::fixedColor(0x008000); }));
     ASSERT_TRUE(waitForTicks(link().hookTimer(), 1));
-    EXPECT_EQ(panelUi().sellButton->color(), Colors::fromBgr(0x0000FF));
-    EXPECT_EQ(panelUi().sellLimitButton->color(), Colors::fromBgr(0xFF00FF));
-    EXPECT_EQ(panelUi().buyStopButton->fontColor(), Colors::fromBgr(Colors::clBlack));
-    EXPECT_EQ(panelUi().buyLimitButton->fontColor(), Colors::design(Colors::clScrollBar));
+    EXPECT_EQ(panelUi().sellButton->color(), Colors::fixedColor(0x0000FF));
+    EXPECT_EQ(panelUi().sellLimitButton->color(), Colors::fixedColor(0xFF00FF));
+    EXPECT_EQ(panelUi().buyStopButton->fontColor(), Colors::fixedColor(Colors::Black));
+    EXPECT_EQ(panelUi().buyLimitButton->fontColor(), Colors::design(Colors::SystemScrollBar));
     EXPECT_EQ(panelUi().buyButton->toolTip(), "Click to send market execution order");
     EXPECT_EQ(panelUi().sellStopButton->toolTip(), "Click to send pending order");
     EXPECT_EQ(orderListUi().marketGroup->closeButton()->toolTip(), "Ctrl+Click to Close All Orders");
@@ -534,7 +534,7 @@ TEST_F(ConnectionWindowTest, LinkDownEmptiesTheTablesAndRestoresBidAsk)
     EXPECT_EQ(panelUi().bidLabel->text(), "Bid");
     EXPECT_EQ(panelUi().askLabel->text(), "Ask");
     EXPECT_FALSE(orderListUi().modifyBothAction->isEnabled());
-    EXPECT_EQ(orderListUi().openedTable->palette().color(QPalette::Text), Colors::design(Colors::clGrayText));
+    EXPECT_EQ(orderListUi().openedTable->palette().color(QPalette::Text), Colors::design(Colors::SystemGrayText));
 }
 
 TEST_F(ConnectionWindowTest, StopEmptiesTheTablesOnTheNextStatusTick)
@@ -624,7 +624,7 @@ TEST_F(ConnectionWindowTest, WindowLooksAndMinimiseToggle)
     EXPECT_TRUE(connection().windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(connection().size(), QSize(387, 180));
     EXPECT_EQ(connection().minimumHeight(), 110);
-    EXPECT_EQ(connection().palette().color(QPalette::Window), Colors::fromBgr(0x2B2B2B));
+    EXPECT_EQ(connection().palette().color(QPalette::Window), Colors::fixedColor(0x2B2B2B));
     EXPECT_EQ(connectionUi().hookTimeIdCaption->text(), "Hook time  ID");
     EXPECT_EQ(connectionUi().fetchIntervalCaption->toolTip(), "MT4 terminal fetching interval");
     EXPECT_EQ(connectionUi().fetchIntervalSpin->singleStep(), 50);

@@ -80,16 +80,16 @@ TEST_F(OrderTables, RowsAlternateColoursAndHistoryCellsAreTinted)
 {
     fillOpened({ opened("001", "Buy", "0", "0.10"), opened("002", "Buy", "0", "0.10") });
     const OrderTableModel *model = session().openedOrders();
-    EXPECT_EQ(CellColors::background(model->index(0, 1)), Colors::design(Colors::cl3DLight));
-    EXPECT_EQ(CellColors::background(model->index(1, 1)), Colors::design(Colors::clWindow));
+    EXPECT_EQ(CellColors::background(model->index(0, 1)), Colors::design(Colors::SystemLight));
+    EXPECT_EQ(CellColors::background(model->index(1, 1)), Colors::design(Colors::SystemWindow));
 
     session().historyOrders()->appendRows(
         { history("001", "Sell", "1.10000", "0", "1.10000"), history("002", "Buy", "0", "1.20000", "1.19990") });
     const OrderTableModel *hx = session().historyOrders();
     EXPECT_EQ(CellColors::background(hx->index(0, 3)), QColor(192, 220, 192));
-    EXPECT_EQ(CellColors::background(hx->index(0, 4)), Colors::design(Colors::cl3DLight));
+    EXPECT_EQ(CellColors::background(hx->index(0, 4)), Colors::design(Colors::SystemLight));
     EXPECT_EQ(CellColors::background(hx->index(1, 4)), QColor(255, 153, 153));
-    EXPECT_EQ(CellColors::background(hx->index(1, 3)), Colors::design(Colors::clWindow));
+    EXPECT_EQ(CellColors::background(hx->index(1, 3)), Colors::design(Colors::SystemWindow));
 }
 
 TEST_F(OrderTables, HeaderClicksSortWithOneDirectionFlagPerTable)

@@ -43,12 +43,12 @@ TEST_F(PanelTest, TradeInformationNeverRewritesATypedPrice)
         link().applyTradeInfo(tradeInfo("5"));
     }
     EXPECT_EQ(editorOf(field)->text(), QStringLiteral("1.0866"));
-    EXPECT_DOUBLE_EQ(session().level(Commands::Line::TP), 1.0866);
+    EXPECT_DOUBLE_EQ(session().level(protocol::Line::TP), 1.0866);
 
     // A real change of the digits keeps the value.
     link().applyTradeInfo(tradeInfo("4"));
     EXPECT_DOUBLE_EQ(field->value(), 1.0866);
-    EXPECT_DOUBLE_EQ(session().level(Commands::Line::TP), 1.0866);
+    EXPECT_DOUBLE_EQ(session().level(protocol::Line::TP), 1.0866);
     link().applyTradeInfo(tradeInfo("5"));
     EXPECT_DOUBLE_EQ(field->value(), 1.0866);
 }

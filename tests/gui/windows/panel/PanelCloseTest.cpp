@@ -28,8 +28,8 @@ int panelServerId()
     return connectionUi().panelServerIdEdit->text().toInt();
 }
 
-// After a close the window may be shown again; its first show has run already,
-// so the endpoints are brought back here to have something to take down.
+// Each test closes the panel, which takes the link down. The next one brings the endpoints
+// back first (the first show has run already), so its fixture starts with the link up.
 void ensureLinkUp()
 {
     if (!endpointRuns(panelServerId())) {
@@ -37,14 +37,22 @@ void ensureLinkUp()
         SetServerActive(1);
         CreateClient(connectionUi().mt4ServerIdEdit->text().toInt());
     }
-    panel().show();
 }
+
+class PanelCloseTest : public PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        ensureLinkUp();
+        PanelTest::SetUp();
+    }
+};
 
 } // namespace
 
-TEST_F(PanelTest, ExitClosesThePanelAndTakesItsServerDown)
+TEST_F(PanelCloseTest, ExitClosesThePanelAndTakesItsServerDown)
 {
-    ensureLinkUp();
     ASSERT_TRUE(endpointRuns(panelServerId()));
     orderList().show();
     panelUi().exitAction->trigger();
@@ -53,9 +61,8 @@ TEST_F(PanelTest, ExitClosesThePanelAndTakesItsServerDown)
     EXPECT_FALSE(endpointRuns(panelServerId()));
 }
 
-TEST_F(PanelTest, CloseSignClosesThePanelAndTakesItsServerDown)
+TEST_F(PanelCloseTest, CloseSignClosesThePanelAndTakesItsServerDown)
 {
-    ensureLinkUp();
     ASSERT_TRUE(endpointRuns(panelServerId()));
     QTest::mouseClick(panelUi().closeSign, Qt::LeftButton);
     EXPECT_FALSE(panel().isVisible());

@@ -62,13 +62,18 @@ QStringList receivedCommands()
 {
     static int markers = 0;
     const QString marker = QStringLiteral("TestMarker,%1").arg(++markers);
-    // With the link closed nothing can have been sent, the marker neither.
-    if (!link().sendCommand(marker))
+    // An empty answer proves nothing unless the link was up and the marker went through it.
+    if (!link().sendCommand(marker)) {
+        ADD_FAILURE() << "the link is down: the marker command could not be sent";
         return {};
+    }
     const auto frames = g_peer->framesBefore(marker);
-    EXPECT_TRUE(frames) << "the marker command did not arrive";
+    if (!frames) {
+        ADD_FAILURE() << "the marker command did not arrive";
+        return {};
+    }
     QStringList texts;
-    for (const LinkPeer::Frame &frame : frames.value_or(std::vector<LinkPeer::Frame> {})) {
+    for (const LinkPeer::Frame &frame : *frames) {
         if (frame.slot == 0)
             texts << frame.text;
     }

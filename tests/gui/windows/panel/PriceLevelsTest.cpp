@@ -169,13 +169,13 @@ TEST_F(PanelTest, RatioOfTheFieldsHasTheSignOfTheSide)
     panelUi().takeProfitSpin->setValue(1.2);
     panelUi().stopLossSpin->setValue(1.1);
     EXPECT_NEAR(
-        RiskRewardRatio(1.15, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), 1.0, 1e-9);
+        RiskRewardRatio(1.15, session().level(protocol::Line::TP), session().level(protocol::Line::SL)), 1.0, 1e-9);
     EXPECT_EQ(
-        RiskRewardRatio(1.25, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), 99999999);
+        RiskRewardRatio(1.25, session().level(protocol::Line::TP), session().level(protocol::Line::SL)), 99999999);
     panelUi().takeProfitSpin->setValue(1.1);
     panelUi().stopLossSpin->setValue(1.2);
     EXPECT_NEAR(
-        RiskRewardRatio(1.15, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), -1.0, 1e-9);
+        RiskRewardRatio(1.15, session().level(protocol::Line::TP), session().level(protocol::Line::SL)), -1.0, 1e-9);
     EXPECT_EQ(
-        RiskRewardRatio(1.05, session().level(Commands::Line::TP), session().level(Commands::Line::SL)), -99999999);
+        RiskRewardRatio(1.05, session().level(protocol::Line::TP), session().level(protocol::Line::SL)), -99999999);
 }

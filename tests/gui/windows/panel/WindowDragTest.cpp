@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Which presses move the borderless windows: only a left press on a drag surface.
+// Which presses move the borderless windows: only a left drag on a drag surface.
 #include "PanelFixture.h"
 
+#include "gui/widgets/WindowDragHelper.h"
 #include "support/TestApp.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -24,9 +27,17 @@ struct PressCase
     bool moves; // for a left press; right and middle presses never move
 };
 
-// Presses every mouse button on each widget and counts the moves each one starts.
+void sendMouse(QWidget *to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &event);
+}
+
+// Drags with every mouse button on each widget, past the drag distance, and counts the
+// moves each drag starts. A plain click first: it never moves a window.
 template <typename Window> void expectMoves(Window &window, const std::vector<PressCase> &cases)
 {
+    const QPoint travel(WindowDragHelper::startDistance() + 4, 0);
     QObject scope;
     int moves = 0;
     QObject::connect(&window, &Window::windowMoveStarted, &scope, [&moves] { ++moves; });
@@ -35,8 +46,12 @@ template <typename Window> void expectMoves(Window &window, const std::vector<Pr
             SCOPED_TRACE(std::string(c.name) + (button == Qt::LeftButton ? " left" : " other"));
             moves = 0;
             const QPoint at = c.at.isNull() ? c.widget->rect().center() : c.at;
-            QTest::mousePress(c.widget, button, {}, at);
-            QTest::mouseRelease(c.widget, button, {}, at);
+            sendMouse(c.widget, QEvent::MouseButtonPress, at, button, button);
+            sendMouse(c.widget, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+            EXPECT_EQ(moves, 0) << "a click";
+            sendMouse(c.widget, QEvent::MouseButtonPress, at, button, button);
+            sendMouse(c.widget, QEvent::MouseMove, at + travel, Qt::NoButton, button);
+            sendMouse(c.widget, QEvent::MouseButtonRelease, at + travel, button, Qt::NoButton);
             EXPECT_EQ(moves, c.moves && button == Qt::LeftButton ? 1 : 0);
         }
     }
@@ -44,7 +59,7 @@ template <typename Window> void expectMoves(Window &window, const std::vector<Pr
 
 } // namespace
 
-TEST_F(PanelTest, OnlyALeftPressOnADragSurfaceMovesThePanel)
+TEST_F(PanelTest, OnlyALeftDragOnADragSurfaceMovesThePanel)
 {
     commands().toggleOrderMode(); // the pending buttons in view
     receivedCommands();
@@ -74,7 +89,7 @@ TEST_F(PanelTest, OnlyALeftPressOnADragSurfaceMovesThePanel)
         });
 }
 
-TEST_F(PanelTest, OnlyALeftPressOnADragSurfaceMovesTheConnectionWindow)
+TEST_F(PanelTest, OnlyALeftDragOnADragSurfaceMovesTheConnectionWindow)
 {
     connection().show();
     expectMoves(connection(),

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// What a host (the terminal's Expert Advisor, or the tester) tells the terminal agent about
+// its market, account, orders and chart lines, and the trade requests it gets back.
+#pragma once
+
+#include "protocol/Commands.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace agent {
+
+// Order types numbered as the terminal numbers them (OP_BUY .. OP_SELLSTOP).
+enum class OrderType
+{
+    Buy = 0,
+    Sell = 1,
+    BuyLimit = 2,
+    SellLimit = 3,
+    BuyStop = 4,
+    SellStop = 5,
+};
+
+inline bool isMarket(OrderType type)
+{
+    return type == OrderType::Buy || type == OrderType::Sell;
+}
+inline bool isBuySide(OrderType type)
+{
+    return type == OrderType::Buy || type == OrderType::BuyLimit || type == OrderType::BuyStop;
+}
+const char *typeWord(OrderType type); // "Buy", "SellStop": the order list's type words
+
+struct Market
+{
+    std::string symbol = "EURUSD";
+    int digits = 5;
+    double bid = 0;
+    double ask = 0;
+    std::string time; // the current bar's time as the host writes it ("2026.01.02 10:00:00")
+};
+
+struct Account
+{
+    double balance = 0;
+    double equity = 0;
+    double margin = 0;
+    double freeMargin = 0;
+};
+
+struct Order
+{
+    std::int64_t ticket = 0;
+    OrderType type = OrderType::Buy;
+    double lots = 0;
+    double openPrice = 0;
+    double stopLoss = 0; // 0: not set
+    double takeProfit = 0; // 0: not set
+    std::string openTime;
+    double profit = 0; // with swap and commission
+    std::string symbol;
+};
+
+struct ClosedOrder
+{
+    Order order;
+    double closePrice = 0;
+    std::string closeTime;
+};
+
+// A chart line as the host sees it: drawn or not, and where.
+struct ChartLine
+{
+    bool drawn = false;
+    double price = 0;
+};
+
+// What the agent asks its host to do. Prices are already rounded to the market's digits.
+struct TradeRequest
+{
+    enum class Kind
+    {
+        Open = 1, // type, lots, price (the market price or the pending open price), stopLoss, takeProfit
+        Close = 2, // ticket, lots, price (bid for a buy, ask for a sell)
+        Delete = 3, // ticket (a pending order)
+        Modify = 4, // ticket, price (the order's open price), stopLoss, takeProfit
+        DrawLine = 5, // line, price: draw the line, or move it there when drawn
+        RemoveLine = 6, // line
+    };
+    Kind kind = Kind::Open;
+    OrderType type = OrderType::Buy;
+    std::int64_t ticket = 0;
+    double lots = 0;
+    double price = 0;
+    double stopLoss = 0;
+    double takeProfit = 0;
+    protocol::Line line = protocol::Line::TP;
+    bool operator==(const TradeRequest &) const = default;
+};
+
+} // namespace agent

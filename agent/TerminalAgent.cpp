@@ -1,0 +1,504 @@
+// SPDX-License-Identifier: MIT
+#include "agent/TerminalAgent.h"
+
+#include "protocol/Numbers.h"
+#include "protocol/TerminalMessages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace agent {
+namespace {
+
+using protocol::Line;
+using protocol::LineAction;
+
+constexpr int MaxSpeed = 30;
+// Where a shown or reset line is drawn, in points from the bid: TP above the price, SL below
+// it, the pending open price a little above it.
+constexpr int TpLineDistance = 200;
+constexpr int SlLineDistance = 200;
+constexpr int PdLineDistance = 100;
+
+std::string money(double value)
+{
+    return protocol::fixedText(value, 2);
+}
+
+// A text as a word of an order line or a field of a message: no separators, never empty.
+std::string wordOf(std::string_view text)
+{
+    std::string word(text);
+    for (char &c : word) {
+        if (c == ',' || c == '\r' || c == '\n' || c == '\0')
+            c = '_';
+    }
+    return word.empty() ? std::string("-") : word;
+}
+
+// A message as it may be quoted in the journal: control characters become '?'.
+std::string printable(std::string_view text)
+{
+    std::string out(text.substr(0, 200));
+    for (char &c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
+            c = '?';
+    }
+    return out;
+}
+
+const char *lineName(Line line)
+{
+    switch (line) {
+    case Line::TP: return "TP";
+    case Line::SL: return "SL";
+    case Line::PD: return "PD";
+    }
+    return "?";
+}
+
+OrderType pendingType(protocol::PendingKind kind)
+{
+    switch (kind) {
+    case protocol::PendingKind::BuyStop: return OrderType::BuyStop;
+    case protocol::PendingKind::BuyLimit: return OrderType::BuyLimit;
+    case protocol::PendingKind::SellLimit: return OrderType::SellLimit;
+    case protocol::PendingKind::SellStop: return OrderType::SellStop;
+    }
+    return OrderType::BuyStop;
+}
+
+// The terminal's trade error codes a trader meets most, in words.
+std::string errorText(int error)
+{
+    static const std::pair<int, const char *> known[] = {
+        { 1, "nothing changed" },
+        { 2, "common error" },
+        { 3, "invalid trade parameters" },
+        { 4, "trade server is busy" },
+        { 6, "no connection with trade server" },
+        { 8, "too frequent requests" },
+        { 129, "invalid price" },
+        { 130, "invalid stops" },
+        { 131, "invalid trade volume" },
+        { 132, "market is closed" },
+        { 133, "trade is disabled" },
+        { 134, "not enough money" },
+        { 135, "price changed" },
+        { 136, "off quotes" },
+        { 138, "requote" },
+        { 139, "order is locked" },
+        { 145, "modification denied because the order is too close to market" },
+        { 146, "trade context is busy" },
+        { 147, "expirations are denied by broker" },
+        { 148, "too many open and pending orders" },
+        { 4051, "invalid function parameter value" },
+        { 4108, "invalid ticket" },
+        { 4109, "trade is not allowed: enable \"Allow live trading\" in the Expert Advisor's properties" },
+        { 4111, "short positions only" },
+    };
+    for (const auto &[code, text] : known) {
+        if (code == error)
+            return "error " + std::to_string(error) + ": " + text;
+    }
+    return "error " + std::to_string(error);
+}
+
+} // namespace
+
+const char *typeWord(OrderType type)
+{
+    switch (type) {
+    case OrderType::Buy: return "Buy";
+    case OrderType::Sell: return "Sell";
+    case OrderType::BuyLimit: return "BuyLimit";
+    case OrderType::SellLimit: return "SellLimit";
+    case OrderType::BuyStop: return "BuyStop";
+    case OrderType::SellStop: return "SellStop";
+    }
+    return "?";
+}
+
+void TerminalAgent::setOrders(std::vector<Order> open, std::vector<ClosedOrder> history)
+{
+    m_open = std::move(open);
+    m_history = std::move(history);
+    // The terminal's history also holds deleted pending orders: only trades were closed.
+    std::erase_if(m_history, [](const ClosedOrder &closed) { return !isMarket(closed.order.type); });
+}
+
+std::vector<std::string> TerminalAgent::takeJournal()
+{
+    return std::exchange(m_journal, {});
+}
+
+void TerminalAgent::journal(std::string line)
+{
+    m_journal.push_back(std::move(line));
+}
+
+std::vector<TradeRequest> TerminalAgent::refuse(std::string_view why)
+{
+    journal("refused \"" + m_current + "\": " + std::string(why));
+    return {};
+}
+
+double TerminalAgent::normalize(double value) const
+{
+    const double scale = std::pow(10.0, std::clamp(m_market.digits, 0, protocol::MaxPriceDigits));
+    return std::round(value * scale) / scale;
+}
+
+std::string TerminalAgent::price(double value) const
+{
+    return protocol::priceText(value, std::clamp(m_market.digits, 0, protocol::MaxPriceDigits));
+}
+
+int TerminalAgent::pauseMilliseconds() const
+{
+    const int speed = std::clamp(m_speed, 0, MaxSpeed);
+    return speed == 0 ? 0 : 1000 >> ((MaxSpeed - speed) / 5);
+}
+
+std::string TerminalAgent::startStatus()
+{
+    return protocol::encode(protocol::TerminalStatus::OnInit);
+}
+
+TerminalAgent::Outcome TerminalAgent::handleMessage(std::string_view text)
+{
+    m_current = printable(text);
+    const std::optional<protocol::Command> command = protocol::decodeCommand(text);
+    if (!command) {
+        refuse("not a command of the panel");
+        return {};
+    }
+    if (std::holds_alternative<protocol::FetchTradeInfo>(*command))
+        return { Reply { protocol::TradeInfoSlot, tradeInformation() }, {} };
+    if (std::holds_alternative<protocol::FetchOrderList>(*command))
+        return { Reply { protocol::OrderListSlot, orderList() }, {} };
+
+    const bool trades = !std::holds_alternative<protocol::SetSpeed>(*command)
+        && !std::holds_alternative<protocol::ResetTradePanel>(*command);
+    if (trades && (m_market.bid <= 0 || m_market.ask <= 0)) {
+        refuse("no price yet");
+        return {};
+    }
+    Outcome outcome;
+    outcome.requests = std::visit(
+        [this](const auto &c) -> std::vector<TradeRequest> {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, protocol::SetSpeed>)
+                return speedRequests(c.speed, "speed");
+            else if constexpr (std::is_same_v<T, protocol::ResetTradePanel>)
+                return speedRequests(c.speed, "panel connected, speed");
+            else if constexpr (std::is_same_v<T,
+                                   protocol::FetchTradeInfo> || std::is_same_v<T, protocol::FetchOrderList>)
+                return {};
+            else if constexpr (std::is_same_v<T, protocol::MarketOrder> || std::is_same_v<T, protocol::PendingOrder>)
+                return orderRequests(c);
+            else if constexpr (std::is_same_v<T, protocol::CloseOrder>)
+                return closeRequests(c);
+            else if constexpr (std::is_same_v<T, protocol::ModifyOrder>)
+                return modifyRequests(c);
+            else if constexpr (std::is_same_v<T, protocol::LineCommand>)
+                return lineRequests(c);
+            else
+                return groupRequests(c);
+        },
+        *command);
+    return outcome;
+}
+
+std::vector<TradeRequest> TerminalAgent::speedRequests(int speed, const char *what)
+{
+    if (speed > MaxSpeed)
+        return refuse("speed must be a whole number from 0 to 30");
+    m_speed = speed;
+    journal(std::string(what) + " " + std::to_string(speed));
+    return {};
+}
+
+std::optional<std::string> TerminalAgent::stopsProblem(bool buySide, double reference, double tp, double sl) const
+{
+    if (tp < 0 || sl < 0)
+        return "negative TP or SL";
+    if (buySide) {
+        if (tp != 0 && tp <= reference)
+            return "TP " + price(tp) + " must be above " + price(reference);
+        if (sl != 0 && sl >= reference)
+            return "SL " + price(sl) + " must be below " + price(reference);
+    } else {
+        if (tp != 0 && tp >= reference)
+            return "TP " + price(tp) + " must be below " + price(reference);
+        if (sl != 0 && sl <= reference)
+            return "SL " + price(sl) + " must be above " + price(reference);
+    }
+    return std::nullopt;
+}
+
+std::vector<TradeRequest> TerminalAgent::orderRequests(const protocol::MarketOrder &order)
+{
+    if (!(order.lots > 0))
+        return refuse("the lot size must be above 0");
+    TradeRequest request;
+    request.kind = TradeRequest::Kind::Open;
+    request.type = order.side == protocol::Side::Buy ? OrderType::Buy : OrderType::Sell;
+    request.lots = order.lots;
+    request.price = order.side == protocol::Side::Buy ? m_market.ask : m_market.bid;
+    request.takeProfit = normalize(order.tp);
+    request.stopLoss = normalize(order.sl);
+    // A buy closes at the bid and a sell at the ask: its levels are checked against that price.
+    const double closing = order.side == protocol::Side::Buy ? m_market.bid : m_market.ask;
+    if (auto problem = stopsProblem(order.side == protocol::Side::Buy, closing, request.takeProfit, request.stopLoss))
+        return refuse(*problem);
+    return { request };
+}
+
+std::vector<TradeRequest> TerminalAgent::orderRequests(const protocol::PendingOrder &order)
+{
+    if (!(order.lots > 0))
+        return refuse("the lot size must be above 0");
+    TradeRequest request;
+    request.kind = TradeRequest::Kind::Open;
+    request.type = pendingType(order.kind);
+    request.lots = order.lots;
+    request.price = normalize(order.price);
+    request.takeProfit = normalize(order.tp);
+    request.stopLoss = normalize(order.sl);
+    const bool buySide = isBuySide(request.type);
+    const bool above = request.type == OrderType::BuyStop || request.type == OrderType::SellLimit;
+    const double market = buySide ? m_market.ask : m_market.bid;
+    if (!(request.price > 0) || (above ? request.price <= market : request.price >= market))
+        return refuse(std::string("the open price ") + price(request.price) + " of a " + typeWord(request.type)
+            + " must be " + (above ? "above " : "below ") + price(market));
+    if (auto problem = stopsProblem(buySide, request.price, request.takeProfit, request.stopLoss))
+        return refuse(*problem);
+    return { request };
+}
+
+const Order *TerminalAgent::findOrder(std::string_view ticket) const
+{
+    // The panel sends the ticket as its table shows it, padded with zeros ("007").
+    const auto number = protocol::parseDigits(ticket);
+    if (!number)
+        return nullptr;
+    const auto found = std::find_if(
+        m_open.begin(), m_open.end(), [&](const Order &order) { return order.ticket == std::int64_t(*number); });
+    return found == m_open.end() ? nullptr : &*found;
+}
+
+TradeRequest TerminalAgent::closeOf(const Order &order) const
+{
+    TradeRequest request;
+    request.ticket = order.ticket;
+    request.type = order.type;
+    if (!isMarket(order.type)) {
+        request.kind = TradeRequest::Kind::Delete;
+        return request;
+    }
+    request.kind = TradeRequest::Kind::Close;
+    request.lots = order.lots;
+    request.price = order.type == OrderType::Buy ? m_market.bid : m_market.ask;
+    return request;
+}
+
+std::vector<TradeRequest> TerminalAgent::closeRequests(const protocol::CloseOrder &close)
+{
+    const Order *order = findOrder(close.ticket);
+    if (!order)
+        return refuse("no open order " + close.ticket);
+    return { closeOf(*order) };
+}
+
+std::vector<TradeRequest> TerminalAgent::modifyRequests(const protocol::ModifyOrder &modify)
+{
+    const Order *order = findOrder(modify.ticket);
+    if (!order)
+        return refuse("no open order " + modify.ticket);
+    using Levels = protocol::ModifyOrder::Levels;
+    TradeRequest request;
+    request.kind = TradeRequest::Kind::Modify;
+    request.ticket = order->ticket;
+    request.type = order->type;
+    request.price = order->openPrice;
+    request.takeProfit = modify.levels == Levels::SL ? order->takeProfit : normalize(modify.tp);
+    request.stopLoss = modify.levels == Levels::TP ? order->stopLoss : normalize(modify.sl);
+    if (request.takeProfit == order->takeProfit && request.stopLoss == order->stopLoss)
+        return refuse("the order already has TP " + price(order->takeProfit) + " and SL " + price(order->stopLoss));
+    double reference = order->openPrice;
+    if (order->type == OrderType::Buy)
+        reference = m_market.bid;
+    else if (order->type == OrderType::Sell)
+        reference = m_market.ask;
+    // Only the levels that change are checked: one left as it is cannot make the change fail here.
+    const double tp = request.takeProfit != order->takeProfit ? request.takeProfit : 0;
+    const double sl = request.stopLoss != order->stopLoss ? request.stopLoss : 0;
+    if (auto problem = stopsProblem(isBuySide(order->type), reference, tp, sl))
+        return refuse(*problem);
+    return { request };
+}
+
+std::vector<TradeRequest> TerminalAgent::groupRequests(const protocol::GroupClose &group)
+{
+    // Within the type places and within the result places the ticked choices add up; across
+    // them they narrow ("AllBuy" with "AllProfit" closes the buys in profit). Nothing ticked
+    // closes nothing.
+    const bool anyType = !group.buys && !group.sells;
+    const bool anyResult = !group.profitable && !group.losing;
+    std::vector<TradeRequest> requests;
+    if (anyType && anyResult) {
+        journal("group close: nothing ticked");
+        return requests;
+    }
+    for (const Order &order : m_open) {
+        if (!isMarket(order.type))
+            continue;
+        const bool typeMatches = anyType || (order.type == OrderType::Buy ? group.buys : group.sells);
+        const bool resultMatches
+            = anyResult || (group.profitable && order.profit > 0) || (group.losing && order.profit < 0);
+        if (typeMatches && resultMatches)
+            requests.push_back(closeOf(order));
+    }
+    journal("group close: " + std::to_string(requests.size()) + " orders to close");
+    return requests;
+}
+
+std::vector<TradeRequest> TerminalAgent::groupRequests(const protocol::GroupPendingClose &group)
+{
+    std::vector<TradeRequest> requests;
+    for (const Order &order : m_open) {
+        const bool ticked = (order.type == OrderType::BuyStop && group.buyStops)
+            || (order.type == OrderType::BuyLimit && group.buyLimits)
+            || (order.type == OrderType::SellLimit && group.sellLimits)
+            || (order.type == OrderType::SellStop && group.sellStops);
+        if (ticked)
+            requests.push_back(closeOf(order));
+    }
+    journal("pending group close: " + std::to_string(requests.size()) + " orders to delete");
+    return requests;
+}
+
+double TerminalAgent::defaultLinePrice(Line line) const
+{
+    const double point = std::pow(10.0, -std::clamp(m_market.digits, 0, protocol::MaxPriceDigits));
+    switch (line) {
+    case Line::TP: return normalize(m_market.bid + TpLineDistance * point);
+    case Line::SL: return normalize(m_market.bid - SlLineDistance * point);
+    case Line::PD: return normalize(m_market.bid + PdLineDistance * point);
+    }
+    return 0;
+}
+
+std::vector<TradeRequest> TerminalAgent::lineRequests(const protocol::LineCommand &command)
+{
+    const ChartLine &state = m_lines[std::size_t(command.line)];
+    TradeRequest request;
+    request.line = command.line;
+    switch (command.action) {
+    case LineAction::Hide:
+        if (!state.drawn)
+            return {};
+        request.kind = TradeRequest::Kind::RemoveLine;
+        return { request };
+    case LineAction::Show:
+        // A line already drawn stays where the trader left it.
+        if (state.drawn)
+            return {};
+        break;
+    case LineAction::Reset: break;
+    }
+    request.kind = TradeRequest::Kind::DrawLine;
+    request.price = defaultLinePrice(command.line);
+    if (!(request.price > 0))
+        return refuse("no room below the price for the line");
+    return { request };
+}
+
+void TerminalAgent::requestDone(const TradeRequest &request, bool ok, int error, std::int64_t ticket)
+{
+    using Kind = TradeRequest::Kind;
+    const std::string what = [&]() -> std::string {
+        switch (request.kind) {
+        case Kind::Open:
+            return std::string(typeWord(request.type)) + " " + protocol::lotText(request.lots) + " " + m_market.symbol
+                + " at " + price(request.price) + " tp " + price(request.takeProfit) + " sl " + price(request.stopLoss);
+        case Kind::Close: return "close of order #" + std::to_string(request.ticket) + " at " + price(request.price);
+        case Kind::Delete: return "deletion of order #" + std::to_string(request.ticket);
+        case Kind::Modify:
+            return "order #" + std::to_string(request.ticket) + " to tp " + price(request.takeProfit) + " sl "
+                + price(request.stopLoss);
+        case Kind::DrawLine: return std::string(lineName(request.line)) + " line at " + price(request.price);
+        case Kind::RemoveLine: return std::string(lineName(request.line)) + " line removed";
+        }
+        return {};
+    }();
+    if (!ok) {
+        journal("failed: " + what + " (" + errorText(error) + ")");
+        return;
+    }
+    switch (request.kind) {
+    case Kind::Open: journal("order #" + std::to_string(ticket) + " " + what); break;
+    case Kind::Close: journal(what); break;
+    case Kind::Delete: journal(what); break;
+    case Kind::Modify: journal("modified " + what); break;
+    case Kind::DrawLine:
+    case Kind::RemoveLine: journal(what); break;
+    }
+}
+
+std::string TerminalAgent::tradeInformation() const
+{
+    double unrealized = 0;
+    for (const Order &order : m_open)
+        unrealized += isMarket(order.type) ? order.profit : 0;
+    double realized = 0;
+    for (const ClosedOrder &closed : m_history)
+        realized += closed.order.profit;
+
+    protocol::TradeInfo info;
+    info.digits = std::clamp(m_market.digits, 0, protocol::MaxPriceDigits);
+    info.currentPrice = m_market.bid;
+    info.balance = money(m_account.balance);
+    info.equity = money(m_account.equity);
+    info.margin = money(m_account.margin);
+    info.freeMargin = money(m_account.freeMargin);
+    info.marginLevel = money(m_account.margin > 0 ? m_account.equity / m_account.margin * 100.0 : 0.0);
+    info.unrealizedPL = money(unrealized);
+    info.realizedPL = money(realized);
+    info.symbol = wordOf(m_market.symbol);
+    info.bid = price(m_market.bid);
+    info.ask = price(m_market.ask);
+    double *const lines[] = { &info.tpLine, &info.slLine, &info.pdLine };
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+        *lines[i] = m_lines[i].drawn ? m_lines[i].price : 0.0;
+    // Never empty: an empty last field would read as a message without it.
+    info.hookTime = wordOf(m_market.time);
+    return protocol::encode(info);
+}
+
+std::string TerminalAgent::orderList() const
+{
+    double total = 0;
+    for (const Order &order : m_open)
+        total += isMarket(order.type) ? order.profit : 0;
+
+    protocol::OrderList list;
+    for (const Order &order : m_open) {
+        const double current = isBuySide(order.type) ? m_market.bid : m_market.ask;
+        list.opened.push_back({ std::to_string(order.ticket), typeWord(order.type), price(order.openPrice),
+            price(order.takeProfit), price(order.stopLoss), wordOf(order.openTime), protocol::lotText(order.lots),
+            money(isMarket(order.type) ? order.profit : 0.0),
+            wordOf(order.symbol.empty() ? m_market.symbol : order.symbol), price(current), money(total) });
+    }
+    for (const ClosedOrder &closed : m_history) {
+        const Order &order = closed.order;
+        list.history.push_back({ std::to_string(order.ticket), typeWord(order.type), price(order.openPrice),
+            price(order.takeProfit), price(order.stopLoss), price(closed.closePrice), wordOf(order.openTime),
+            wordOf(closed.closeTime), protocol::lotText(order.lots), money(order.profit) });
+    }
+    return protocol::encode(list);
+}
+
+} // namespace agent

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "agent/AgentTypes.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace agent {
+
+// A message for the panel server: the slot and the text.
+struct Reply
+{
+    int slot = 0;
+    std::string text;
+    bool operator==(const Reply &) const = default;
+};
+
+// The terminal agent's decisions, without a host: it is told the market, the account, the
+// orders and the chart lines, reads the panel's messages, answers the fetch requests and turns
+// commands into trade requests that the host carries out. Each refusal and each outcome leaves
+// one journal line. Nothing here places an order the panel did not ask for: a text that is not
+// exactly a command the panel writes is refused.
+class TerminalAgent
+{
+public:
+    void setMarket(Market market) { m_market = std::move(market); }
+    void setAccount(const Account &account) { m_account = account; }
+    void setOrders(std::vector<Order> open, std::vector<ClosedOrder> history);
+    void setLine(protocol::Line line, ChartLine state) { m_lines[std::size_t(line)] = state; }
+
+    // One message from the panel. A fetch request gives its answer; a command gives the
+    // trade requests that carry it out (none when refused).
+    struct Outcome
+    {
+        std::optional<Reply> reply;
+        std::vector<TradeRequest> requests;
+    };
+    Outcome handleMessage(std::string_view text);
+
+    // The host says how a request went: ok, or the terminal's error code; for an opened order
+    // its ticket. Leaves the journal line.
+    void requestDone(const TradeRequest &request, bool ok, int error, std::int64_t ticket = 0);
+
+    std::string tradeInformation() const;
+    std::string orderList() const;
+    static std::string startStatus(); // "MT4_Status,OnInit"
+
+    // The pause per tick in visual mode for the panel's tester speed: 0 for speed 0, then
+    // doubling every 5 steps up to one second at speed 30.
+    int pauseMilliseconds() const;
+    int speed() const { return m_speed; }
+
+    std::vector<std::string> takeJournal();
+
+    const Market &market() const { return m_market; }
+
+private:
+    std::vector<TradeRequest> orderRequests(const protocol::MarketOrder &order);
+    std::vector<TradeRequest> orderRequests(const protocol::PendingOrder &order);
+    std::vector<TradeRequest> closeRequests(const protocol::CloseOrder &close);
+    std::vector<TradeRequest> modifyRequests(const protocol::ModifyOrder &modify);
+    std::vector<TradeRequest> groupRequests(const protocol::GroupClose &group);
+    std::vector<TradeRequest> groupRequests(const protocol::GroupPendingClose &group);
+    std::vector<TradeRequest> lineRequests(const protocol::LineCommand &command);
+    std::vector<TradeRequest> speedRequests(int speed, const char *what);
+
+    std::optional<std::string> stopsProblem(bool buySide, double reference, double tp, double sl) const;
+    const Order *findOrder(std::string_view ticket) const;
+    TradeRequest closeOf(const Order &order) const;
+    double normalize(double price) const;
+    double defaultLinePrice(protocol::Line line) const;
+    std::string price(double value) const;
+    std::vector<TradeRequest> refuse(std::string_view why);
+    void journal(std::string line);
+
+    Market m_market;
+    Account m_account;
+    std::vector<Order> m_open;
+    std::vector<ClosedOrder> m_history;
+    std::array<ChartLine, 3> m_lines {};
+    int m_speed = 10;
+    std::string m_current; // the message being handled, for the journal
+    std::vector<std::string> m_journal;
+};
+
+} // namespace agent

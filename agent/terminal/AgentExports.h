@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "agent/terminal/MessagePort.h"
+
+#include <functional>
+#include <memory>
+
+namespace terminal {
+
+// Makes the port of AgentOpen(ownId, panelId). The terminal DLL sets the link's; tests set
+// their own.
+using PortFactory = std::function<std::unique_ptr<MessagePort>(int ownId, int panelId)>;
+void setPortFactory(PortFactory factory);
+
+} // namespace terminal

@@ -1,0 +1,103 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * korvel_link.dll: what a trading terminal imports. Every function is __stdcall with a
+ * plain name, takes only int, double and UTF-16 text, passes arrays with their length and
+ * writes results into buffers the caller gives.
+ *
+ * The 13 link functions are those of korvel_link.h with UTF-16 texts: the text of a slot is
+ * UTF-8 on the wire and UTF-16 here. GetServerParamSizeString counts UTF-16 code units
+ * without the terminating NUL; the buffer of GetServerParamString holds that many plus one.
+ *
+ * The Agent functions run the terminal agent: the Expert Advisor tells it the market, the
+ * account, the orders and its chart lines, lets it read the panel's messages, carries out
+ * the trade requests it gets back and prints its journal lines.
+ */
+#ifndef KORVEL_TERMINAL_H
+#define KORVEL_TERMINAL_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define KORVEL_TERMINAL_API __declspec(dllexport)
+#define KORVEL_STDCALL __stdcall
+typedef wchar_t korvel_utf16;
+#else
+#define KORVEL_TERMINAL_API __attribute__((visibility("default")))
+#define KORVEL_STDCALL
+#ifdef __cplusplus
+typedef char16_t korvel_utf16;
+#else
+typedef uint16_t korvel_utf16;
+#endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The link: one server and one client per process. */
+KORVEL_TERMINAL_API void KORVEL_STDCALL ServerCreate(int id);
+KORVEL_TERMINAL_API void KORVEL_STDCALL SetServerID(int id);
+KORVEL_TERMINAL_API void KORVEL_STDCALL SetServerActive(int active);
+KORVEL_TERMINAL_API int KORVEL_STDCALL GetServerParamSizeString(int slot);
+KORVEL_TERMINAL_API void KORVEL_STDCALL GetServerParamString(int slot, korvel_utf16 *buffer);
+KORVEL_TERMINAL_API void KORVEL_STDCALL ResetServerParamString(int slot);
+KORVEL_TERMINAL_API void KORVEL_STDCALL ServerDestroy(void);
+KORVEL_TERMINAL_API void KORVEL_STDCALL CreateClient(int id);
+KORVEL_TERMINAL_API void KORVEL_STDCALL SetClientID(int id);
+KORVEL_TERMINAL_API int KORVEL_STDCALL CheckTargetServerRunning(void);
+KORVEL_TERMINAL_API int KORVEL_STDCALL CheckTargetServerRunning_ID(int id);
+KORVEL_TERMINAL_API void KORVEL_STDCALL ClientSendMessageString(int slot, const korvel_utf16 *text);
+KORVEL_TERMINAL_API void KORVEL_STDCALL DestroyClient(void);
+
+/* The terminal agent.
+ * AgentOpen: opens the agent's endpoint under ownId and aims at the panel's panelId, and
+ * sends the panel "MT4_Status,OnInit". 1 when the endpoint listens; 0 when its ID is taken
+ * (the journal says so). */
+KORVEL_TERMINAL_API int KORVEL_STDCALL AgentOpen(int ownId, int panelId);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentClose(void);
+
+/* The state, given before every AgentPoll and again before AgentAnswer after trades. */
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentSetMarket(
+    const korvel_utf16 *symbol, int digits, double bid, double ask, const korvel_utf16 *time);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentSetAccount(
+    double balance, double equity, double margin, double freeMargin);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentClearOrders(void);
+/* type: OP_BUY 0, OP_SELL 1, OP_BUYLIMIT 2, OP_SELLLIMIT 3, OP_BUYSTOP 4, OP_SELLSTOP 5;
+ * other types are left out. profit with swap and commission. */
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAddOrder(int ticket, int type, double lots, double openPrice,
+    double stopLoss, double takeProfit, const korvel_utf16 *openTime, double profit, const korvel_utf16 *symbol);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAddClosedOrder(int ticket, int type, double lots, double openPrice,
+    double stopLoss, double takeProfit, const korvel_utf16 *openTime, double profit, double closePrice,
+    const korvel_utf16 *closeTime);
+/* line: 0 TP, 1 SL, 2 PD; drawn 0 or 1. */
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentSetLine(int line, int drawn, double price);
+/* The chart object name of a line, into buffer (capacity code units with the NUL); its length. */
+KORVEL_TERMINAL_API int KORVEL_STDCALL AgentLineName(int line, korvel_utf16 *buffer, int capacity);
+
+/* Reads every waiting message of the panel: commands become trade requests, fetch requests
+ * are kept for AgentAnswer. Returns the number of trade requests waiting. */
+KORVEL_TERMINAL_API int KORVEL_STDCALL AgentPoll(void);
+/* The next trade request into values (count at least AGENT_REQUEST_VALUES):
+ * [0] kind, [1] order type, [2] ticket, [3] lots, [4] price, [5] stop loss, [6] take profit,
+ * [7] line. Kinds: 1 open, 2 close, 3 delete, 4 modify, 5 draw or move a line, 6 remove a
+ * line. Returns the kind, 0 when none is waiting. Each one is answered by AgentRequestDone. */
+#define AGENT_REQUEST_VALUES 8
+KORVEL_TERMINAL_API int KORVEL_STDCALL AgentNextRequest(double *values, int count);
+/* ok 1 or 0, the terminal's error code when not ok, the new ticket of an opened order. */
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentRequestDone(int ok, int error, int ticket);
+/* Sends the answers to the fetch requests read by the last AgentPoll. */
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAnswer(void);
+/* The next journal line into buffer (capacity code units with the NUL; a longer line is
+ * cut). Returns its length, or -1 when no line is waiting. */
+KORVEL_TERMINAL_API int KORVEL_STDCALL AgentJournal(korvel_utf16 *buffer, int capacity);
+/* The panel's tester speed as a pause per tick, and the pause itself (the terminal's own
+ * Sleep does not wait in the strategy tester). */
+KORVEL_TERMINAL_API int KORVEL_STDCALL AgentPauseMilliseconds(void);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentPause(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KORVEL_TERMINAL_H */

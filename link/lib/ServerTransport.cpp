@@ -1,0 +1,618 @@
+// SPDX-License-Identifier: MIT
+// The receiving side of the link: one thread that accepts and serves every peer of an
+// endpoint, over its Unix socket file (POSIX) and its loopback TCP listener.
+#include "Burst.h"
+#include "Connect.h"
+#include "Frame.h"
+#include "Net.h"
+#include "Rendezvous.h"
+#include "Transport.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <cerrno>
+#include <sys/un.h>
+#include <unistd.h>
+#else
+#include <windows.h>
+#endif
+
+namespace korvel::link {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kListenBacklog = 128;
+constexpr std::size_t kReadChunk = 64 * 1024;
+// Bytes read from one peer per loop turn, so one busy peer cannot starve the others.
+constexpr std::size_t kReadBudgetPerTurn = 1024 * 1024;
+// Peers served at once; beyond it, the oldest peer that never sent a whole frame makes
+// room, or the newcomer is turned away.
+constexpr std::size_t kMaxPeers = 512;
+constexpr int kAcceptsPerTurn = 64;
+// A TCP peer proves the secret within this time of being accepted.
+constexpr std::chrono::milliseconds kHandshakeTime { 2000 };
+// A peer that sends no whole frame within this time of connecting, or stalls this long
+// in the middle of one, is closed.
+constexpr std::chrono::milliseconds kIdleTime { 5000 };
+// How long accepting pauses when the process or the system is out of file descriptors.
+constexpr std::chrono::milliseconds kAcceptPause { 100 };
+// Sync replies a peer leaves unread before it is dropped.
+constexpr std::size_t kMaxUnsentReplies = 64 * 1024;
+
+std::uint32_t currentPid()
+{
+#if defined(_WIN32)
+    return std::uint32_t(GetCurrentProcessId());
+#else
+    return std::uint32_t(::getpid());
+#endif
+}
+
+class SocketServerTransport final : public ServerTransport
+{
+public:
+    SocketServerTransport(ServerHooks hooks, Logger log, unsigned transports)
+        : m_hooks(std::move(hooks))
+        , m_log(log)
+        , m_transports(transports)
+    {
+        net::raiseFileLimit();
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~SocketServerTransport() override
+    {
+        runOnLoop([this] {
+            closeAll();
+            m_stopping = true;
+        });
+        m_thread.join();
+    }
+
+    bool listen(std::int32_t id, std::string &error, bool &nameTaken) override
+    {
+        nameTaken = false;
+        Names names;
+        names.folder = runtimeFolder(error);
+        if (names.folder.empty()) {
+            runOnLoop([this] { drainAndCloseAll(); });
+            return false;
+        }
+        net::UniqueSocket unix;
+#if !defined(_WIN32)
+        if (m_transports & kUnixTransport) {
+            unix = bindUnix(names.folder, id, error, nameTaken);
+            if (!unix.valid()) {
+                runOnLoop([this] { drainAndCloseAll(); });
+                return false;
+            }
+            names.socketPath = socketPath(names.folder, id);
+        }
+#endif
+        net::UniqueSocket tcp;
+        if (m_transports & kTcpTransport) {
+            names.rendezvousPath = rendezvousPath(names.folder, id);
+            std::string tcpError;
+            tcp = listenTcp(names, tcpError, nameTaken);
+            if (!tcp.valid() && (nameTaken || !unix.valid())) {
+                error = tcpError;
+                removeNames(names);
+                runOnLoop([this] { drainAndCloseAll(); });
+                return false;
+            }
+            if (!tcp.valid()) {
+                // The socket file alone still serves every local peer but a Windows one;
+                // said once, as the cause (no loopback) rarely goes away by itself.
+                if (!m_saidUnixOnly)
+                    m_log("Link: endpoint " + std::to_string(id) + " listens on its socket file only: " + tcpError);
+                m_saidUnixOnly = true;
+                names.rendezvousPath.clear();
+            }
+        }
+        runOnLoop([&] {
+            drainAndCloseAll();
+            m_unixListener = std::move(unix);
+            m_tcpListener = std::move(tcp);
+            m_names = names;
+        });
+        return true;
+    }
+
+    void close() override
+    {
+        runOnLoop([this] { drainAndCloseAll(); });
+    }
+
+    ServerCounters counters() const override
+    {
+        ServerCounters c;
+        c.failedHandshakes = m_failedHandshakes.load();
+        c.refusedConnections = m_refusedConnections.load();
+        c.closedIdle = m_closedIdle.load();
+        c.connections = m_connectionCount.load();
+        return c;
+    }
+
+private:
+    struct Names
+    {
+        std::string folder;
+        std::string socketPath;
+        std::string rendezvousPath;
+        Rendezvous rendezvous;
+    };
+
+    struct Peer
+    {
+        net::UniqueSocket socket;
+        bool tcp = false;
+        bool proven = false;
+        bool framed = false; // has sent a whole frame
+        std::string hello;
+        FrameDecoder decoder;
+        Clock::time_point accepted;
+        Clock::time_point since; // when the current frame (or the wait for the first) began
+        Verdict last = Verdict::Taken;
+        std::string out;
+        std::size_t partial = 0; // bytes of a half-received frame charged to the store
+    };
+
+#if !defined(_WIN32)
+    net::UniqueSocket bindUnix(const std::string &folder, std::int32_t id, std::string &error, bool &nameTaken)
+    {
+        const std::string path = socketPath(folder, id);
+        sockaddr_un address {};
+        if (path.size() >= sizeof address.sun_path) {
+            error = "the socket path " + path + " is too long";
+            return {};
+        }
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            net::UniqueSocket fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+            if (!fd.valid()) {
+                error = std::strerror(errno);
+                return {};
+            }
+            if (::bind(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+                if (::listen(fd.get(), kListenBacklog) != 0) {
+                    error = std::strerror(errno);
+                    ::unlink(path.c_str());
+                    return {};
+                }
+                return fd;
+            }
+            if (errno != EADDRINUSE) {
+                error = "cannot bind " + path + ": " + std::strerror(errno);
+                return {};
+            }
+            // A file left by an endpoint that is gone is replaced; a live one keeps it.
+            if (connectUnix(folder, id).state != ConnectState::Absent)
+                break;
+            ::unlink(path.c_str());
+        }
+        nameTaken = true;
+        error = "the name is already taken by another process";
+        return {};
+    }
+#endif
+
+    net::UniqueSocket listenTcp(Names &names, std::string &error, bool &nameTaken)
+    {
+        if (const auto existing = readRendezvous(names.rendezvousPath)) {
+            // A file whose listener still proves the secret belongs to a live endpoint;
+            // one left by a dead endpoint is replaced.
+            if (listenerProves(*existing, 500)) {
+                nameTaken = true;
+                error = "the name is already taken by another process";
+                return {};
+            }
+        }
+        net::UniqueSocket listener = net::tcpListen(names.rendezvous.port, error);
+        if (!listener.valid()) {
+            error = "no loopback TCP listener: " + error;
+            return {};
+        }
+        names.rendezvous.pid = currentPid();
+        if (!makeSecrets(names.rendezvous)) {
+            error = "no random secret from the operating system";
+            return {};
+        }
+        if (!writeRendezvous(names.rendezvousPath, names.rendezvous, error))
+            return {};
+        return listener;
+    }
+
+    static void removeNames(const Names &names)
+    {
+#if !defined(_WIN32)
+        if (!names.socketPath.empty())
+            ::unlink(names.socketPath.c_str());
+#endif
+        if (!names.rendezvousPath.empty())
+            removeRendezvous(names.rendezvousPath, names.rendezvous);
+    }
+
+    // Runs task on the receiving thread and waits for it, so sockets are only ever
+    // touched by that thread.
+    void runOnLoop(std::function<void()> task)
+    {
+        std::unique_lock lock(m_mutex);
+        const std::uint64_t ticket = ++m_tasksQueued;
+        m_tasks.push_back(std::move(task));
+        m_waker.wake();
+        m_tasksDoneChanged.wait(lock, [&] { return m_tasksDone >= ticket; });
+    }
+
+    void runTasks()
+    {
+        m_waker.drain();
+        std::deque<std::function<void()>> tasks;
+        {
+            const std::lock_guard lock(m_mutex);
+            tasks.swap(m_tasks);
+        }
+        for (auto &task : tasks)
+            task();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_tasksDone += tasks.size();
+        }
+        m_tasksDoneChanged.notify_all();
+    }
+
+    // Frames that reached the socket buffers while the name was held were sent while this
+    // endpoint was running: take them in before closing, so a sender's success holds.
+    void drainAndCloseAll()
+    {
+        acceptPeers(Clock::now(), true);
+        for (Peer &peer : m_peers)
+            serve(peer, Clock::now());
+        closeAll();
+    }
+
+    void closeAll()
+    {
+        m_unixListener.reset();
+        m_tcpListener.reset();
+        removeNames(m_names);
+        m_names = Names {};
+        m_peers.clear();
+        m_partialTotal = 0;
+        m_connectionCount = 0;
+    }
+
+    void run()
+    {
+        std::vector<net::PollFd> fds;
+        std::vector<Peer *> polled;
+        while (!m_stopping) {
+            const auto now = Clock::now();
+            const auto wakeAt = sweep(now);
+            const bool accepting = now >= m_acceptPausedUntil;
+            fds.clear();
+            polled.clear();
+            addPoll(fds, m_waker.pollHandle(), POLLIN);
+            const net::Socket listeners[] = { m_unixListener.get(), m_tcpListener.get() };
+            std::size_t listenerCount = 0;
+            for (const net::Socket listener : listeners)
+                if (listener != net::kInvalidSocket && accepting) {
+                    addPoll(fds, listener, POLLIN);
+                    ++listenerCount;
+                }
+            for (Peer &peer : m_peers) {
+                addPoll(fds, peer.socket.get(), short(POLLIN | (peer.out.empty() ? 0 : POLLOUT)));
+                polled.push_back(&peer);
+            }
+            auto until = wakeAt;
+            if (!accepting)
+                until = std::min(until, m_acceptPausedUntil);
+            int timeout = -1;
+            if (until != Clock::time_point::max())
+                timeout = int(std::max<long long>(
+                    1, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count()));
+            if (net::pollSockets(fds.data(), fds.size(), timeout) < 0)
+                continue;
+
+            const bool wake = fds[0].revents != 0;
+            bool incoming = false;
+            for (std::size_t i = 1; i <= listenerCount; ++i)
+                incoming = incoming || fds[i].revents != 0;
+            std::vector<Peer *> done;
+            for (std::size_t i = 0; i < polled.size(); ++i) {
+                const short events = fds[1 + listenerCount + i].revents;
+                if (events == 0)
+                    continue;
+                Peer &peer = *polled[i];
+                if (!serve(peer, Clock::now()) || ((events & POLLOUT) && !flush(peer)))
+                    done.push_back(&peer);
+            }
+            for (Peer *peer : done)
+                drop(*peer);
+            if (incoming)
+                acceptPeers(Clock::now(), false);
+            // Tasks last: one may close every socket polled above.
+            if (wake)
+                runTasks();
+        }
+    }
+
+    static void addPoll(std::vector<net::PollFd> &fds, net::Socket s, short events)
+    {
+        net::PollFd fd {};
+        fd.fd = s;
+        fd.events = events;
+        fds.push_back(fd);
+    }
+
+    void drop(Peer &peer)
+    {
+        for (auto it = m_peers.begin(); it != m_peers.end(); ++it)
+            if (&*it == &peer) {
+                m_partialTotal -= peer.partial;
+                m_peers.erase(it);
+                m_connectionCount = m_peers.size();
+                return;
+            }
+    }
+
+    // Closes peers whose time is up; gives the next time one will be.
+    Clock::time_point sweep(Clock::time_point now)
+    {
+        auto next = Clock::time_point::max();
+        for (auto it = m_peers.begin(); it != m_peers.end();) {
+            Peer &peer = *it;
+            Clock::time_point deadline = Clock::time_point::max();
+            bool handshake = false;
+            if (!peer.proven) {
+                deadline = peer.accepted + kHandshakeTime;
+                handshake = true;
+            } else if (!peer.framed || peer.decoder.midFrame())
+                deadline = peer.since + kIdleTime;
+            if (deadline <= now) {
+                if (handshake)
+                    failedHandshake("it did not prove the secret in time");
+                else
+                    ++m_closedIdle;
+                m_partialTotal -= peer.partial;
+                it = m_peers.erase(it);
+                m_connectionCount = m_peers.size();
+                continue;
+            }
+            next = std::min(next, deadline);
+            ++it;
+        }
+        return next;
+    }
+
+    void failedHandshake(const char *why)
+    {
+        ++m_failedHandshakes;
+        if (m_handshakeBurst.count())
+            m_log("Link: closed a TCP connection to endpoint " + endpointLabel() + ": " + why + " ("
+                + std::to_string(m_handshakeBurst.total()) + " so far)");
+    }
+
+    std::string endpointLabel() const
+    {
+        const std::string &path = m_names.rendezvousPath.empty() ? m_names.socketPath : m_names.rendezvousPath;
+        const std::size_t slash = path.find_last_of("/\\");
+        std::string label = slash == std::string::npos ? path : path.substr(slash + 1);
+        const std::size_t dot = label.find('.');
+        return dot == std::string::npos ? label : label.substr(0, dot);
+    }
+
+    void acceptPeers(Clock::time_point now, bool all)
+    {
+        const net::Socket listeners[] = { m_unixListener.get(), m_tcpListener.get() };
+        for (int kind = 0; kind < 2; ++kind) {
+            const net::Socket listener = listeners[kind];
+            if (listener == net::kInvalidSocket)
+                continue;
+            for (int n = 0; all || n < kAcceptsPerTurn; ++n) {
+                net::UniqueSocket s(net::acceptPeer(listener));
+                if (!s.valid()) {
+                    const int error = net::lastError();
+                    if (net::tooManyFiles(error)) {
+                        // Out of descriptors: the backlog waits, and polling it again at
+                        // once would only spin.
+                        m_acceptPausedUntil = now + kAcceptPause;
+                        if (m_fdBurst.count())
+                            m_log("Link: endpoint " + endpointLabel()
+                                + " cannot take more connections for now: " + net::errorText(error));
+                    }
+                    break;
+                }
+                admit(std::move(s), kind == 1, now);
+            }
+        }
+    }
+
+    void admit(net::UniqueSocket s, bool tcp, Clock::time_point now)
+    {
+#if !defined(_WIN32)
+        if (!tcp && !peerIsSameUser(s.get())) {
+            ++m_refusedConnections;
+            return;
+        }
+#endif
+        if (m_peers.size() >= kMaxPeers) {
+            auto idle = m_peers.begin();
+            while (idle != m_peers.end() && idle->framed)
+                ++idle;
+            ++m_refusedConnections;
+            if (m_capBurst.count())
+                m_log("Link: endpoint " + endpointLabel() + " has " + std::to_string(kMaxPeers)
+                    + " connections; closing the ones that sent nothing (" + std::to_string(m_capBurst.total())
+                    + " so far)");
+            if (idle == m_peers.end())
+                return;
+            m_partialTotal -= idle->partial;
+            m_peers.erase(idle);
+        }
+        Peer &peer = m_peers.emplace_back();
+        peer.socket = std::move(s);
+        peer.tcp = tcp;
+        peer.proven = !tcp;
+        peer.accepted = peer.since = now;
+        if (m_hooks.reads)
+            peer.decoder.setSlotFilter(m_hooks.reads);
+        m_connectionCount = m_peers.size();
+        // What the peer sent with its connect is read at once, so a newcomer with a frame
+        // is never taken for an idle one.
+        if (!serve(peer, now))
+            drop(peer);
+    }
+
+    // Reads what the peer sent; false when the peer is done or broke the protocol.
+    bool serve(Peer &peer, Clock::time_point now)
+    {
+        char buffer[kReadChunk];
+        std::size_t budget = kReadBudgetPerTurn;
+        while (budget > 0) {
+            const long got = net::receiveSome(peer.socket.get(), buffer, sizeof buffer);
+            if (got > 0) {
+                if (!take(peer, buffer, std::size_t(got), now))
+                    return false;
+                budget -= std::min(budget, std::size_t(got));
+                continue;
+            }
+            if (got < 0 && net::interrupted(net::lastError()))
+                continue;
+            if (got == 0 && !peer.proven && !peer.hello.empty())
+                failedHandshake("it closed in the middle of the handshake");
+            return got < 0 && net::wouldBlock(net::lastError());
+        }
+        return true;
+    }
+
+    bool take(Peer &peer, const char *data, std::size_t size, Clock::time_point now)
+    {
+        if (!peer.proven) {
+            const std::size_t want = std::min(size, kHandshakeSize - peer.hello.size());
+            peer.hello.append(data, want);
+            data += want;
+            size -= want;
+            if (peer.hello.size() < kHandshakeSize)
+                return true;
+            const std::string expected = handshakeBytes(m_names.rendezvous.clientProof);
+            if (!net::constantTimeEqual(peer.hello.data(), expected.data(), kHandshakeSize)) {
+                failedHandshake("it did not prove the secret");
+                return false;
+            }
+#if !defined(_WIN32)
+            if (!tcpPeerIsSameUser(peer.socket.get())) {
+                ++m_refusedConnections;
+                m_log("Link: closed a TCP connection to endpoint " + endpointLabel() + " from another user");
+                return false;
+            }
+#endif
+            peer.proven = true;
+            peer.since = now;
+            peer.hello.clear();
+            peer.out += handshakeBytes(m_names.rendezvous.serverProof);
+            if (!flush(peer))
+                return false;
+            if (size == 0)
+                return true;
+        }
+        const bool wasMid = peer.decoder.midFrame();
+        bool completed = false;
+        const FrameDecoder::FrameSink sink = [&](std::int32_t slot, std::string &&text) {
+            peer.last = m_hooks.frame(slot, std::move(text));
+            peer.framed = completed = true;
+        };
+        const FrameDecoder::SyncSink sync = [&] {
+            peer.out += encodeSyncReply(peer.last == Verdict::Refused ? kSyncRefused : kSyncTaken);
+            peer.last = Verdict::Taken;
+        };
+        const FrameDecoder::SkipSink skip = [&](std::int32_t slot) {
+            if (m_hooks.skipped)
+                m_hooks.skipped(slot);
+            peer.last = Verdict::Refused;
+            peer.framed = completed = true;
+        };
+        if (!peer.decoder.feed(data, size, sink, &sync, &skip))
+            return false;
+        if (completed || !wasMid)
+            peer.since = now;
+        m_partialTotal += peer.decoder.partialBytes();
+        m_partialTotal -= peer.partial;
+        peer.partial = peer.decoder.partialBytes();
+        if (peer.partial > 0 && m_hooks.mayBuffer && !m_hooks.mayBuffer(m_partialTotal)) {
+            // A frame that cannot fit while it arrives would be refused once whole: its
+            // bytes are read and let go, and the connection goes on.
+            peer.decoder.skipCurrentFrame();
+            m_partialTotal -= peer.partial;
+            peer.partial = 0;
+        }
+        return peer.out.empty() || flush(peer);
+    }
+
+    // Writes pending replies; false when the peer is gone or leaves too many unread.
+    bool flush(Peer &peer)
+    {
+        while (!peer.out.empty()) {
+            const long n = net::sendSome(peer.socket.get(), peer.out.data(), peer.out.size());
+            if (n > 0) {
+                peer.out.erase(0, std::size_t(n));
+                continue;
+            }
+            const int error = net::lastError();
+            if (n < 0 && net::interrupted(error))
+                continue;
+            return n < 0 && net::wouldBlock(error) && peer.out.size() <= kMaxUnsentReplies;
+        }
+        return true;
+    }
+
+    ServerHooks m_hooks;
+    Logger m_log;
+    unsigned m_transports;
+    bool m_saidUnixOnly = false;
+    net::NetworkUse m_network;
+    net::Waker m_waker;
+    std::thread m_thread;
+
+    std::mutex m_mutex;
+    std::condition_variable m_tasksDoneChanged;
+    std::deque<std::function<void()>> m_tasks;
+    std::uint64_t m_tasksQueued = 0;
+    std::uint64_t m_tasksDone = 0;
+
+    std::atomic<std::uint64_t> m_failedHandshakes { 0 };
+    std::atomic<std::uint64_t> m_refusedConnections { 0 };
+    std::atomic<std::uint64_t> m_closedIdle { 0 };
+    std::atomic<std::size_t> m_connectionCount { 0 };
+
+    // Owned by the receiving thread.
+    bool m_stopping = false;
+    net::UniqueSocket m_unixListener;
+    net::UniqueSocket m_tcpListener;
+    Names m_names;
+    std::list<Peer> m_peers;
+    std::size_t m_partialTotal = 0;
+    Clock::time_point m_acceptPausedUntil {};
+    Burst m_handshakeBurst;
+    Burst m_capBurst;
+    Burst m_fdBurst;
+};
+
+} // namespace
+
+std::unique_ptr<ServerTransport> makeServerTransport(ServerHooks hooks, Logger log, unsigned transports)
+{
+    return std::make_unique<SocketServerTransport>(std::move(hooks), log, transports);
+}
+
+} // namespace korvel::link

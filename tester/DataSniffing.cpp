@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+#include "DataSniffing.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace DataSniffing {
+
+std::string checkDataPath(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return "cannot open the file: " + std::string(std::strerror(errno));
+    if (S_ISDIR(info.st_mode))
+        return "this is a folder, not a data file";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return "this is a device, not a data file";
+    if (S_ISSOCK(info.st_mode))
+        return "this is a socket, not a data file";
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe)
+        return "cannot open the file: " + std::string(std::strerror(errno));
+    return {};
+}
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// UTF-16 without a mark: ASCII text has a zero in every other byte.
+std::optional<bool> unmarkedUtf16(std::string_view text)
+{
+    const std::size_t sample = std::min<std::size_t>(text.size() & ~std::size_t(1), 64);
+    if (sample < 4)
+        return std::nullopt;
+    int evenZeros = 0, oddZeros = 0;
+    for (std::size_t i = 0; i < sample; i += 2) {
+        evenZeros += text[i] == '\0';
+        oddZeros += text[i + 1] == '\0';
+    }
+    const int pairs = static_cast<int>(sample / 2);
+    if (oddZeros == pairs && evenZeros == 0)
+        return false; // little-endian
+    if (evenZeros == pairs && oddZeros == 0)
+        return true; // big-endian
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string encodingProblem(std::string_view text)
+{
+    if (startsWith(text, std::string_view("\xFF\xFE\0\0", 4)) || startsWith(text, std::string_view("\0\0\xFE\xFF", 4)))
+        return "the file is UTF-32 text; save it as UTF-8 or ASCII";
+    if (startsWith(text, "\xFF\xFE") || startsWith(text, "\xFE\xFF") || unmarkedUtf16(text))
+        return "the file is UTF-16 text; save it as UTF-8 or ASCII";
+    return {};
+}
+
+std::string normaliseEncoding(std::string &text)
+{
+    if (startsWith(text, "\xEF\xBB\xBF")) {
+        text.erase(0, 3);
+        return {};
+    }
+    if (startsWith(text, std::string_view("\xFF\xFE\0\0", 4)) || startsWith(text, std::string_view("\0\0\xFE\xFF", 4)))
+        return encodingProblem(text);
+    std::optional<bool> bigEndian;
+    std::size_t from = 0;
+    if (startsWith(text, "\xFF\xFE"))
+        bigEndian = false, from = 2;
+    else if (startsWith(text, "\xFE\xFF"))
+        bigEndian = true, from = 2;
+    else
+        bigEndian = unmarkedUtf16(text);
+    if (!bigEndian)
+        return {};
+    std::string plain;
+    plain.reserve(text.size() / 2);
+    for (std::size_t i = from; i + 1 < text.size(); i += 2) {
+        const unsigned char high = static_cast<unsigned char>(*bigEndian ? text[i] : text[i + 1]);
+        const unsigned char low = static_cast<unsigned char>(*bigEndian ? text[i + 1] : text[i]);
+        if (high != 0 || low >= 0x80)
+            return "the file is UTF-16 text with characters other than ASCII; save it as UTF-8 or ASCII";
+        plain += static_cast<char>(low);
+    }
+    text = std::move(plain);
+    return {};
+}
+
+std::optional<std::string> symbolFromFileName(std::string_view path)
+{
+    static constexpr std::string_view currencies[] = { "USD", "EUR", "GBP", "JPY", "CHF", "AUD", "NZD", "CAD", "SEK",
+        "NOK", "DKK", "PLN", "HUF", "CZK", "TRY", "ZAR", "MXN", "SGD", "HKD", "CNH", "CNY", "RUB", "INR", "BRL", "ILS",
+        "THB", "KRW", "XAU", "XAG", "XPT", "XPD", "BTC", "ETH" };
+    const auto isCurrency = [](std::string_view code) {
+        return std::find(std::begin(currencies), std::end(currencies), code) != std::end(currencies);
+    };
+    const std::size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    for (std::size_t start = 0; start < name.size();) {
+        if (!isLetter(name[start])) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start;
+        while (end < name.size() && isLetter(name[end]))
+            ++end;
+        if (end - start == 6) {
+            std::string run(name.substr(start, 6));
+            for (char &c : run)
+                c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+            if (isCurrency(std::string_view(run).substr(0, 3)) && isCurrency(std::string_view(run).substr(3, 3)))
+                return run;
+        }
+        start = end;
+    }
+    return std::nullopt;
+}
+
+std::string quoteField(std::string_view field)
+{
+    constexpr std::size_t shown = 80;
+    std::string out(field.substr(0, shown));
+    for (char &c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    if (field.size() > shown)
+        out += "... (" + std::to_string(field.size()) + " characters)";
+    return out;
+}
+
+} // namespace DataSniffing

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the tester can tell about a data file before and around reading its bars: whether
+// the path names a file at all, its text encoding, and the symbol its name holds.
+namespace DataSniffing {
+
+// Empty when the path names something bars can be read from (a file or a pipe); otherwise
+// why not, in words: a folder, a device, a missing or unreadable file.
+std::string checkDataPath(const std::string &path);
+
+// Brings a file's text to plain bytes: drops a UTF-8 byte order mark and turns UTF-16 (with
+// or without its mark) into single bytes. Empty on success; otherwise names the encoding
+// that cannot be read (UTF-16 holding other than ASCII, UTF-32).
+std::string normaliseEncoding(std::string &text);
+
+// The same check without changing the text: names an encoding the bar reader cannot read.
+std::string encodingProblem(std::string_view text);
+
+// The currency pair a file name holds, as in "USDJPY_M1.csv", "eurusd-2023.csv" or
+// "DAT_ASCII_GBPUSD_M1_2023.csv": a run of six letters whose halves are currency codes.
+std::optional<std::string> symbolFromFileName(std::string_view path);
+
+// A field for an error message: at most about 80 characters, control bytes as '?'.
+std::string quoteField(std::string_view field);
+
+} // namespace DataSniffing

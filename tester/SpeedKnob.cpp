@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#include "SpeedKnob.h"
+
+#include "TextFormat.h"
+
+namespace SpeedKnob {
+
+std::string text(int speedValue)
+{
+    if (speedValue % 5 != 0)
+        return TextFormat::fixed(7.0 - speedValue / 5.0, 1);
+    const int position = 7 - speedValue / 5;
+    return position == 7 ? std::string("7 (fastest)") : std::to_string(position);
+}
+
+} // namespace SpeedKnob

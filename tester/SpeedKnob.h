@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+// The panel's speed knob stands at positions 1 to 7 and sends the speed value
+// (7 - position) * 5: 30 at its slowest, 0 at its fastest. The tester names the speed by
+// the knob's position, as the dial shows it.
+namespace SpeedKnob {
+
+// "5", or "7 (fastest)"; a value no knob position sends is shown with one decimal.
+std::string text(int speedValue);
+
+} // namespace SpeedKnob

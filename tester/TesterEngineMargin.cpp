@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+// The engine's price path between two ticks, and the broker's margin rules: a margin call
+// warns, a stop-out closes the most losing position first until the margin level is above
+// the stop-out level again.
+#include "PlainWords.h"
+#include "TesterEngine.h"
+#include "TextFormat.h"
+
+#include <cmath>
+
+namespace {
+
+// Levels a price reaches moving up fire on ">=", moving down on "<=".
+enum class Side
+{
+    Up,
+    Down,
+};
+
+} // namespace
+
+void TesterEngine::setBid(double bid)
+{
+    m_bid = bid;
+    m_ask = normalize(bid + m_symbol.spreadPoints * point());
+}
+
+double TesterEngine::marginLevel() const
+{
+    return m_margin > 0 ? equity() / m_margin * 100.0 : 0.0;
+}
+
+double TesterEngine::equityAtBid(double bid) const
+{
+    const double ask = normalize(bid + m_symbol.spreadPoints * point());
+    return m_balance + toAccount(bid * m_buyVolume - m_buyCost, bid) + toAccount(m_sellCost - ask * m_sellVolume, ask);
+}
+
+std::optional<double> TesterEngine::nextLevelOnTheWay(double from, double to) const
+{
+    // Every trigger in bid terms: buy-side triggers and sell exits watch the ask.
+    const double spread = m_symbol.spreadPoints * point();
+    const Side moving = to > from ? Side::Up : Side::Down;
+    std::optional<double> nearest;
+    const auto consider = [&](double level, Side side, bool onAsk) {
+        if (level == 0 || side != moving)
+            return;
+        const double bid = onAsk ? normalize(level - spread) : level;
+        const bool between = moving == Side::Up ? bid > from && bid <= to : bid < from && bid >= to;
+        if (between && (!nearest || std::abs(bid - from) < std::abs(*nearest - from)))
+            nearest = bid;
+    };
+    for (const Order &order : m_orders) {
+        switch (order.type) {
+        case OrderType::BuyStop: consider(order.price, Side::Up, true); break;
+        case OrderType::BuyLimit: consider(order.price, Side::Down, true); break;
+        case OrderType::SellStop: consider(order.price, Side::Down, false); break;
+        case OrderType::SellLimit: consider(order.price, Side::Up, false); break;
+        case OrderType::Buy:
+            consider(order.tp, Side::Up, false);
+            consider(order.sl, Side::Down, false);
+            break;
+        case OrderType::Sell:
+            consider(order.tp, Side::Down, true);
+            consider(order.sl, Side::Up, true);
+            break;
+        }
+    }
+    return nearest;
+}
+
+std::optional<double> TesterEngine::stopOutOnTheWay(double from, double to) const
+{
+    if (m_settings.stopOutLevel <= 0 || m_margin <= 0)
+        return std::nullopt;
+    const double limit = m_settings.stopOutLevel / 100.0 * m_margin;
+    if (equityAtBid(to) > limit)
+        return std::nullopt;
+    if (equityAtBid(from) <= limit)
+        return from;
+    // The first price on the point grid, walking from `from`, at which the level is reached.
+    const double points = std::abs(to - from) / point();
+    if (!(points < 1e15))
+        return to; // no path to walk: closed where the price is, as after a gap
+    const double step = point() * (to > from ? 1 : -1);
+    long long good = 0;
+    auto bad = std::llround(points);
+    while (bad - good > 1) {
+        const long long middle = good + (bad - good) / 2;
+        if (equityAtBid(normalize(from + static_cast<double>(middle) * step)) <= limit)
+            bad = middle;
+        else
+            good = middle;
+    }
+    return normalize(from + static_cast<double>(bad) * step);
+}
+
+void TesterEngine::sweepTo(double bid)
+{
+    double from = m_bid;
+    for (int guard = 0; guard < 100000 && from != bid; ++guard) {
+        const std::optional<double> level = nextLevelOnTheWay(from, bid);
+        if (const auto stopOut = stopOutOnTheWay(from, level.value_or(bid))) {
+            setBid(*stopOut);
+            enforceMargin(false);
+            if (*stopOut == from && m_margin > 0)
+                break; // nothing more to close here
+            from = *stopOut;
+            continue;
+        }
+        if (!level)
+            break;
+        setBid(*level);
+        runTriggers(false);
+        enforceMargin(false);
+        from = *level;
+    }
+}
+
+void TesterEngine::enforceMargin(bool gap)
+{
+    if (m_margin <= 0) {
+        m_marginCallArmed = true;
+    } else if (const double level = marginLevel(); m_settings.stopOutLevel > 0 && level <= m_settings.stopOutLevel) {
+        journal("stop out: margin level " + TextFormat::fixed(level, 2) + " % at or below the stop-out level of "
+            + TextFormat::fixed(m_settings.stopOutLevel, 0) + " %");
+        int closed = 0;
+        const double before = m_balance;
+        while (m_margin > 0 && marginLevel() <= m_settings.stopOutLevel) {
+            std::size_t worst = m_orders.size();
+            for (std::size_t i = 0; i < m_orders.size(); ++i)
+                if (!isPending(m_orders[i].type)
+                    && (worst == m_orders.size() || profitOf(m_orders[i]) < profitOf(m_orders[worst])))
+                    worst = i;
+            if (worst == m_orders.size())
+                break;
+            closeOrderAt(worst, m_orders[worst].type == OrderType::Buy ? m_bid : m_ask, "stop out");
+            ++closed;
+        }
+        notify(Notice::Warning,
+            "Stop out at margin level " + TextFormat::fixed(level, 2) + " %: " + std::to_string(closed)
+                + (closed == 1 ? " position" : " positions") + " closed, the most losing first ("
+                + PlainWords::money(m_balance - before) + ")");
+        m_marginCallArmed = true;
+    } else if (level <= m_settings.marginCallLevel) {
+        if (m_marginCallArmed) {
+            journal("margin call: margin level " + TextFormat::fixed(level, 2) + " % at or below "
+                + TextFormat::fixed(m_settings.marginCallLevel, 0) + " %");
+            notify(Notice::Warning,
+                "Margin call: margin level " + TextFormat::fixed(level, 2) + " %. "
+                    + (m_settings.stopOutLevel > 0 ? "Positions are closed at "
+                                + TextFormat::fixed(m_settings.stopOutLevel, 0) + " %, the most losing first"
+                                                   : std::string("The stop-out is off")));
+        }
+        m_marginCallArmed = false;
+    } else {
+        m_marginCallArmed = true;
+    }
+    if (m_balance < 0 && gap)
+        m_negativeThroughGap = true;
+}

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// The shipped KorvelAgent.mq4, compiled as C++ over the tester's engine, driven through real
+// trades by the panel's own commands. What the EA sends back is read with the panel's
+// decoders.
+#include "Mql4OnTester.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "agent/mql4/KorvelAgent.mq4"
+#pragma GCC diagnostic pop
+
+#include "agent/terminal/AgentExports.h"
+#include "protocol/TerminalMessages.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The panel's end of the messages: what it sent, per slot of the agent, and what it got.
+struct PanelSide
+{
+    std::map<int, std::deque<std::string>> toAgent;
+    std::vector<std::pair<int, std::string>> fromAgent;
+    bool agentListens = true;
+};
+
+class MemoryPort : public terminal::MessagePort
+{
+public:
+    explicit MemoryPort(PanelSide &panel)
+        : m_panel(panel)
+    { }
+    bool listening() const override { return m_panel.agentListens; }
+    std::optional<std::string> take(int slot) override
+    {
+        auto &queue = m_panel.toAgent[slot];
+        if (queue.empty())
+            return std::nullopt;
+        std::string text = std::move(queue.front());
+        queue.pop_front();
+        return text;
+    }
+    void send(int slot, std::string_view text) override { m_panel.fromAgent.emplace_back(slot, std::string(text)); }
+
+private:
+    PanelSide &m_panel;
+};
+
+class KorvelAgentMq4Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mql4::terminal = {};
+        mql4::terminal.engine = std::make_unique<TesterEngine>(SymbolSpec {}, AccountSettings {});
+        terminal::setPortFactory([this](int ownId, int panelId) {
+            m_ids = { ownId, panelId };
+            return std::make_unique<MemoryPort>(m_panel);
+        });
+        tick(1.10000);
+    }
+    void TearDown() override
+    {
+        OnDeinit(0);
+        terminal::setPortFactory({});
+    }
+
+    void tick(double bid)
+    {
+        m_time += 60;
+        mql4::terminal.engine->onTick(Tick { m_time, bid, false });
+    }
+    // One tick of the terminal with the panel's messages waiting.
+    void runTick(std::initializer_list<const char *> commands = {}, std::initializer_list<const char *> fetches = {})
+    {
+        for (const char *c : commands)
+            m_panel.toAgent[protocol::CommandSlot].push_back(c);
+        for (const char *f : fetches)
+            m_panel.toAgent[protocol::FetchSlot].push_back(f);
+        m_panel.fromAgent.clear();
+        OnTick();
+    }
+    std::string answer(int slot) const
+    {
+        for (const auto &[s, text] : m_panel.fromAgent) {
+            if (s == slot)
+                return text;
+        }
+        return {};
+    }
+    protocol::TradeInfo tradeInfo()
+    {
+        runTick({}, { "Fetch_MT4_Data,TradeInfo" });
+        const auto info = protocol::decodeTradeInfo(answer(protocol::TradeInfoSlot));
+        EXPECT_TRUE(info) << answer(protocol::TradeInfoSlot);
+        return info.value_or(protocol::TradeInfo {});
+    }
+    protocol::OrderList orderList()
+    {
+        runTick({}, { "Fetch_MT4_Data,OrderList" });
+        const auto list = protocol::decodeOrderList(answer(protocol::OrderListSlot));
+        EXPECT_TRUE(list) << answer(protocol::OrderListSlot);
+        return list.value_or(protocol::OrderList {});
+    }
+    bool journalHas(const std::string &part) const
+    {
+        for (const std::string &line : mql4::terminal.journal) {
+            if (line.find(part) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    PanelSide m_panel;
+    std::pair<int, int> m_ids;
+    std::int64_t m_time = 1767348000; // 2026.01.02 10:00
+};
+
+TEST_F(KorvelAgentMq4Test, StartsWithItsIdsAndAnnouncesItself)
+{
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    EXPECT_EQ(m_ids, std::make_pair(100, 200));
+    ASSERT_EQ(m_panel.fromAgent.size(), 1u);
+    EXPECT_EQ(m_panel.fromAgent[0], std::make_pair(2, std::string("MT4_Status,OnInit")));
+    const auto info = tradeInfo();
+    EXPECT_EQ(info.currentPrice, 1.1);
+    EXPECT_EQ(info.balance, "10000.00");
+    EXPECT_EQ(info.digits, 5);
+    EXPECT_EQ(info.symbol, "EURUSD");
+    EXPECT_EQ(orderList(), protocol::OrderList {});
+}
+
+TEST_F(KorvelAgentMq4Test, RefusesToStartWithoutDllImportsOrItsId)
+{
+    mql4::terminal.dllsAllowed = false;
+    EXPECT_EQ(OnInit(), INIT_FAILED);
+    EXPECT_TRUE(journalHas("DLL imports are not allowed"));
+    EXPECT_TRUE(m_panel.fromAgent.empty());
+
+    mql4::terminal.dllsAllowed = true;
+    m_panel.agentListens = false;
+    EXPECT_EQ(OnInit(), INIT_FAILED);
+    EXPECT_TRUE(journalHas("cannot open the agent's endpoint 100"));
+    EXPECT_TRUE(m_panel.fromAgent.empty());
+}
+
+TEST_F(KorvelAgentMq4Test, TradesThroughTheTerminalsOwnFunctions)
+{
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    runTick({ "OP_Buy,0.10,1.10500,1.09500", "OP_SellStop,1.09000,1.00,0.00000,0.00000" });
+    ASSERT_EQ(mql4::terminal.engine->openOrders().size(), 2u);
+    EXPECT_TRUE(journalHas("Korvel agent: order #1 Buy 0.10 EURUSD at 1.10010 tp 1.10500 sl 1.09500"));
+
+    tick(1.10100);
+    protocol::OrderList list = orderList();
+    ASSERT_EQ(list.opened.size(), 2u);
+    EXPECT_EQ(list.opened[0].ticket, "1");
+    EXPECT_EQ(list.opened[0].type, "Buy");
+    EXPECT_EQ(list.opened[0].profit, "9.00");
+    EXPECT_EQ(list.opened[1].type, "SellStop");
+
+    // The panel sends the ticket as its table shows it: "001".
+    runTick({ "Modify_Both_TP_SL,001,1.11000,1.09000", "Close_Order,002" });
+    const Order &modified = mql4::terminal.engine->openOrders().at(0);
+    EXPECT_EQ(modified.tp, 1.11);
+    EXPECT_EQ(modified.sl, 1.09);
+    EXPECT_EQ(mql4::terminal.engine->openOrders().size(), 1u);
+
+    runTick({ "Group_Order,AllBuy,none,AllProfit,none" });
+    EXPECT_TRUE(mql4::terminal.engine->openOrders().empty());
+    list = orderList();
+    ASSERT_EQ(list.history.size(), 1u);
+    EXPECT_EQ(list.history[0].ticket, "1");
+    EXPECT_EQ(list.history[0].profit, "9.00");
+    EXPECT_EQ(tradeInfo().realizedPL, "9.00");
+}
+
+TEST_F(KorvelAgentMq4Test, RefusalsReachTheJournalAndTradeNothing)
+{
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    runTick({ "OP_Buy,0.01,0.00000,1.20000", "OP_Buy,0.01,0.0,0", "Close_Order,042" });
+    EXPECT_TRUE(mql4::terminal.engine->openOrders().empty());
+    EXPECT_TRUE(journalHas("refused \"OP_Buy,0.01,0.00000,1.20000\": SL 1.20000 must be below 1.10000"));
+    EXPECT_TRUE(journalHas("refused \"OP_Buy,0.01,0.0,0\": not a command of the panel"));
+    EXPECT_TRUE(journalHas("refused \"Close_Order,042\": no open order 042"));
+}
+
+TEST_F(KorvelAgentMq4Test, LinesFollowThePanelAndTheTrader)
+{
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    runTick({ "SetTP_Line,Show", "SetPD_Line,Show" });
+    ASSERT_EQ(mql4::terminal.objects.size(), 2u);
+    EXPECT_EQ(mql4::terminal.objects[u"KorvelTP"], 1.102);
+    protocol::TradeInfo info = tradeInfo();
+    EXPECT_EQ(info.tpLine, 1.102);
+    EXPECT_EQ(info.pdLine, 1.101);
+    EXPECT_EQ(info.slLine, 0);
+
+    mql4::terminal.objects[u"KorvelTP"] = 1.12345; // the trader drags the line
+    EXPECT_EQ(tradeInfo().tpLine, 1.12345);
+    runTick({ "SetTP_Line,Reset", "SetPD_Line,Hide" });
+    EXPECT_EQ(mql4::terminal.objects[u"KorvelTP"], 1.102);
+    EXPECT_FALSE(mql4::terminal.objects.count(u"KorvelPD"));
+    EXPECT_EQ(tradeInfo().pdLine, 0);
+}
+
+TEST_F(KorvelAgentMq4Test, SpeedSetsThePauseOfVisualMode)
+{
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    runTick({ "ResetTradePanel,10" });
+    EXPECT_EQ(AgentPauseMilliseconds(), 62);
+    runTick({ "Speed,0" });
+    EXPECT_EQ(AgentPauseMilliseconds(), 0);
+    EXPECT_TRUE(journalHas("speed 0"));
+}
+
+} // namespace

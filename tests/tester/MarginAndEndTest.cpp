@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+// The broker's margin rules (margin call, stop-out), the end of the test, the notices the
+// trader sees and the prompt trade information after a line command.
+#include "EngineFixture.h"
+#include "PlainWords.h"
+#include "TesterOptions.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// 1,000 on the account, so 0.75 lots (825.08 of margin at 1:100) is near the limit.
+struct SmallAccount : public ::testing::Test
+{
+    SmallAccount()
+        : engine(SymbolSpec { "EURUSD", 5, 10, 100000 }, AccountSettings { 1000, 100 })
+    {
+        tick(1.10000, true);
+    }
+
+    void tick(double bid, bool gap = false) { engine.onTick(Tick { time += 15, bid, gap }); }
+    bool send(const std::string &message) { return engine.handleMessage(message).accepted; }
+    std::vector<std::string> journalWith(const std::string &text)
+    {
+        std::vector<std::string> lines;
+        for (std::string &line : engine.takeJournal())
+            if (line.find(text) != std::string::npos)
+                lines.push_back(std::move(line));
+        return lines;
+    }
+
+    std::int64_t time = 1705305600;
+    TesterEngine engine;
+};
+
+TEST_F(SmallAccount, FallingMarketStopsOutAtTheLevelNotBelowZero)
+{
+    ASSERT_TRUE(send("OP_Buy,0.75,0,0"));
+    const double margin = engine.margin();
+    // A bar falls from 1.1000 to 1.0800 in one move: the price passes the stop-out level on
+    // the way, and the position is closed there, not at the bottom.
+    tick(1.08000);
+    ASSERT_TRUE(engine.openOrders().empty());
+    ASSERT_EQ(engine.history().size(), 1u);
+    const ClosedOrder &closed = engine.history()[0];
+    EXPECT_EQ(closed.reason, "stop out");
+    EXPECT_GT(closed.closePrice, 1.08000);
+    // Equity at the close is half the margin, to within a point of price (0.75 a point).
+    EXPECT_NEAR(engine.balance(), margin * 0.5, 0.76);
+    EXPECT_GT(engine.balance(), 0);
+    EXPECT_EQ(journalWith("stop out").size(), 2u) << "the stop-out and its close are journalled";
+    EXPECT_FALSE(engine.report().negativeBalanceThroughGap);
+}
+
+TEST_F(SmallAccount, StopOutClosesTheMostLosingFirstAndStopsWhenTheLevelRecovers)
+{
+    // A sell that gains as the price falls, a small buy and a big buy that both lose.
+    ASSERT_TRUE(send("OP_Sell,0.10,0,0"));
+    ASSERT_TRUE(send("OP_Buy,0.10,0,0"));
+    ASSERT_TRUE(send("OP_Buy,0.50,0,0"));
+    engine.takeJournal();
+    tick(1.07000);
+    std::vector<std::int64_t> closedIds;
+    for (const ClosedOrder &c : engine.history()) {
+        EXPECT_EQ(c.reason, "stop out");
+        closedIds.push_back(c.order.id);
+    }
+    ASSERT_FALSE(closedIds.empty());
+    EXPECT_EQ(closedIds.front(), 3) << "the most losing position goes first";
+    EXPECT_EQ(std::count(closedIds.begin(), closedIds.end(), 1), 0) << "the winning sell is kept";
+    EXPECT_GT(engine.marginLevel(), 50.0);
+    EXPECT_GT(engine.balance(), 0);
+}
+
+TEST_F(SmallAccount, ThroughAGapTheBalanceCanGoBelowZeroAndTheReportSaysSo)
+{
+    ASSERT_TRUE(send("OP_Buy,0.75,0,0"));
+    tick(1.05000, true); // the next bar opens far below
+    ASSERT_EQ(engine.history().size(), 1u);
+    EXPECT_DOUBLE_EQ(engine.history()[0].closePrice, 1.05000);
+    EXPECT_LT(engine.balance(), 0);
+    const TradeReport report = engine.report();
+    EXPECT_TRUE(report.negativeBalanceThroughGap);
+    EXPECT_LT(report.lowestBalance, 0);
+    EXPECT_NE(formatReport(report).find("below zero through a price gap"), std::string::npos) << formatReport(report);
+}
+
+TEST_F(SmallAccount, MarginCallIsJournalledOnceUntilTheLevelRecovers)
+{
+    ASSERT_TRUE(send("OP_Buy,0.75,0,0"));
+    engine.takeJournal();
+    engine.takeNotices();
+    tick(1.09800); // equity about 842: level about 102 %
+    EXPECT_TRUE(journalWith("margin call").empty());
+    tick(1.09700); // about 92 %
+    tick(1.09650);
+    EXPECT_EQ(journalWith("margin call").size(), 1u);
+    const auto notices = engine.takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, Notice::Warning);
+    EXPECT_EQ(notices[0].text.rfind("Margin call: margin level ", 0), 0u) << notices[0].text;
+    tick(1.10100); // back above 100 %
+    tick(1.09650);
+    EXPECT_EQ(journalWith("margin call").size(), 1u) << "warned again after recovering";
+}
+
+TEST_F(SmallAccount, StopOutCanBeSwitchedOff)
+{
+    TesterEngine loose(SymbolSpec { "EURUSD", 5, 10, 100000 }, AccountSettings { 1000, 100, 100, 0 });
+    loose.onTick(Tick { time, 1.10000, true });
+    ASSERT_TRUE(loose.handleMessage("OP_Buy,0.75,0,0").accepted);
+    loose.onTick(Tick { time + 15, 1.08000, false });
+    EXPECT_EQ(loose.openOrders().size(), 1u);
+    EXPECT_LT(loose.equity(), 0);
+}
+
+TEST_F(SmallAccount, LevelsOnTheWayAreMetInOrderBeforeTheStopOut)
+{
+    // The stop loss lies above the stop-out price: the fall meets it first.
+    ASSERT_TRUE(send("OP_Buy,0.75,0,1.09500"));
+    tick(1.08000);
+    ASSERT_EQ(engine.history().size(), 1u);
+    EXPECT_EQ(engine.history()[0].reason, "stop loss");
+    EXPECT_DOUBLE_EQ(engine.history()[0].closePrice, 1.09500);
+}
+
+using Engine = EngineFixture;
+
+TEST_F(Engine, EndOfTestClosesPositionsAtTheLastPriceAndDeletesPendings)
+{
+    ASSERT_TRUE(send("OP_Buy,0.10,0,0"));
+    ASSERT_TRUE(send("OP_Sell,0.20,0,0"));
+    ASSERT_TRUE(send("OP_BuyStop,1.20000,0.10,0,0"));
+    tick(1.10200);
+    const double floating = engine.unrealizedProfit();
+    engine.takeJournal();
+    engine.endTest();
+    EXPECT_TRUE(engine.openOrders().empty());
+    ASSERT_EQ(engine.history().size(), 2u);
+    for (const ClosedOrder &c : engine.history())
+        EXPECT_EQ(c.reason, "end of test");
+    EXPECT_DOUBLE_EQ(engine.history()[0].closePrice + engine.history()[1].closePrice, 1.10200 + 1.10210);
+    const TradeReport report = engine.report();
+    EXPECT_EQ(report.trades, 2);
+    EXPECT_NEAR(report.netProfit, floating, 0.011) << "the report holds the floating profit of the end";
+    EXPECT_EQ(report.openOrders, 0);
+    const auto journal = engine.takeJournal();
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                  [](const std::string &l) { return l.find("(end of test)") != std::string::npos; }),
+        3);
+    const auto notices = engine.takeNotices();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().kind, Notice::EndOfData);
+    EXPECT_NE(notices.back().text.find("2 positions closed at the last price"), std::string::npos)
+        << notices.back().text;
+    EXPECT_NE(notices.back().text.find("1 pending order deleted"), std::string::npos);
+    EXPECT_FALSE(send("OP_Buy,0.10,0,0")) << "the market is closed";
+}
+
+TEST_F(Engine, RefusalsBecomePlainWordsWhileTheJournalKeepsTheCommand)
+{
+    struct Case
+    {
+        const char *command;
+        const char *notice;
+    };
+    const Case cases[] = {
+        { "OP_Buy,100.00,0,0", "Not enough free margin for 100.00 lots: needs 110,010.00, free 10,000.00" },
+        { "OP_Buy,0.10,0,1.10005", "Buy refused: SL 1.10005 must be below 1.10000" },
+        { "Modify_TP,99,1.2", "TP change refused: unknown order ID" },
+        { "Bogus,1", "Command refused: unknown command" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_FALSE(send(c.command));
+        const auto journal = engine.takeJournal();
+        ASSERT_EQ(journal.size(), 1u);
+        EXPECT_NE(journal[0].find(std::string("refused \"") + c.command + "\""), std::string::npos) << journal[0];
+        const auto notices = engine.takeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].kind, Notice::Refusal);
+        EXPECT_EQ(notices[0].text, c.notice);
+    }
+}
+
+TEST(PlainWords, MoneyIsGroupedByThousands)
+{
+    EXPECT_EQ(PlainWords::money(108000), "108,000.00");
+    EXPECT_EQ(PlainWords::money(9870.123), "9,870.12");
+    EXPECT_EQ(PlainWords::money(-1234567.5), "-1,234,567.50");
+    EXPECT_EQ(PlainWords::money(999.999), "1,000.00");
+    EXPECT_EQ(PlainWords::money(0), "0.00");
+}
+
+TEST_F(Engine, LineCommandsAndMovesAskForTradeInformationAtOnce)
+{
+    EXPECT_FALSE(engine.takeTradeInfoDue());
+    for (const char *command : { "SetSL_Line,Show", "SetSL_Line,Reset", "SetSL_Line,Hide" }) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(send(command));
+        EXPECT_TRUE(engine.takeTradeInfoDue());
+        EXPECT_FALSE(engine.takeTradeInfoDue()) << "once per change";
+    }
+    EXPECT_TRUE(engine.moveLine(LineKind::TakeProfit, 1.11, true));
+    EXPECT_TRUE(engine.takeTradeInfoDue());
+    EXPECT_FALSE(send("SetSL_Line,Sideways"));
+    EXPECT_FALSE(engine.takeTradeInfoDue()) << "a refused line command changes nothing";
+    ASSERT_TRUE(send("OP_Buy,0.10,0,0"));
+    EXPECT_FALSE(engine.takeTradeInfoDue());
+}
+
+} // namespace

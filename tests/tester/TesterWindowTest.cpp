@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+// The tester window offscreen: exports that fail say so where the button was pressed, and
+// refusals are shown over the chart and marked on the Journal tab.
+#include "window/TesterWindow.h"
+#include "PriceSeries.h"
+#include "TextFormat.h"
+#include "window/Banner.h"
+#include "window/TesterDialogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+struct WindowFixture : ::testing::Test
+{
+    WindowFixture()
+        : bars(std::make_shared<const std::vector<Bar>>(
+            generateBars(3, 50, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0))))
+        , worker(bars, SymbolSpec {}, AccountSettings {}, true)
+        , window(worker, bars, SymbolSpec {}, 10000)
+    {
+        TesterDialogs::setWarningHandler([this](const QString &, const QString &text) { warnings << text; });
+        TesterDialogs::setSavePathHandler([this](const QString &, const QString &) { return savePath; });
+        window.show();
+        worker.start();
+    }
+    ~WindowFixture() override
+    {
+        TesterDialogs::setWarningHandler({});
+        TesterDialogs::setSavePathHandler({});
+    }
+
+    QPushButton *button(const QString &text) const
+    {
+        for (QPushButton *b : window.findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+    QString journal() const { return window.findChild<QPlainTextEdit *>()->toPlainText(); }
+
+    std::shared_ptr<const std::vector<Bar>> bars;
+    ReplayWorker worker;
+    TesterWindow window;
+    QStringList warnings;
+    QString savePath;
+};
+
+TEST_F(WindowFixture, AFailedExportIsADialogWithTheReasonAndNeverASuccess)
+{
+    savePath = QStringLiteral("/dev/full");
+    QPushButton *exportReport = button(QStringLiteral("Export report…"));
+    ASSERT_TRUE(exportReport);
+    exportReport->click();
+    ASSERT_TRUE(waitFor([&] { return !warnings.isEmpty(); }));
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("No space left on device"))) << warnings[0].toStdString();
+    EXPECT_FALSE(journal().contains(QStringLiteral("exported to"))) << journal().toStdString();
+
+    char name[] = "/tmp/korvel-report-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ::close(fd);
+    savePath = QString::fromLatin1(name);
+    exportReport->click();
+    ASSERT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("exported to ") + savePath); }));
+    EXPECT_EQ(warnings.size(), 1);
+    std::remove(name);
+}
+
+TEST_F(WindowFixture, RefusalsShowOverTheChartAndMarkTheJournalTab)
+{
+    auto *tabs = window.findChild<QTabWidget *>();
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentIndex(1); // Results in front, as traders keep it
+    worker.play();
+    // A jump to the past is refused in plain words.
+    worker.jumpTo(*TextFormat::toEpoch(2020, 1, 1, 0, 0));
+    ASSERT_TRUE(waitFor([&] { return !window.banner()->texts().isEmpty(); }));
+    EXPECT_TRUE(
+        window.banner()->texts().last().startsWith(QStringLiteral("Jump refused: 2020.01.01 00:00:00 is not ahead")))
+        << window.banner()->texts().last().toStdString();
+    EXPECT_TRUE(window.banner()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return tabs->tabText(0).contains(QStringLiteral("new")); }));
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Journal"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
