@@ -19,7 +19,7 @@
 namespace {
 
 // "yyyy.mm.dd" and "hh:mm" to epoch seconds.
-std::optional<std::int64_t> jumpTime(const std::string &date, const std::string &clock)
+std::optional<std::int64_t> dateTime(const std::string &date, const std::string &clock)
 {
     const auto day = TextFormat::parseDate(date);
     if (!day || clock.size() != 5 || clock[2] != ':')
@@ -91,9 +91,10 @@ void waitWithoutInput(int timeoutMs)
 class Console
 {
 public:
-    Console(ReplaySession &session, LinkLoop &loop)
+    Console(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper)
         : m_session(session)
         , m_loop(loop)
+        , m_keeper(keeper)
     { }
 
     bool quit() const { return m_quit; }
@@ -127,8 +128,8 @@ private:
     void handleLine(const std::string &line)
     {
         std::istringstream words(line);
-        std::string command, argument, clock;
-        words >> command >> argument >> clock;
+        std::string command, argument;
+        words >> command >> argument;
         if (command.empty())
             return;
         TesterEngine &engine = m_session.engine();
@@ -137,15 +138,17 @@ private:
             if (!value)
                 std::cout << "usage: " << command << " PRICE (a number with a point)\n";
             else
-                engine.moveLine(command == "tp" ? LineKind::TakeProfit
-                                                : (command == "sl" ? LineKind::StopLoss : LineKind::PendingOpen),
+                m_session.moveLine(command == "tp" ? LineKind::TakeProfit
+                                                   : (command == "sl" ? LineKind::StopLoss : LineKind::PendingOpen),
                     *value);
         } else if (command == "pause") {
             m_loop.setPaused(true);
         } else if (command == "resume") {
             m_loop.setPaused(false);
         } else if (command == "jump") {
-            const auto time = jumpTime(argument, clock);
+            std::string clock;
+            words >> clock;
+            const auto time = dateTime(argument, clock);
             if (!time)
                 std::cout << "usage: jump yyyy.mm.dd hh:mm\n";
             else
@@ -154,6 +157,23 @@ private:
             m_loop.stepTick();
         } else if (command == "bar") {
             m_loop.stepBar();
+        } else if (command == "restart") {
+            report(m_loop.restart());
+        } else if (command == "rewind") {
+            std::string clock;
+            words >> clock;
+            const auto time = dateTime(argument, clock);
+            if (!time)
+                std::cout << "usage: rewind yyyy.mm.dd hh:mm\n";
+            else
+                report(m_loop.rewindToTime(*time));
+        } else if (command == "save") {
+            std::string rest; // a file name may hold blanks
+            std::getline(words, rest);
+            if (argument.empty())
+                std::cout << "usage: save FILE\n";
+            else
+                std::cout << m_keeper.save(argument + rest, m_session) << '\n';
         } else if (command == "status") {
             std::cout << engine.statusText() << '\n';
         } else if (command == "report") {
@@ -162,15 +182,24 @@ private:
             m_quit = true;
         } else {
             std::cout << "commands: tp PRICE, sl PRICE, pd PRICE, pause, resume, tick, bar, jump yyyy.mm.dd hh:mm, "
-                         "status, report, quit\n";
+                         "restart, rewind yyyy.mm.dd hh:mm, save FILE, status, report, quit\n";
         }
         for (const std::string &journalLine : engine.takeJournal())
             std::cout << journalLine << '\n';
         std::cout.flush();
     }
 
+    // The journal of a replay is history the console has shown already: only the summary,
+    // printed by the loop, and a refusal are shown.
+    static void report(const LinkLoop::Rewound &rewound)
+    {
+        if (!rewound.error.empty())
+            std::cout << "rewind refused: " << rewound.error << '\n';
+    }
+
     ReplaySession &m_session;
     LinkLoop &m_loop;
+    SessionKeeper &m_keeper;
     bool m_quit = false;
     bool m_stdinOpen = true;
     std::string m_buffer;
@@ -178,13 +207,25 @@ private:
 
 } // namespace
 
-int runConsole(ReplaySession &session, LinkLoop &loop, const volatile int &stopRequested)
+int runConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper, const volatile int &stopRequested)
 {
-    Console console(session, loop);
+    Console console(session, loop, keeper);
     while (!stopRequested && !console.quit()) {
         const int timeoutMs = loop.runOnce();
+        if (const std::string failed = keeper.autosaveIfDue(session); !failed.empty())
+            std::cout << failed << std::endl;
         console.waitForInput(timeoutMs);
     }
     std::cout << formatReport(session.engine().report()) << std::flush;
     return 0;
+}
+
+void resumeConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper, const SessionFile::Session &saved)
+{
+    keeper.setWindowState(saved.drawings, saved.indicators);
+    for (const std::string &line : session.replay(saved.log, saved.tick, true))
+        std::cout << line << '\n';
+    loop.setPaused(true);
+    std::cout << "resumed at " << TextFormat::dateTime(session.engine().time()) << ": " << saved.log.size()
+              << " commands replayed" << std::endl;
 }

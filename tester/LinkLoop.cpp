@@ -134,7 +134,8 @@ void LinkLoop::serviceLink()
                         + " s in the link while the tester was not reading it; not executed at a later price");
                 continue;
             }
-            const MessageResult result = m_session.engine().handleMessage(message);
+            // Through the session, so that whatever changes the run is logged for a replay.
+            const MessageResult result = m_session.handleMessage(message);
             if (result.reply)
                 sendToPanel(result.reply->slot, result.reply->text);
         }
@@ -150,8 +151,9 @@ void LinkLoop::startIfReady()
     m_lastTick = Clock::now();
     if (panelRunning)
         sendToPanel(2, "MT4_Status,OnInit");
-    m_print("Replay started: " + std::to_string(m_session.bars().size()) + " bars, "
-        + std::to_string(m_session.totalTicks()) + " ticks, speed " + SpeedKnob::text(m_session.engine().speed()));
+    const std::size_t bars = m_session.bars().size() - m_session.historyBars();
+    m_print("Replay started: " + std::to_string(bars) + " bars, " + std::to_string(bars * 4) + " ticks, speed "
+        + SpeedKnob::text(m_session.engine().speed()));
 }
 
 void LinkLoop::playDueTicks()

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The tester's side of the link around a replay: answers the panel's commands and fetch
 // requests, starts the replay once the panel runs and plays the ticks that are due at the
@@ -33,7 +34,21 @@ public:
     void jumpTo(std::int64_t time);
     bool jumping() const { return m_jumpTarget.has_value(); }
 
+    // Restart from the first tick with an empty log, or rewind to the close of an earlier
+    // bar by replaying the log at full speed; the replay is paused there. Defined in
+    // replay/Rewind.cpp.
+    struct Rewound
+    {
+        std::string error; // empty when it was done
+        std::vector<std::string> journal; // the journal of the replay, from its start
+    };
+    Rewound restart();
+    Rewound rewindToBar(std::size_t bar);
+    Rewound rewindToTime(std::int64_t time);
+
 private:
+    void afterReplay(const std::string &summary);
+
     using Clock = std::chrono::steady_clock;
 
     void serviceLink();

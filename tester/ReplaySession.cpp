@@ -3,12 +3,16 @@
 
 #include <algorithm>
 
-ReplaySession::ReplaySession(
-    std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account)
+ReplaySession::ReplaySession(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
+    const AccountSettings &account, std::size_t historyBars)
     : m_bars(std::move(bars))
     , m_period(barPeriod(*m_bars))
+    , m_symbol(symbol)
+    , m_account(account)
     , m_engine(symbol, account)
 {
+    m_historyBars = std::min(historyBars, m_bars->empty() ? 0 : m_bars->size() - 1);
+    m_tickIndex = m_historyBars * 4;
     m_curve.reserve(m_bars->size());
     stepTick(); // the first price is known before the run starts
 }

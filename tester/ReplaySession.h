@@ -3,8 +3,10 @@
 
 #include "ChartMath.h"
 #include "TesterEngine.h"
+#include "replay/CommandLog.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Balance and equity when a bar closed, for the curve under the chart.
@@ -20,8 +22,9 @@ struct CurvePoint
 class ReplaySession
 {
 public:
-    ReplaySession(
-        std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account);
+    // The first `historyBars` bars are history: shown as replayed, never played.
+    ReplaySession(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
+        const AccountSettings &account, std::size_t historyBars = 0);
 
     // Plays the next tick; after the last one the engine is told that the test has ended.
     void stepTick();
@@ -31,6 +34,25 @@ public:
     bool finished() const { return m_tickIndex >= totalTicks(); }
     std::size_t totalTicks() const { return m_bars->size() * 4; }
     std::size_t tickIndex() const { return m_tickIndex; }
+    std::size_t historyBars() const { return m_historyBars; }
+
+    // The trader's inputs: applied to the engine and logged at the current tick, so that the
+    // session can be replayed. Fetch requests change nothing and are not logged.
+    MessageResult handleMessage(std::string_view message);
+    bool moveLine(LineKind line, double price, bool quiet = false);
+    const CommandLog &log() const { return m_log; }
+
+    // Plays from the first tick again on a fresh engine with `log`, at full speed, up to
+    // `tick` (at most the end of the data); the log's commands after that tick, and with
+    // `atTick` false those taken at it, are dropped. Returns the journal of the replay.
+    std::vector<std::string> replay(CommandLog log, std::size_t tick, bool atTick);
+    // Counts the replays, so a viewer knows when to start its journal and curve afresh.
+    std::size_t generation() const { return m_generation; }
+
+    // The tick at which bar `index` is complete.
+    static std::size_t tickAfterBar(std::size_t index) { return (index + 1) * 4; }
+    // The last bar that starts at or before `time`; nullopt before the first bar.
+    std::optional<std::size_t> barAtTime(std::int64_t time) const;
 
     // How far the replay has come, for the chart.
     ChartMath::ReplayPoint point() const;
@@ -45,7 +67,12 @@ public:
 private:
     std::shared_ptr<const std::vector<Bar>> m_bars;
     std::int64_t m_period;
+    SymbolSpec m_symbol;
+    AccountSettings m_account;
     TesterEngine m_engine;
+    CommandLog m_log;
+    std::size_t m_generation = 0;
+    std::size_t m_historyBars = 0;
     Tick m_barTicks[4];
     std::size_t m_tickIndex = 0;
     Bar m_forming;

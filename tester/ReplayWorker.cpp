@@ -2,9 +2,11 @@
 #include "ReplayWorker.h"
 
 #include "TesterOptions.h"
+#include "TextFormat.h"
 
 #include <chrono>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -19,9 +21,10 @@ void keepNotice(TesterSnapshot &snapshot, Notice &&notice)
 } // namespace
 
 ReplayWorker::ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
-    const AccountSettings &account, bool waitForPanel)
-    : m_session(std::move(bars), symbol, account)
+    const AccountSettings &account, bool waitForPanel, SessionKeeper *keeper, std::size_t historyBars)
+    : m_session(std::move(bars), symbol, account, historyBars)
     , m_loop(m_session, waitForPanel, [this](const std::string &line) { print(line); })
+    , m_keeper(keeper)
 {
     publish();
 }
@@ -74,10 +77,60 @@ void ReplayWorker::moveLine(LineKind line, double price, bool final)
     post({ Command::MoveLine, line, price, final });
 }
 
+void ReplayWorker::restart()
+{
+    post({ Command::Restart });
+}
+
+void ReplayWorker::rewindToBar(std::size_t bar)
+{
+    Command command { Command::RewindToBar };
+    command.where = static_cast<std::int64_t>(bar);
+    post(command);
+}
+
+void ReplayWorker::rewindToTime(std::int64_t time)
+{
+    Command command { Command::RewindToTime };
+    command.where = time;
+    post(command);
+}
+
+void ReplayWorker::command(const std::string &message)
+{
+    Command command { Command::Message };
+    command.text = message;
+    post(command);
+}
+
+void ReplayWorker::save(const std::string &path)
+{
+    Command command { Command::Save };
+    command.text = path;
+    post(command);
+}
+
+void ReplayWorker::setWindowState(QJsonArray drawings, QJsonArray indicators)
+{
+    auto state = std::make_shared<SessionFile::Session>();
+    state->drawings = std::move(drawings);
+    state->indicators = std::move(indicators);
+    Command command { Command::WindowState };
+    command.session = std::move(state);
+    post(command);
+}
+
+void ReplayWorker::resume(const SessionFile::Session &saved)
+{
+    Command command { Command::Resume };
+    command.session = std::make_shared<const SessionFile::Session>(saved);
+    post(command);
+}
+
 void ReplayWorker::jumpTo(std::int64_t time)
 {
     Command command { Command::Jump };
-    command.time = time;
+    command.where = time;
     post(command);
 }
 
@@ -96,6 +149,7 @@ bool ReplayWorker::take(TesterSnapshot &out)
     if (!m_changed)
         return false;
     m_changed = false;
+    const bool replayed = std::exchange(m_snapshot.replayed, false);
     std::vector<CurvePoint> curve = std::move(m_snapshot.newCurve);
     std::vector<std::string> journal = std::move(m_snapshot.newJournal);
     std::vector<Notice> notices = std::move(m_snapshot.newNotices);
@@ -105,6 +159,7 @@ bool ReplayWorker::take(TesterSnapshot &out)
     out = m_snapshot;
     out.newCurve = std::move(curve);
     out.newJournal = std::move(journal);
+    out.replayed = replayed;
     out.newNotices = std::move(notices);
     return true;
 }
@@ -123,6 +178,9 @@ void ReplayWorker::run()
             apply(command);
         commands.clear();
         const int waitMs = m_loop.runOnce();
+        if (m_keeper)
+            if (const std::string failed = m_keeper->autosaveIfDue(m_session); !failed.empty())
+                print(failed);
         publish();
         std::unique_lock lock(m_mutex);
         m_wake.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return m_stop || !m_commands.empty(); });
@@ -131,14 +189,54 @@ void ReplayWorker::run()
 
 void ReplayWorker::apply(const Command &command)
 {
+    const std::size_t printed = m_printed.size();
     switch (command.kind) {
     case Command::Play: m_loop.setPaused(false); break;
     case Command::Pause: m_loop.setPaused(true); break;
     case Command::StepTick: m_loop.stepTick(); break;
     case Command::StepBar: m_loop.stepBar(); break;
-    case Command::MoveLine: m_session.engine().moveLine(command.line, command.price, !command.final); break;
-    case Command::Jump: m_loop.jumpTo(command.time); break;
+    case Command::MoveLine: m_session.moveLine(command.line, command.price, !command.final); break;
+    case Command::Restart: replayed(m_loop.restart(), printed); break;
+    case Command::RewindToBar: replayed(m_loop.rewindToBar(static_cast<std::size_t>(command.where)), printed); break;
+    case Command::RewindToTime: replayed(m_loop.rewindToTime(command.where), printed); break;
+    case Command::Message: m_session.handleMessage(command.text); break;
+    case Command::Save:
+        if (m_keeper)
+            print(m_keeper->save(command.text, m_session));
+        break;
+    case Command::WindowState:
+        if (m_keeper)
+            m_keeper->setWindowState(command.session->drawings, command.session->indicators);
+        break;
+    case Command::Resume: {
+        const SessionFile::Session &saved = *command.session;
+        if (m_keeper)
+            m_keeper->setWindowState(saved.drawings, saved.indicators);
+        LinkLoop::Rewound rewound;
+        rewound.journal = m_session.replay(saved.log, saved.tick, true);
+        m_loop.setPaused(true);
+        print("resumed at " + TextFormat::dateTime(m_session.engine().time()) + ": " + std::to_string(saved.log.size())
+            + " commands replayed");
+        replayed(std::move(rewound), printed);
+        break;
     }
+    case Command::Jump: m_loop.jumpTo(command.where); break;
+    }
+}
+
+void ReplayWorker::replayed(LinkLoop::Rewound rewound, std::size_t printedBefore)
+{
+    if (!rewound.error.empty()) {
+        print("rewind refused: " + rewound.error);
+        m_session.engine().notify(Notice::Refusal, "Rewind refused: " + rewound.error);
+        return;
+    }
+    // The window's journal and curve start again from the replay's; the loop's summary,
+    // printed last, stays at their end.
+    m_printed.erase(m_printed.begin(), m_printed.begin() + static_cast<std::ptrdiff_t>(printedBefore));
+    m_printed.insert(m_printed.begin(), rewound.journal.begin(), rewound.journal.end());
+    m_curveSent = 0;
+    m_replayed = true;
 }
 
 void ReplayWorker::print(const std::string &line)
@@ -153,9 +251,17 @@ void ReplayWorker::publish()
     const TesterEngine &engine = m_session.engine();
     const std::vector<CurvePoint> &curve = m_session.curve();
     std::lock_guard lock(m_mutex);
-    for (Notice &notice : notices)
-        keepNotice(m_snapshot, std::move(notice));
     TesterSnapshot &s = m_snapshot;
+    if (m_replayed) {
+        // What was shown before the replay no longer holds: the window starts afresh.
+        s.replayed = true;
+        s.newCurve.clear();
+        s.newJournal.clear();
+        s.newNotices.clear();
+        m_replayed = false;
+    }
+    for (Notice &notice : notices)
+        keepNotice(s, std::move(notice));
     s.point = m_session.point();
     s.bid = engine.bid();
     s.ask = engine.ask();

@@ -3,6 +3,7 @@
 
 #include "LinkLoop.h"
 #include "ReplaySession.h"
+#include "session/SessionKeeper.h"
 
 #include <condition_variable>
 #include <memory>
@@ -28,7 +29,9 @@ struct TesterSnapshot
     double balance = 0;
     double equity = 0;
     double margin = 0;
-    // Since the previous take:
+    // Since the previous take (after a restart or rewind, `replayed` is set and the journal
+    // and curve start afresh with these):
+    bool replayed = false;
     std::vector<CurvePoint> newCurve;
     std::vector<std::string> newJournal;
     std::vector<Notice> newNotices;
@@ -41,7 +44,7 @@ class ReplayWorker
 {
 public:
     ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account,
-        bool waitForPanel);
+        bool waitForPanel, SessionKeeper *keeper = nullptr, std::size_t historyBars = 0);
     ~ReplayWorker();
 
     void start();
@@ -54,6 +57,18 @@ public:
     void stepBar();
     // A chart line dragged to a price; `final` on the release, which is journalled.
     void moveLine(LineKind line, double price, bool final);
+    // A command made on the chart, in the words of the panel's message (an order's TP or
+    // SL line dragged is "Modify_TP,ticket,price"): the same rules and journal.
+    void command(const std::string &message);
+    // Back to the first tick, or to the close of an earlier bar (by index or by time).
+    void restart();
+    void rewindToBar(std::size_t bar);
+    void rewindToTime(std::int64_t time);
+    // Saved sessions (with a keeper): save to a file, take the window's drawings and
+    // indicators for the next save, and bring back a saved session of the same run.
+    void save(const std::string &path);
+    void setWindowState(QJsonArray drawings, QJsonArray indicators);
+    void resume(const SessionFile::Session &saved);
     // Plays up to the first bar at or after the time, then pauses.
     void jumpTo(std::int64_t time);
 
@@ -70,12 +85,21 @@ private:
             StepTick,
             StepBar,
             MoveLine,
+            Restart,
+            RewindToBar,
+            RewindToTime,
+            Message,
+            Save,
+            WindowState,
+            Resume,
             Jump,
         } kind;
         LineKind line = LineKind::TakeProfit;
         double price = 0;
         bool final = false;
-        std::int64_t time = 0;
+        std::int64_t where = 0; // bar index or time of a rewind, time of a jump
+        std::string text {}; // a file path or a message
+        std::shared_ptr<const SessionFile::Session> session {}; // resumed, or the window's state
     };
 
     void post(const Command &command);
@@ -83,9 +107,11 @@ private:
     void apply(const Command &command);
     void publish();
     void print(const std::string &line);
+    void replayed(LinkLoop::Rewound rewound, std::size_t printedBefore);
 
     ReplaySession m_session;
     LinkLoop m_loop;
+    SessionKeeper *m_keeper;
     std::thread m_thread;
 
     std::mutex m_mutex; // guards everything below
@@ -95,5 +121,6 @@ private:
     TesterSnapshot m_snapshot;
     bool m_changed = false;
     std::size_t m_curveSent = 0; // worker side only
+    bool m_replayed = false; // worker side only: a replay since the last publish
     std::vector<std::string> m_printed; // worker side only, moved out under the lock
 };

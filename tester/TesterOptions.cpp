@@ -49,9 +49,9 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
             result.error = "--speed is no longer an option: the panel's speed knob sets the replay speed";
             return result;
         }
-        static const std::string valued[]
-            = { "--id", "--panel-id", "--data", "--symbol", "--digits", "--spread", "--contract", "--leverage",
-                  "--balance", "--from", "--to", "--seed", "--currency", "--rate", "--margin-call", "--stop-out" };
+        static const std::string valued[] = { "--id", "--panel-id", "--data", "--symbol", "--digits", "--spread",
+            "--contract", "--leverage", "--balance", "--from", "--to", "--seed", "--currency", "--rate",
+            "--margin-call", "--stop-out", "--resume" };
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued)) {
             result.error = "unknown option " + DataSniffing::quoteField(name) + " (see --help)";
             return result;
@@ -69,6 +69,8 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
         } else if (name == "--panel-id") {
             ok = readInt(value, 1, 2147483647, number);
             options.panelId = static_cast<int>(number);
+        } else if (name == "--resume") {
+            options.resumeFile = value;
         } else if (name == "--data") {
             options.dataFile = value;
         } else if (name == "--symbol") {
@@ -177,6 +179,12 @@ Data:
   --from DATE       first day to replay, yyyy.mm.dd
   --to DATE         last day to replay, yyyy.mm.dd
 
+Sessions:
+  --resume FILE     bring back a saved session: its data, symbol and account options,
+                    orders, journal and drawings, at the tick where it was saved
+                    (the data file must be unchanged). The tester autosaves every
+                    half minute to ~/.local/share/korvel-tester/autosave-ID.json.
+
 Symbol and account:
   --symbol NAME     symbol name (default: the pair in the data file's name, as in
                     USDJPY_M1.csv, else EURUSD)
@@ -218,6 +226,10 @@ Window:
 Standard input (headless; lines are moved by typing):
   tp PRICE | sl PRICE | pd PRICE   move the TP, SL or pending-open line
   pause | resume                   stop and continue the replay
+  restart                          play from the first tick again, with no orders
+  rewind yyyy.mm.dd hh:mm          back to the close of the bar of that time, replaying
+                                   every command given before it
+  save FILE                        save the session (see --resume)
   tick | bar                       one tick or one bar forward
   jump yyyy.mm.dd hh:mm            play up to that time at once, then pause
   report                           print the report so far

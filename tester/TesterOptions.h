@@ -20,6 +20,7 @@ struct TesterOptions
     std::uint64_t seed = 20240115;
     std::string currency = "USD"; // the account currency
     double rate = 0; // --rate: account currency per unit of the quote currency, 0 = not given
+    std::string resumeFile; // --resume: a saved session, with its own data and options
     bool symbolGiven = false; // --symbol given; otherwise from the data file's name if it holds one
     bool digitsGiven = false; // --digits given; otherwise read from the data's prices
     bool waitForPanel = true;

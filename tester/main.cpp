@@ -7,6 +7,7 @@
 #include "PriceSeries.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
+#include "session/SessionKeeper.h"
 #include "window/StartupError.h"
 #include "window/TesterWindowApp.h"
 
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -88,12 +90,37 @@ int main(int argc, char **argv)
         return 0;
     }
     const bool windowed = !options.headless && hasDisplay();
+    std::optional<SessionFile::Session> resumed;
+    if (!options.resumeFile.empty()) {
+        SessionFile::ReadResult read = SessionFile::read(options.resumeFile);
+        if (!read.error.empty()) {
+            reportStartupError(argc, argv, read.error, windowed);
+            return 1;
+        }
+        options = SessionFile::optionsOf(read.session, options);
+        resumed = std::move(read.session);
+    }
     std::string error;
     int decimals = options.symbol.digits;
-    auto bars = std::make_shared<const std::vector<Bar>>(
-        selectRange(loadBars(options, error, decimals), options.from, options.to));
-    if (error.empty() && bars->empty())
+    std::vector<Bar> allBars = loadBars(options, error, decimals);
+    const std::string checksum = error.empty()
+        ? (options.dataFile.empty() ? SessionFile::barsChecksum(allBars)
+                                    : SessionFile::fileChecksum(options.dataFile, error))
+        : std::string();
+    // Before --from, a few hundred bars are shown as history, as a chart has them.
+    std::vector<Bar> ranged = selectRange(allBars, 0, options.to);
+    allBars = {};
+    const auto start = std::lower_bound(
+        ranged.begin(), ranged.end(), options.from, [](const Bar &bar, std::int64_t time) { return bar.time < time; });
+    const std::size_t historyBars = std::min<std::size_t>(start - ranged.begin(), 300);
+    ranged.erase(ranged.begin(), start - static_cast<std::ptrdiff_t>(historyBars));
+    auto bars = std::make_shared<const std::vector<Bar>>(std::move(ranged));
+    if (error.empty() && bars->size() <= historyBars)
         error = "no bars in the chosen date range";
+    if (error.empty() && resumed)
+        if (const std::string misfit = SessionFile::checkAgainstData(*resumed, checksum, bars->size() * 4);
+            !misfit.empty())
+            error = options.resumeFile + ": " + misfit;
     if (!error.empty()) {
         reportStartupError(argc, argv, error, windowed);
         return 1;
@@ -102,6 +129,7 @@ int main(int argc, char **argv)
     // every price the panel sends follow the data unless --digits says otherwise.
     if (!options.digitsGiven)
         options.symbol.digits = std::clamp(decimals, 0, 8);
+    SessionKeeper keeper(SessionFile::describe(options, checksum), SessionFile::autosavePath(options.ownId));
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -130,11 +158,13 @@ int main(int argc, char **argv)
 
     int status = 0;
     if (!windowed) {
-        ReplaySession session(bars, options.symbol, options.account);
+        ReplaySession session(bars, options.symbol, options.account, historyBars);
         LinkLoop loop(session, options.waitForPanel, printLine);
-        status = runConsole(session, loop, stopRequested);
+        if (resumed)
+            resumeConsole(session, loop, keeper, *resumed);
+        status = runConsole(session, loop, keeper, stopRequested);
     } else {
-        status = runTesterWindow(argc, argv, options, bars, stopRequested);
+        status = runTesterWindow(argc, argv, options, bars, historyBars, keeper, resumed, stopRequested);
     }
 
     ServerDestroy();

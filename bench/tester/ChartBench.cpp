@@ -28,7 +28,7 @@ std::shared_ptr<const std::vector<Bar>> millionOfBars()
     return bars;
 }
 
-void paintChart(benchmark::State &state, bool zoomedOut)
+void paintChart(benchmark::State &state, bool zoomedOut, bool withIndicators = false)
 {
     const auto bars = millionOfBars();
     ChartWidget chart;
@@ -43,6 +43,11 @@ void paintChart(benchmark::State &state, bool zoomedOut)
         TesterEngine::LineState { true, bars->back().close - 0.002 }, TesterEngine::LineState {} });
     if (zoomedOut)
         chart.zoomOutFully();
+    if (withIndicators) {
+        chart.addIndicator({ Indicators::Kind::Ema, 50, 2 });
+        chart.addIndicator({ Indicators::Kind::Bollinger, 20, 2 });
+        chart.addIndicator({ Indicators::Kind::Rsi, 14, 2 });
+    }
     QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         chart.render(&image);
@@ -59,6 +64,16 @@ void chartPaintDefaultZoom(benchmark::State &state)
 void chartPaintZoomedOut(benchmark::State &state)
 {
     paintChart(state, true);
+}
+
+void chartPaintWithThreeIndicators(benchmark::State &state)
+{
+    paintChart(state, false, true);
+}
+
+void chartPaintZoomedOutWithThreeIndicators(benchmark::State &state)
+{
+    paintChart(state, true, true);
 }
 
 void loadMillionLineCsv(benchmark::State &state)
@@ -86,6 +101,8 @@ void loadMillionLineCsv(benchmark::State &state)
 
 BENCHMARK(chartPaintDefaultZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(chartPaintZoomedOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(chartPaintWithThreeIndicators)->Unit(benchmark::kMillisecond);
+BENCHMARK(chartPaintZoomedOutWithThreeIndicators)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadMillionLineCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -58,6 +58,13 @@ void Banner::showNotice(const Notice &notice)
     place();
 }
 
+void Banner::clear()
+{
+    m_entries.clear();
+    m_timer->stop();
+    place();
+}
+
 QStringList Banner::texts() const
 {
     QStringList out;

@@ -24,6 +24,8 @@ public:
     explicit Banner(QWidget *over);
 
     void showNotice(const Notice &notice);
+    // Takes every notice down, the end of the data too (the replay went back before it).
+    void clear();
     // The texts shown now, newest last.
     QStringList texts() const;
 

@@ -88,6 +88,7 @@ void ChartWidget::setTimeframe(std::int64_t seconds)
 {
     static const std::vector<Bar> none;
     m_candles = ChartMath::aggregate(m_source ? *m_source : none, seconds);
+    recomputeIndicators();
     m_follow = true;
     refreshKnown();
     update();
@@ -225,7 +226,8 @@ ChartMath::View ChartWidget::view() const
     const auto first = static_cast<std::size_t>(std::clamp(std::floor(m_firstCandle), 0.0, double(m_known)));
     const auto last
         = static_cast<std::size_t>(std::clamp(std::ceil(m_firstCandle + v.visibleCandles()) + 1, 0.0, double(m_known)));
-    const auto range = m_frozenRange ? *m_frozenRange : visiblePriceRange(first, last);
+    const auto range
+        = m_frozenRange ? *m_frozenRange : (m_manualRange ? *m_manualRange : visiblePriceRange(first, last));
     v.priceLow = range.first;
     v.priceHigh = range.second;
     return v;
@@ -273,6 +275,7 @@ void ChartWidget::paintEvent(QPaintEvent *)
         paintCandles(painter, v, first, last);
     else
         paintOverview(painter, v, first, last);
+    paintIndicators(painter, v, first, last);
     paintTrades(painter, v);
     painter.restore();
 
@@ -419,12 +422,14 @@ std::vector<ChartWidget::Level> ChartWidget::levels() const
         const QString lots = QString::fromStdString(TextFormat::fixed(order.lots, 2));
         levels.push_back({ order.price, colour, isPending(order.type) ? Qt::DashDotLine : Qt::SolidLine,
             QStringLiteral("#%1 %2 %3").arg(order.id).arg(typeWord(order.type), lots), false });
-        if (order.tp > 0)
-            levels.push_back(
-                { order.tp, takeProfitColour.darker(130), Qt::DotLine, QStringLiteral("#%1 tp").arg(order.id), false });
-        if (order.sl > 0)
-            levels.push_back(
-                { order.sl, stopLossColour.darker(130), Qt::DotLine, QStringLiteral("#%1 sl").arg(order.id), false });
+        const bool dragged = m_drag == Drag::OrderLevel && m_orderDrag.ticket == order.id;
+        const double tp = dragged && m_orderDrag.takeProfit ? m_orderDrag.price : order.tp;
+        const double sl = dragged && !m_orderDrag.takeProfit ? m_orderDrag.price : order.sl;
+        const QString name = QStringLiteral("#%1 %2 %3").arg(order.id).arg(typeWord(order.type), lots);
+        if (tp > 0)
+            levels.push_back({ tp, takeProfitColour.darker(130), Qt::DotLine, name + QStringLiteral(" TP"), false });
+        if (sl > 0)
+            levels.push_back({ sl, stopLossColour.darker(130), Qt::DotLine, name + QStringLiteral(" SL"), false });
     }
     if (m_bid > 0) {
         levels.push_back({ m_ask, askColour, Qt::DotLine, QString(), true });
@@ -433,7 +438,9 @@ std::vector<ChartWidget::Level> ChartWidget::levels() const
     // The panel's lines last, so they are drawn over the orders they set.
     for (const ChartMath::ShownLine &line : shownLines())
         levels.push_back({ line.price, lineColour(line.line), Qt::DashLine,
-            QStringLiteral("%1  %2").arg(lineCaption(line.line), priceText(line.price)), true });
+            QStringLiteral("%1  %2").arg(lineCaption(line.line), priceText(line.price))
+                + (line.line == LineKind::StopLoss ? riskText() : QString()),
+            true });
     return levels;
 }
 
@@ -579,7 +586,9 @@ void ChartWidget::paintHeader(QPainter &painter) const
         text += QStringLiteral("   O %1  H %2  L %3  C %4")
                     .arg(priceText(bar.open), priceText(bar.high), priceText(bar.low), priceText(bar.close));
     }
-    painter.setPen(axisText);
+    if (m_rewindPicking)
+        text += tr("      Click a bar to rewind to its close (Esc cancels)");
+    painter.setPen(m_rewindPicking ? pendingOpenColour : axisText);
     painter.drawText(QRectF(8, 0, width() - 16, headerHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
     if (m_ended) {
         const QString ended = tr("Test ended: no more data");
@@ -600,6 +609,8 @@ void ChartWidget::resizeEvent(QResizeEvent *)
 
 void ChartWidget::mousePressEvent(QMouseEvent *event)
 {
+    if (m_rewindPicking && pickRewind(event))
+        return;
     if (event->button() != Qt::LeftButton)
         return;
     const ChartMath::View v = view();
@@ -613,6 +624,8 @@ void ChartWidget::mousePressEvent(QMouseEvent *event)
         m_frozenRange = std::make_pair(v.priceLow, v.priceHigh);
         return;
     }
+    if (grabOrderLevel(at) || grabPriceAxis(at))
+        return;
     if (plotRect().contains(at)) {
         m_drag = Drag::Scroll;
         setCursor(Qt::ClosedHandCursor);
@@ -633,13 +646,16 @@ void ChartWidget::mouseMoveEvent(QMouseEvent *event)
             line.price = price;
             emit lineMoved(m_dragLine, price, false);
         }
+    } else if (m_drag == Drag::OrderLevel || m_drag == Drag::PriceAxis) {
+        dragTo(at);
     } else if (m_drag == Drag::Scroll) {
         m_firstCandle = m_dragStartFirst - (at.x() - m_dragStartX) / m_candleWidth;
         m_follow = false;
         clampScroll();
     } else {
-        const bool overLine = ChartMath::hitLine(shownLines(), view(), at.y(), lineGrabPixels).has_value();
-        setCursor(overLine ? Qt::SizeVerCursor : Qt::CrossCursor);
+        const bool overLine = ChartMath::hitLine(shownLines(), view(), at.y(), lineGrabPixels).has_value()
+            || (plotRect().contains(at) && orderLevelAt(at.y())) || at.x() > plotRect().right();
+        setCursor(overLine ? Qt::SizeVerCursor : (m_rewindPicking ? Qt::PointingHandCursor : Qt::CrossCursor));
     }
     update();
 }
@@ -652,6 +668,8 @@ void ChartWidget::mouseReleaseEvent(QMouseEvent *event)
         const auto &line = m_lines[static_cast<std::size_t>(m_dragLine)];
         emit lineMoved(m_dragLine, line.price, true);
         m_frozenRange.reset();
+    } else if (m_drag == Drag::OrderLevel || m_drag == Drag::PriceAxis) {
+        releaseDrag();
     } else if (m_drag == Drag::Scroll) {
         // Scrolled to the newest candle: follow it again.
         const double visible = plotRect().width() / m_candleWidth;
@@ -664,6 +682,8 @@ void ChartWidget::mouseReleaseEvent(QMouseEvent *event)
 
 void ChartWidget::wheelEvent(QWheelEvent *event)
 {
+    if (scrollPriceAxis(event))
+        return;
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0)
         return;
@@ -688,6 +708,11 @@ void ChartWidget::leaveEvent(QEvent *)
 void ChartWidget::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
+    case Qt::Key_Escape:
+        if (!m_rewindPicking)
+            return QWidget::keyPressEvent(event);
+        setRewindPicking(false);
+        break;
     case Qt::Key_End:
         m_follow = true;
         followNewest();

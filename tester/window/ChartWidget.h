@@ -4,8 +4,10 @@
 #include "ChartMath.h"
 #include "Order.h"
 #include "TesterEngine.h"
+#include "indicators/Indicators.h"
 
 #include <QColor>
+#include <QJsonArray>
 #include <QWidget>
 
 #include <array>
@@ -41,9 +43,37 @@ public:
     // Where a shown line is drawn, in widget coordinates; nullopt when hidden or off the chart.
     std::optional<int> lineY(LineKind line) const;
 
+    // Rewind by a click (ChartRewind.cpp): while picking, a click on a candle asks to rewind
+    // to its close, Escape or a right click stops picking.
+    void setRewindPicking(bool picking);
+    bool rewindPicking() const { return m_rewindPicking; }
+
+    // Risk sizing (ChartOrderLines.cpp): the SL line's chip shows the lots that risk this
+    // percentage of the balance.
+    void setRisk(double percent, double balance, const SymbolSpec &symbol);
+    // Where an order's TP or SL line is drawn; nullopt when it has none or it is off the chart.
+    std::optional<int> orderLevelY(std::int64_t ticket, bool takeProfit) const;
+    // A price scale set by dragging the price axis; nullopt when it follows the candles.
+    std::optional<std::pair<double, double>> manualPriceRange() const { return m_manualRange; }
+
+    // Indicators over the candles (ChartLayers.cpp), drawn up to the last complete candle.
+    void addIndicator(const Indicators::Spec &spec);
+    void clearIndicators();
+    const std::vector<Indicators::Spec> &indicators() const { return m_indicatorSpecs; }
+
+    // Drawings and indicators as a saved session keeps them (ChartLayers.cpp).
+    QJsonArray drawingsJson() const;
+    QJsonArray indicatorsJson() const;
+    void setSessionState(const QJsonArray &drawings, const QJsonArray &indicators);
+
 signals:
     // A line dragged to a price snapped to the symbol's point; `final` on the release.
     void lineMoved(LineKind line, double price, bool final);
+    // The last source bar of the candle clicked while picking; and picking ended.
+    void rewindPicked(std::size_t sourceBar);
+    void rewindPickingChanged(bool picking);
+    // An order's TP or SL line dragged and let go at a price snapped to the symbol's point.
+    void orderLevelMoved(std::int64_t ticket, bool takeProfit, double price);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -54,8 +84,16 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    struct OrderLevelDragTarget
+    {
+        std::int64_t ticket = 0;
+        bool takeProfit = true;
+        double price = 0;
+    };
+
     ChartMath::View view() const;
     QRectF plotRect() const;
     void refreshKnown();
@@ -86,6 +124,18 @@ private:
     void paintCrosshair(QPainter &painter, const ChartMath::View &view) const;
     void paintHeader(QPainter &painter) const;
     QString priceText(double price) const;
+    bool pickRewind(QMouseEvent *event);
+    // Grabbing an order's TP or SL line, and the price axis (ChartOrderLines.cpp).
+    std::optional<OrderLevelDragTarget> orderLevelAt(double y) const;
+    bool grabOrderLevel(QPointF at);
+    bool grabPriceAxis(QPointF at);
+    void dragTo(QPointF at);
+    void releaseDrag();
+    bool scrollPriceAxis(QWheelEvent *event);
+    QString riskText() const;
+    void recomputeIndicators();
+    std::size_t completeCandles() const;
+    void paintIndicators(QPainter &painter, const ChartMath::View &view, std::size_t first, std::size_t last) const;
 
     std::shared_ptr<const std::vector<Bar>> m_source;
     ChartMath::Candles m_candles;
@@ -109,6 +159,8 @@ private:
         None,
         Scroll,
         Line,
+        OrderLevel,
+        PriceAxis,
     };
     Drag m_drag = Drag::None;
     LineKind m_dragLine = LineKind::TakeProfit;
@@ -116,4 +168,15 @@ private:
     double m_dragStartFirst = 0;
     std::optional<std::pair<double, double>> m_frozenRange; // price range held while a line is dragged
     std::optional<QPointF> m_mouse;
+    bool m_rewindPicking = false;
+
+    OrderLevelDragTarget m_orderDrag;
+    double m_dragStartY = 0;
+    std::pair<double, double> m_dragStartRange;
+    std::optional<std::pair<double, double>> m_manualRange;
+    std::vector<Indicators::Spec> m_indicatorSpecs;
+    std::vector<Indicators::Series> m_indicatorSeries;
+    double m_riskPercent = 1;
+    double m_balance = 0;
+    SymbolSpec m_symbolSpec;
 };

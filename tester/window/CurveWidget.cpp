@@ -108,3 +108,9 @@ void CurveWidget::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(plot.right() + 6, at[1] - labelHeight / 2, 70, labelHeight),
         Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(TextFormat::fixed(last.equity, 2)));
 }
+
+void CurveWidget::clear()
+{
+    m_points.clear();
+    update();
+}

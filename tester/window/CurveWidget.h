@@ -17,6 +17,7 @@ public:
 
     void setStart(double balance);
     void append(const std::vector<CurvePoint> &points);
+    void clear();
     std::size_t size() const { return m_points.size(); }
 
 protected:

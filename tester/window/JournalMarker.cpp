@@ -25,6 +25,12 @@ void JournalMarker::linesAdded(int count)
     show();
 }
 
+void JournalMarker::reset()
+{
+    m_unseen = 0;
+    show();
+}
+
 void JournalMarker::show()
 {
     const int index = m_tabs->indexOf(m_journal);

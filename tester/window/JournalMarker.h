@@ -16,6 +16,8 @@ public:
     JournalMarker(QTabWidget *tabs, QWidget *journal);
 
     void linesAdded(int count);
+    // The journal was replaced by a replay's, history the trader has seen: nothing is new.
+    void reset();
     int unseen() const { return m_unseen; }
 
 private:

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -47,6 +48,7 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
     , m_worker(worker)
     , m_bars(std::move(bars))
     , m_digits(symbol.digits)
+    , m_symbolSpec(symbol)
 {
     setWindowTitle(tr("Korvel Tester – %1").arg(QString::fromStdString(symbol.name)));
     m_chart = new ChartWidget;
@@ -130,6 +132,7 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
     bar->addWidget(m_barButton);
     bar->addWidget(m_tickButton);
     bar->addWidget(m_jumpButton);
+    buildSessionControls(bar);
     bar->addSeparator();
     bar->addWidget(valueLabel(QString::fromStdString(symbol.name), this));
     bar->addWidget(m_timeframe);
@@ -172,8 +175,15 @@ void TesterWindow::refresh()
     TesterSnapshot snapshot;
     if (!m_worker.take(snapshot))
         return;
+    if (snapshot.replayed) { // restarted, rewound or resumed: all start again
+        m_journal->clear();
+        m_curve->clear();
+        m_banner->clear();
+        m_journalMarker->reset();
+    } else {
+        m_journalMarker->linesAdded(static_cast<int>(snapshot.newJournal.size()));
+    }
     appendJournal(snapshot.newJournal);
-    m_journalMarker->linesAdded(static_cast<int>(snapshot.newJournal.size()));
     for (const Notice &notice : snapshot.newNotices)
         m_banner->showNotice(notice);
     m_curve->append(snapshot.newCurve);
@@ -191,6 +201,7 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_chart->setLines({ s.lines[0], s.lines[1], s.lines[2] });
     m_chart->setOrders(s.orders, s.history);
     m_chart->setEnded(s.ended);
+    m_chart->setRisk(m_risk->value(), s.balance, m_symbolSpec);
     m_results->show(s.report, s.balance, s.equity);
     m_speed->setText(QString::fromStdString(SpeedKnob::text(s.speed)));
     m_time->setText(QString::fromStdString(TextFormat::dateTime(s.time)));
@@ -233,6 +244,16 @@ void TesterWindow::reportLineGeometry()
         }
         const QPoint global = m_chart->mapToGlobal(QPoint(m_chart->width() / 3, *y));
         text += QStringLiteral("%1,%2").arg(global.x()).arg(global.y());
+    }
+    // Each open order's TP and SL lines: "order 3 TP x,y SL x,y".
+    for (const Order &order : m_snapshot.orders) {
+        text += QStringLiteral("\norder %1").arg(order.id);
+        for (const bool takeProfit : { true, false }) {
+            const auto y = m_chart->orderLevelY(order.id, takeProfit);
+            const QPoint global = m_chart->mapToGlobal(QPoint(m_chart->width() / 2, y.value_or(0)));
+            text += takeProfit ? QStringLiteral(" TP ") : QStringLiteral(" SL ");
+            text += y ? QStringLiteral("%1,%2").arg(global.x()).arg(global.y()) : QStringLiteral("-");
+        }
     }
     if (text != m_lastGeometry) {
         m_lastGeometry = text;

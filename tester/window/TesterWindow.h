@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ReplayWorker.h"
+#include "session/SessionFile.h"
 
 #include <QMainWindow>
 
@@ -13,6 +14,9 @@ class JournalMarker;
 class CurveWidget;
 class ResultsPane;
 class QComboBox;
+class QDateTimeEdit;
+class QDoubleSpinBox;
+class QToolBar;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -32,6 +36,11 @@ public:
     ChartWidget *chart() const { return m_chart; }
     Banner *banner() const { return m_banner; }
 
+    // Saved sessions (TesterWindowSession.cpp): the run this window replays and the file
+    // it was resumed from, if any; bringing back a saved session of the same run.
+    void setSessionRun(const SessionFile::Session &run, const QString &path);
+    void resumeSession(const SessionFile::Session &saved);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -42,6 +51,11 @@ private:
     void appendJournal(const std::vector<std::string> &lines);
     void exportText(const QString &title, const QString &fileName, const std::string &text);
     void reportLineGeometry();
+    void buildSessionControls(QToolBar *bar);
+    void openSession();
+    void saveSession(bool choosePath);
+    void sendWindowState();
+    void tell(const QString &title, const QString &text);
 
     ReplayWorker &m_worker;
     std::shared_ptr<const std::vector<Bar>> m_bars;
@@ -64,6 +78,11 @@ private:
     QLabel *m_time;
     QLabel *m_state;
     QTimer *m_refresh;
+    SessionFile::Session m_run;
+    QString m_sessionPath;
+    QDateTimeEdit *m_rewindTime = nullptr;
+    QDoubleSpinBox *m_risk = nullptr;
+    SymbolSpec m_symbolSpec;
     bool m_reportGeometry = false;
     QString m_lastGeometry;
 };

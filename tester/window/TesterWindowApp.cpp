@@ -10,12 +10,16 @@
 #include <iostream>
 
 int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::shared_ptr<const std::vector<Bar>> bars,
+    std::size_t historyBars, SessionKeeper &keeper, const std::optional<SessionFile::Session> &resumed,
     const volatile int &stopRequested)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel-tester"));
-    ReplayWorker worker(bars, options.symbol, options.account, options.waitForPanel);
+    ReplayWorker worker(bars, options.symbol, options.account, options.waitForPanel, &keeper, historyBars);
     TesterWindow window(worker, bars, options.symbol, options.account.startBalance);
+    window.setSessionRun(keeper.run(), QString::fromStdString(options.resumeFile));
+    if (resumed)
+        window.resumeSession(*resumed);
     window.show();
     worker.start();
 

@@ -3,11 +3,16 @@
 
 #include "PriceSeries.h"
 #include "TesterOptions.h"
+#include "session/SessionKeeper.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Runs the tester with its window until the window is closed or a stop is requested;
 // prints the report at the end. Returns the exit status.
+// The first `historyBars` bars are shown as history before the start; a resumed session is
+// replayed before the window shows.
 int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::shared_ptr<const std::vector<Bar>> bars,
+    std::size_t historyBars, SessionKeeper &keeper, const std::optional<SessionFile::Session> &resumed,
     const volatile int &stopRequested);

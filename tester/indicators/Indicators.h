@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "PriceSeries.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Chart indicators over candles. Each is computed once, in one pass from the oldest candle:
+// a candle's value uses that candle and the ones before it only, never a later one. A
+// candle without enough history has no value (NaN).
+namespace Indicators {
+
+enum class Kind
+{
+    Sma, // simple moving average of the closes
+    Ema, // exponential moving average of the closes, seeded with their SMA
+    Bollinger, // SMA with bands at `deviations` standard deviations (of the population)
+    Atr, // average true range, Wilder's smoothing seeded with the mean of the first ranges
+    Rsi, // relative strength index, Wilder's smoothing of the gains and losses
+};
+
+struct Spec
+{
+    Kind kind = Kind::Sma;
+    int period = 14;
+    double deviations = 2; // Bollinger only
+
+    bool operator==(const Spec &) const = default;
+};
+
+// Lines of one indicator, each one value a candle: one line, three for Bollinger
+// (middle, upper, lower).
+struct Series
+{
+    Spec spec;
+    std::vector<std::vector<double>> lines;
+};
+
+Series compute(const Spec &spec, const std::vector<Bar> &candles);
+
+// ATR and RSI are drawn in a pane of their own under the prices.
+bool ownPane(Kind kind);
+std::string_view name(Kind kind); // "sma", "ema", "bollinger", "atr", "rsi"
+std::optional<Kind> kindOf(std::string_view name);
+std::string label(const Spec &spec); // "SMA 20", "Bollinger 20, 2"
+
+} // namespace Indicators

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// Restart and rewind of the link loop's replay.
+#include "LinkLoop.h"
+#include "TextFormat.h"
+
+LinkLoop::Rewound LinkLoop::restart()
+{
+    Rewound done;
+    done.journal = m_session.replay(CommandLog {}, 1, false);
+    afterReplay("restarted from the first tick " + TextFormat::dateTime(m_session.engine().time()));
+    // A new run for the panel too: it resets its lines and its speed knob, as at a start.
+    if (m_started)
+        sendToPanel(2, "MT4_Status,OnInit");
+    return done;
+}
+
+LinkLoop::Rewound LinkLoop::rewindToBar(std::size_t bar)
+{
+    Rewound done;
+    const std::size_t tick = ReplaySession::tickAfterBar(bar);
+    if (bar < m_session.historyBars()) {
+        done.error = "the replay starts at " + TextFormat::dateTime(m_session.bars()[m_session.historyBars()].time);
+        return done;
+    }
+    if (bar >= m_session.bars().size() || tick > m_session.tickIndex()) {
+        done.error = "can only rewind to a bar that has closed";
+        return done;
+    }
+    const int speed = m_session.engine().speed();
+    const std::size_t commands = m_session.log().size();
+    done.journal = m_session.replay(m_session.log(), tick, false);
+    const std::size_t kept = m_session.log().size();
+    // The speed is the panel's knob as it stands now, not as it stood back then.
+    if (m_session.engine().speed() != speed)
+        m_session.handleMessage("Speed," + std::to_string(speed));
+    for (std::string &line : m_session.engine().takeJournal())
+        done.journal.push_back(std::move(line));
+    afterReplay("rewound to the close of the bar of " + TextFormat::dateTime(m_session.bars()[bar].time) + ": "
+        + std::to_string(kept) + " commands replayed, " + std::to_string(commands - kept) + " dropped");
+    return done;
+}
+
+LinkLoop::Rewound LinkLoop::rewindToTime(std::int64_t time)
+{
+    const auto bar = m_session.barAtTime(time);
+    if (!bar) {
+        Rewound before;
+        before.error = "the data starts at " + TextFormat::dateTime(m_session.bars().front().time);
+        return before;
+    }
+    return rewindToBar(*bar);
+}
+
+void LinkLoop::afterReplay(const std::string &summary)
+{
+    setPaused(true);
+    // The end may lie ahead again, to be reported when it is reached; a jump under way
+    // aimed from the old position and ends here.
+    m_reported = false;
+    m_jumpTarget.reset();
+    m_print(summary);
+}

@@ -1,0 +1,352 @@
+// SPDX-License-Identifier: MIT
+#include "SessionFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace SessionFile {
+
+namespace {
+
+constexpr const char *formatName = "korvel-tester-session";
+constexpr std::size_t maxCommandText = 4096;
+
+QString text(const std::string &value)
+{
+    return QString::fromStdString(value);
+}
+
+QJsonObject optionsObject(const Session &s)
+{
+    QJsonObject o;
+    o["symbol"] = text(s.symbol.name);
+    o["digits"] = s.symbol.digits;
+    o["spread"] = s.symbol.spreadPoints;
+    o["contract"] = s.symbol.contractSize;
+    o["leverage"] = s.account.leverage;
+    o["balance"] = s.account.startBalance;
+    o["marginCall"] = s.account.marginCallLevel;
+    o["stopOut"] = s.account.stopOutLevel;
+    o["currency"] = text(s.currency);
+    o["rate"] = s.rate;
+    o["from"] = double(s.from);
+    o["to"] = double(s.to);
+    return o;
+}
+
+// Reads fields with their checks; the first fault is kept.
+class Reader
+{
+public:
+    std::string error;
+
+    void fail(const std::string &message)
+    {
+        if (error.empty())
+            error = message;
+    }
+
+    QJsonObject object(const QJsonObject &in, const char *key)
+    {
+        if (!in.value(key).isObject())
+            fail(std::string("\"") + key + "\" is missing or not an object");
+        return in.value(key).toObject();
+    }
+
+    std::string string(const QJsonObject &in, const char *key, std::size_t maxSize = 4096)
+    {
+        const QJsonValue v = in.value(key);
+        if (!v.isString() || std::size_t(v.toString().size()) > maxSize)
+            fail(std::string("\"") + key + "\" is missing or not a text");
+        return v.toString().toStdString();
+    }
+
+    double number(const QJsonObject &in, const char *key, double low, double high)
+    {
+        const QJsonValue v = in.value(key);
+        const double value = v.toDouble(std::nan(""));
+        if (!v.isDouble() || !(value >= low && value <= high))
+            fail(std::string("\"") + key + "\" is missing or out of range");
+        return v.isDouble() ? value : low;
+    }
+
+    std::int64_t whole(const QJsonObject &in, const char *key, double low, double high)
+    {
+        const double value = number(in, key, low, high);
+        if (value != std::floor(value))
+            fail(std::string("\"") + key + "\" must be a whole number");
+        return static_cast<std::int64_t>(value);
+    }
+};
+
+bool printableAscii(const std::string &value)
+{
+    for (const char c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
+            return false;
+    return true;
+}
+
+void readCommands(Reader &r, const QJsonValue &value, Session &s)
+{
+    if (!value.isArray()) {
+        r.fail("\"commands\" is missing or not a list");
+        return;
+    }
+    std::size_t previous = 0;
+    for (const QJsonValue &entry : value.toArray()) {
+        const QJsonObject c = entry.toObject();
+        LoggedCommand command;
+        command.tick = static_cast<std::size_t>(r.whole(c, "tick", 0, double(s.tick)));
+        const bool line = c.contains("line");
+        command.source = line ? LoggedCommand::Source::Line : LoggedCommand::Source::Panel;
+        command.text = r.string(c, line ? "line" : "panel", maxCommandText);
+        if (!printableAscii(command.text))
+            r.fail("a command holds characters a message cannot");
+        if (line && !CommandLog::parseLine(command.text))
+            r.fail("a line move reads \"" + command.text.substr(0, 40) + "\"");
+        if (command.tick < previous)
+            r.fail("the commands are not in the order of their ticks");
+        previous = command.tick;
+        if (!r.error.empty())
+            return;
+        s.log.append(std::move(command));
+    }
+}
+
+} // namespace
+
+Session describe(const TesterOptions &options, const std::string &checksum)
+{
+    Session s;
+    s.dataFile
+        = options.dataFile.empty() ? std::string() : QFileInfo(text(options.dataFile)).absoluteFilePath().toStdString();
+    s.checksum = checksum;
+    s.seed = options.seed;
+    s.symbol = options.symbol;
+    s.account = options.account;
+    s.currency = options.currency;
+    s.rate = options.rate;
+    s.from = options.from;
+    s.to = options.to;
+    return s;
+}
+
+TesterOptions optionsOf(const Session &s, TesterOptions base)
+{
+    base.dataFile = s.dataFile;
+    base.seed = s.seed;
+    base.symbol = s.symbol;
+    // The saved symbol and digits hold: nothing is guessed from the data's name or prices.
+    base.symbolGiven = true;
+    base.digitsGiven = true;
+    base.account = s.account;
+    base.currency = s.currency;
+    base.rate = s.rate;
+    base.from = s.from;
+    base.to = s.to;
+    return base;
+}
+
+bool sameRun(const Session &a, const Session &b)
+{
+    return a.checksum == b.checksum && a.dataFile == b.dataFile && (!a.dataFile.empty() || a.seed == b.seed)
+        && optionsObject(a) == optionsObject(b);
+}
+
+std::string fileChecksum(const std::string &path, std::string &error)
+{
+    QFile file(text(path));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        error = path + ": cannot read the data file (" + file.errorString().toStdString() + ")";
+        return {};
+    }
+    return hash.result().toHex().toStdString();
+}
+
+std::string barsChecksum(const std::vector<Bar> &bars)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const Bar &bar : bars) {
+        const double values[] = { double(bar.time), bar.open, bar.high, bar.low, bar.close, double(bar.volume) };
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(values), sizeof values));
+    }
+    return hash.result().toHex().toStdString();
+}
+
+QByteArray toJson(const Session &s)
+{
+    QJsonObject data;
+    if (s.dataFile.empty())
+        data["generated"] = QJsonObject { { "seed", QString::number(s.seed) } };
+    else
+        data["file"] = text(s.dataFile);
+    data["sha256"] = text(s.checksum);
+    QJsonArray commands;
+    for (const LoggedCommand &c : s.log.commands())
+        commands.append(QJsonObject {
+            { "tick", double(c.tick) }, { c.source == LoggedCommand::Source::Line ? "line" : "panel", text(c.text) } });
+    QJsonObject root;
+    root["format"] = formatName;
+    root["version"] = version;
+    root["data"] = data;
+    root["options"] = optionsObject(s);
+    root["tick"] = double(s.tick);
+    root["commands"] = commands;
+    root["drawings"] = s.drawings;
+    root["indicators"] = s.indicators;
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+ReadResult fromJson(const QByteArray &json)
+{
+    ReadResult result;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (document.isNull() || !document.isObject()) {
+        result.error = "not a session file (" + parseError.errorString().toStdString() + " at byte "
+            + std::to_string(parseError.offset) + ")";
+        return result;
+    }
+    const QJsonObject root = document.object();
+    if (root.value("format").toString() != formatName) {
+        result.error = "not a korvel-tester session file";
+        return result;
+    }
+    const QJsonValue fileVersion = root.value("version");
+    if (!fileVersion.isDouble() || fileVersion.toDouble() < 1
+        || fileVersion.toDouble() != std::floor(fileVersion.toDouble())) {
+        result.error = "the session file has no valid version";
+        return result;
+    }
+    if (fileVersion.toDouble() > version) {
+        result.error = "written by a newer korvel-tester (session version " + std::to_string(fileVersion.toInt())
+            + "; this one reads up to version " + std::to_string(version) + "): update korvel-tester to open it";
+        return result;
+    }
+
+    Reader r;
+    Session &s = result.session;
+    const QJsonObject data = r.object(root, "data");
+    if (data.contains("file")) {
+        s.dataFile = r.string(data, "file");
+        if (s.dataFile.empty())
+            r.fail("the data file's name is empty");
+    } else {
+        const QJsonObject generated = r.object(data, "generated");
+        bool ok = false;
+        s.seed = r.string(generated, "seed").empty() ? 0 : generated.value("seed").toString().toULongLong(&ok);
+        if (!ok)
+            r.fail("the generated data has no valid seed");
+    }
+    s.checksum = r.string(data, "sha256", 64);
+    if (s.checksum.size() != 64)
+        r.fail("the data's checksum is not a SHA-256");
+
+    const QJsonObject o = r.object(root, "options");
+    s.symbol.name = r.string(o, "symbol", 32);
+    s.symbol.digits = int(r.whole(o, "digits", 0, 8));
+    s.symbol.spreadPoints = int(r.whole(o, "spread", 0, 100000));
+    s.symbol.contractSize = r.number(o, "contract", 1e-9, 1e12);
+    s.account.leverage = int(r.whole(o, "leverage", 1, 10000));
+    s.account.startBalance = r.number(o, "balance", 1e-9, 1e15);
+    // Margin levels came later than the first files: those ran with the defaults.
+    if (o.contains("marginCall") || o.contains("stopOut")) {
+        s.account.marginCallLevel = r.number(o, "marginCall", 0, 10000);
+        s.account.stopOutLevel = r.number(o, "stopOut", 0, 10000);
+        if (s.account.stopOutLevel > s.account.marginCallLevel)
+            r.fail("the stop-out level lies above the margin call level");
+    }
+    s.currency = r.string(o, "currency", 3);
+    s.rate = r.number(o, "rate", 0, 1e9);
+    s.from = r.whole(o, "from", -1e15, 1e15);
+    s.to = r.whole(o, "to", -1e15, 1e15);
+    if (r.error.empty()) {
+        const std::string conversion = resolveConversion(s.symbol, s.currency, s.rate);
+        if (!conversion.empty())
+            r.fail(conversion);
+    }
+
+    s.tick = static_cast<std::size_t>(r.whole(root, "tick", 1, 9e15));
+    if (r.error.empty())
+        readCommands(r, root.value("commands"), s);
+    for (const char *key : { "drawings", "indicators" })
+        if (root.contains(key) && !root.value(key).isArray())
+            r.fail(std::string("\"") + key + "\" is not a list");
+    s.drawings = root.value("drawings").toArray();
+    s.indicators = root.value("indicators").toArray();
+    if (!r.error.empty()) {
+        result.session = Session {};
+        result.error = "damaged session file: " + r.error;
+    }
+    return result;
+}
+
+ReadResult read(const std::string &path)
+{
+    QFile file(text(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReadResult result;
+        result.error = path + ": cannot open (" + file.errorString().toStdString() + ")";
+        return result;
+    }
+    constexpr qint64 maxSize = 256 * 1024 * 1024;
+    if (file.size() > maxSize) {
+        ReadResult result;
+        result.error = path + ": too large for a session file";
+        return result;
+    }
+    ReadResult result = fromJson(file.readAll());
+    if (!result.error.empty())
+        result.error = path + ": " + result.error;
+    return result;
+}
+
+std::string write(const std::string &path, const Session &session)
+{
+    const QByteArray json = toJson(session);
+    QSaveFile file(text(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return "cannot write " + path + ": " + file.errorString().toStdString();
+    if (file.write(json) != json.size()) {
+        const std::string error = file.errorString().toStdString();
+        file.cancelWriting();
+        return "cannot write " + path + ": " + error;
+    }
+    if (!file.commit())
+        return "cannot write " + path + ": " + file.errorString().toStdString();
+    return {};
+}
+
+std::string checkAgainstData(const Session &session, const std::string &checksum, std::size_t totalTicks)
+{
+    if (checksum != session.checksum)
+        return (session.dataFile.empty() ? std::string("the generated data") : "the data file " + session.dataFile)
+            + " has changed since the session was saved (its checksum differs)";
+    if (session.tick > totalTicks)
+        return "the session's position lies past the end of its data";
+    return {};
+}
+
+std::string autosavePath(int ownId)
+{
+    if (const char *overridden = std::getenv("KORVEL_TESTER_AUTOSAVE"); overridden && *overridden)
+        return overridden;
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + "/.local/share";
+    const QString folder = base + "/korvel-tester";
+    QDir().mkpath(folder);
+    return (folder + QStringLiteral("/autosave-%1.json").arg(ownId)).toStdString();
+}
+
+} // namespace SessionFile

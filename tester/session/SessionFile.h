@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "PriceSeries.h"
+#include "TesterOptions.h"
+#include "replay/CommandLog.h"
+
+#include <QJsonArray>
+#include <QString>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// A saved session: where its data came from, the options it ran with, the command log
+// and how far it had come, and the window's drawings and indicators. The engine is
+// deterministic, so this is enough to bring the session back exactly.
+namespace SessionFile {
+
+// The version this program writes; files of a later version are refused.
+constexpr int version = 1;
+
+struct Session
+{
+    // The data: a file (absolute path) or, when empty, the generated series of `seed`.
+    std::string dataFile;
+    std::string checksum; // SHA-256 in hex of the file's bytes, or of the generated bars
+    std::uint64_t seed = 0;
+    SymbolSpec symbol;
+    AccountSettings account;
+    std::string currency = "USD";
+    double rate = 0;
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+
+    std::size_t tick = 0;
+    CommandLog log;
+    QJsonArray drawings;
+    QJsonArray indicators;
+};
+
+// The data reference and options of a run, before anything was played.
+Session describe(const TesterOptions &options, const std::string &checksum);
+// The options of a saved session over the link and window options of `base`.
+TesterOptions optionsOf(const Session &session, TesterOptions base);
+// Whether two sessions replay the same data with the same options.
+bool sameRun(const Session &a, const Session &b);
+
+// SHA-256 in hex of a data file's bytes, or of generated bars; empty with `error` set
+// when the file cannot be read.
+std::string fileChecksum(const std::string &path, std::string &error);
+std::string barsChecksum(const std::vector<Bar> &bars);
+
+QByteArray toJson(const Session &session);
+
+struct ReadResult
+{
+    Session session;
+    std::string error; // empty when the file was read whole
+};
+// Reads and checks a whole session; on any fault nothing of it is used.
+ReadResult fromJson(const QByteArray &json);
+ReadResult read(const std::string &path);
+
+// Writes atomically: a temporary file beside the target, every write checked, then renamed
+// over it. Returns an error text, empty on success.
+std::string write(const std::string &path, const Session &session);
+
+// Checks a read session against the data loaded for it: the same bytes, and a position
+// inside it. Returns an error text, empty when it fits.
+std::string checkAgainstData(const Session &session, const std::string &checksum, std::size_t totalTicks);
+
+// Where the autosave of the tester with endpoint `ownId` goes: KORVEL_TESTER_AUTOSAVE if
+// set, else the user's data folder (XDG_DATA_HOME or ~/.local/share)/korvel-tester.
+std::string autosavePath(int ownId);
+
+} // namespace SessionFile

@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+// The tester window's session controls: Restart, Rewind (by a click on the chart or to a
+// date and time), and the File menu that saves and opens sessions.
+#include "ChartWidget.h"
+#include "TesterDialogs.h"
+#include "TesterWindow.h"
+#include "TextFormat.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QToolBar>
+
+#include <iostream>
+
+void TesterWindow::buildSessionControls(QToolBar *bar)
+{
+    auto *restart = new QPushButton(tr("⟲ Restart"));
+    restart->setToolTip(tr("Play from the first bar again, without orders (Ctrl+R)"));
+    restart->setShortcut(QKeySequence(tr("Ctrl+R")));
+    auto *pick = new QPushButton(tr("Rewind"));
+    pick->setCheckable(true);
+    pick->setToolTip(tr("Click a bar on the chart to rewind to its close (R); the orders and "
+                        "commands before it are replayed"));
+    pick->setShortcut(QKeySequence(tr("R")));
+    m_rewindTime = new QDateTimeEdit;
+    m_rewindTime->setTimeSpec(Qt::UTC);
+    m_rewindTime->setDisplayFormat(QStringLiteral("yyyy.MM.dd HH:mm"));
+    m_rewindTime->setToolTip(tr("Rewind to the close of the bar of this time (UTC); Enter rewinds"));
+    auto *go = new QPushButton(tr("Go"));
+    go->setToolTip(m_rewindTime->toolTip());
+    bar->addSeparator();
+    bar->addWidget(restart);
+    bar->addWidget(pick);
+    bar->addWidget(m_rewindTime);
+    bar->addWidget(go);
+    if (!m_bars->empty()) {
+        m_rewindTime->setMinimumDateTime(QDateTime::fromSecsSinceEpoch(m_bars->front().time, Qt::UTC));
+        m_rewindTime->setMaximumDateTime(QDateTime::fromSecsSinceEpoch(m_bars->back().time, Qt::UTC));
+        m_rewindTime->setDateTime(m_rewindTime->minimumDateTime());
+    }
+
+    connect(restart, &QPushButton::clicked, this, [this] { m_worker.restart(); });
+    connect(pick, &QPushButton::toggled, m_chart, &ChartWidget::setRewindPicking);
+    connect(m_chart, &ChartWidget::rewindPickingChanged, pick, &QPushButton::setChecked);
+    connect(m_chart, &ChartWidget::rewindPicked, this, [this](std::size_t bar) { m_worker.rewindToBar(bar); });
+    const auto rewindToField = [this] { m_worker.rewindToTime(m_rewindTime->dateTime().toSecsSinceEpoch()); };
+    connect(go, &QPushButton::clicked, this, rewindToField);
+    connect(m_rewindTime, &QAbstractSpinBox::editingFinished, this, [this, rewindToField] {
+        if (m_rewindTime->hasFocus())
+            rewindToField();
+    });
+
+    // Risk sizing beside the SL line, and trading on the chart.
+    m_risk = new QDoubleSpinBox;
+    m_risk->setRange(0.01, 100);
+    m_risk->setDecimals(2);
+    m_risk->setSingleStep(0.25);
+    m_risk->setValue(1);
+    m_risk->setSuffix(QStringLiteral(" %"));
+    m_risk->setToolTip(
+        tr("Risk per trade: the SL line shows the lots that lose this share of the balance at the stop"));
+    bar->addSeparator();
+    bar->addWidget(new QLabel(tr("Risk"), this));
+    bar->addWidget(m_risk);
+    connect(m_risk, &QDoubleSpinBox::valueChanged, this,
+        [this](double percent) { m_chart->setRisk(percent, m_snapshot.balance, m_symbolSpec); });
+    connect(m_chart, &ChartWidget::orderLevelMoved, this, [this](std::int64_t ticket, bool takeProfit, double price) {
+        m_worker.command((takeProfit ? "Modify_TP," : "Modify_SL,") + std::to_string(ticket) + ","
+            + TextFormat::fixed(price, m_digits));
+    });
+
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    file->addAction(tr("&Open session…"), QKeySequence::Open, this, &TesterWindow::openSession);
+    file->addAction(tr("&Save session"), QKeySequence::Save, this, [this] { saveSession(false); });
+    file->addAction(tr("Save session &as…"), QKeySequence(tr("Ctrl+Shift+S")), this, [this] { saveSession(true); });
+    file->addSeparator();
+    file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+
+    QMenu *indicators = menuBar()->addMenu(tr("&Indicators"));
+    const struct
+    {
+        Indicators::Kind kind;
+        const char *title;
+        int period;
+    } offered[] = {
+        { Indicators::Kind::Sma, QT_TR_NOOP("Moving average (SMA)…"), 20 },
+        { Indicators::Kind::Ema, QT_TR_NOOP("Exponential moving average (EMA)…"), 20 },
+        { Indicators::Kind::Bollinger, QT_TR_NOOP("Bollinger bands…"), 20 },
+        { Indicators::Kind::Atr, QT_TR_NOOP("Average true range (ATR)…"), 14 },
+        { Indicators::Kind::Rsi, QT_TR_NOOP("Relative strength index (RSI)…"), 14 },
+    };
+    for (const auto &item : offered) {
+        const QString title = tr(item.title);
+        indicators->addAction(title, this, [this, item, title] {
+            bool ok = false;
+            Indicators::Spec spec { item.kind, item.period, 2 };
+            spec.period = QInputDialog::getInt(this, title, tr("Period (candles):"), item.period, 1, 1000, 1, &ok);
+            if (ok && item.kind == Indicators::Kind::Bollinger)
+                spec.deviations
+                    = QInputDialog::getDouble(this, title, tr("Standard deviations:"), 2, 0.1, 10, 1, &ok, {}, 0.1);
+            if (!ok)
+                return;
+            m_chart->addIndicator(spec);
+            sendWindowState();
+        });
+    }
+    indicators->addSeparator();
+    indicators->addAction(tr("Remove all"), this, [this] {
+        m_chart->clearIndicators();
+        sendWindowState();
+    });
+}
+
+void TesterWindow::setSessionRun(const SessionFile::Session &run, const QString &path)
+{
+    m_run = run;
+    m_sessionPath = path;
+}
+
+void TesterWindow::resumeSession(const SessionFile::Session &saved)
+{
+    m_worker.resume(saved);
+    m_chart->setSessionState(saved.drawings, saved.indicators);
+}
+
+void TesterWindow::sendWindowState()
+{
+    m_worker.setWindowState(m_chart->drawingsJson(), m_chart->indicatorsJson());
+}
+
+void TesterWindow::saveSession(bool choosePath)
+{
+    QString path = m_sessionPath;
+    if (choosePath || path.isEmpty()) {
+        path = TesterDialogs::askSavePath(this, tr("Save session"),
+            path.isEmpty() ? QStringLiteral("session.json") : path, tr("Tester sessions (*.json)"));
+        if (path.isEmpty())
+            return;
+        m_sessionPath = path;
+    }
+    sendWindowState();
+    m_worker.save(path.toStdString()); // written on the replay's thread; the journal says how it went
+}
+
+void TesterWindow::openSession()
+{
+    const QString path
+        = QFileDialog::getOpenFileName(this, tr("Open session"), m_sessionPath, tr("Tester sessions (*.json)"));
+    if (path.isEmpty())
+        return;
+    // Read on a pool thread (the window never waits on a file), checked here.
+    QPointer<TesterWindow> self(this);
+    QThreadPool::globalInstance()->start([self, path] {
+        auto read = std::make_shared<SessionFile::ReadResult>(SessionFile::read(path.toStdString()));
+        QMetaObject::invokeMethod(qApp, [self, path, read] {
+            if (!self)
+                return;
+            std::string error = read->error;
+            if (error.empty() && !SessionFile::sameRun(read->session, self->m_run))
+                error = path.toStdString()
+                    + " replays other data or options than this tester. Open it with: korvel-tester --resume "
+                    + path.toStdString();
+            else if (error.empty())
+                error = SessionFile::checkAgainstData(read->session, self->m_run.checksum, self->m_bars->size() * 4);
+            if (!error.empty()) {
+                self->tell(tr("Open session"), QString::fromStdString(error));
+                return;
+            }
+            self->m_sessionPath = path;
+            self->resumeSession(read->session);
+        });
+    });
+}
+
+void TesterWindow::tell(const QString &title, const QString &text)
+{
+    std::cout << title.toStdString() << ": " << text.toStdString() << std::endl;
+    m_journal->appendPlainText(text);
+    if (!qEnvironmentVariableIsSet("KORVEL_TESTER_NO_DIALOGS"))
+        TesterDialogs::warn(this, title, text);
+}

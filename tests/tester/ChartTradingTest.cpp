@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// Trading on the chart with synthetic mouse events (offscreen): an order's TP line dragged
+// asks for a modify at the release only, the price axis scales and scrolls, a click picks
+// the bar to rewind to.
+#include "PriceSeries.h"
+#include "TextFormat.h"
+#include "window/ChartWidget.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TradingChart : ::testing::Test
+{
+    TradingChart()
+    {
+        bars = std::make_shared<const std::vector<Bar>>(
+            generateBars(5, 300, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0)));
+        chart.resize(800, 400);
+        chart.setSeries(bars, QStringLiteral("EURUSD"), 5);
+        chart.setTimeframe(60);
+        ChartMath::ReplayPoint point;
+        point.replayed = 200;
+        const double bid = (*bars)[199].close;
+        chart.setReplay(point, bid, bid + 0.0001);
+        Order buy;
+        buy.id = 7;
+        buy.price = bid + 0.0001;
+        buy.tp = tp = ChartMath::snapToPoint(bid + 0.0008, 5);
+        buy.sl = ChartMath::snapToPoint(bid - 0.0008, 5);
+        buy.lots = 0.3;
+        chart.setOrders({ buy }, {});
+        chart.show();
+    }
+
+    std::shared_ptr<const std::vector<Bar>> bars;
+    ChartWidget chart;
+    double tp = 0;
+};
+
+TEST_F(TradingChart, DraggingAnOrdersTakeProfitAsksForOneModifyAtTheRelease)
+{
+    QSignalSpy moved(&chart, &ChartWidget::orderLevelMoved);
+    const auto y = chart.orderLevelY(7, true);
+    ASSERT_TRUE(y);
+    QPoint at(chart.width() / 2, *y);
+    QTest::mousePress(&chart, Qt::LeftButton, {}, at);
+    for (int i = 0; i < 4; ++i) {
+        at.ry() -= 10;
+        QTest::mouseMove(&chart, at);
+    }
+    EXPECT_EQ(moved.size(), 0) << "nothing is sent while dragging";
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0][0].toLongLong(), 7);
+    EXPECT_TRUE(moved[0][1].toBool());
+    const double price = moved[0][2].toDouble();
+    EXPECT_GT(price, tp) << "dragged up";
+    EXPECT_DOUBLE_EQ(price, ChartMath::snapToPoint(price, 5)) << "snapped to the point";
+
+    // A press and release without a move asks for nothing.
+    const auto sl = chart.orderLevelY(7, false);
+    ASSERT_TRUE(sl);
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(chart.width() / 2, *sl));
+    EXPECT_EQ(moved.size(), 1);
+}
+
+TEST_F(TradingChart, ThePriceAxisScalesByDragAndScrollsByWheelAndADoubleClickResetsIt)
+{
+    const QPoint axis(chart.width() - 20, chart.height() / 2);
+    EXPECT_FALSE(chart.manualPriceRange());
+    QTest::mousePress(&chart, Qt::LeftButton, {}, axis);
+    QTest::mouseMove(&chart, axis + QPoint(0, 60));
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, axis + QPoint(0, 60));
+    ASSERT_TRUE(chart.manualPriceRange());
+    const auto [low, high] = *chart.manualPriceRange();
+
+    QWheelEvent wheel(QPointF(axis), chart.mapToGlobal(QPointF(axis)), {}, QPoint(0, 120), Qt::NoButton, {},
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&chart, &wheel);
+    const auto [low2, high2] = *chart.manualPriceRange();
+    EXPECT_NEAR(high2 - low2, high - low, 1e-12) << "scrolling keeps the scale";
+    EXPECT_GT(low2, low) << "the wheel up shows higher prices";
+
+    QTest::mouseDClick(&chart, Qt::LeftButton, {}, axis);
+    EXPECT_FALSE(chart.manualPriceRange());
+}
+
+TEST_F(TradingChart, AClickWhilePickingNamesTheBarToRewindTo)
+{
+    QSignalSpy picked(&chart, &ChartWidget::rewindPicked);
+    chart.setRewindPicking(true);
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(chart.width() / 2, chart.height() / 2));
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_LT(picked[0][0].toULongLong(), 200u) << "a bar that has closed";
+    EXPECT_FALSE(chart.rewindPicking()) << "one click picks";
+
+    chart.setRewindPicking(true);
+    QTest::keyClick(&chart, Qt::Key_Escape);
+    EXPECT_FALSE(chart.rewindPicking());
+    EXPECT_EQ(picked.size(), 1);
+}
+
+TEST_F(TradingChart, IndicatorsComeBackFromASavedSessionAndUnknownOnesAreLeftOut)
+{
+    chart.addIndicator({ Indicators::Kind::Sma, 20, 2 });
+    chart.addIndicator({ Indicators::Kind::Bollinger, 20, 2.5 });
+    chart.addIndicator({ Indicators::Kind::Rsi, 14, 2 });
+    QJsonArray saved = chart.indicatorsJson();
+    saved.append(QJsonObject { { "kind", "macd" }, { "period", 9 } });
+    saved.append(QJsonObject { { "kind", "ema" }, { "period", 0 } });
+
+    ChartWidget other;
+    other.setSeries(bars, QStringLiteral("EURUSD"), 5);
+    other.setSessionState({}, saved);
+    EXPECT_EQ(other.indicators(), chart.indicators());
+    // Painting with every kind over the replayed candles stays inside the data.
+    other.addIndicator({ Indicators::Kind::Atr, 14, 2 });
+    other.resize(600, 300);
+    QImage image(other.size(), QImage::Format_ARGB32_Premultiplied);
+    other.render(&image);
+}
+
+} // namespace

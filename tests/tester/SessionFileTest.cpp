@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+// Saved sessions: what a file holds comes back whole, a faulty or foreign file is refused
+// with its reason and nothing of it is used, and a resumed session is the saved one.
+#include "session/SessionFile.h"
+#include "ReplaySession.h"
+#include "TextFormat.h"
+#include "session/SessionKeeper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<const std::vector<Bar>> someBars()
+{
+    return std::make_shared<const std::vector<Bar>>(
+        generateBars(11, 600, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0)));
+}
+
+SessionFile::Session savedSession(const ReplaySession &replay, const std::vector<Bar> &bars)
+{
+    TesterOptions options;
+    SessionKeeper keeper(SessionFile::describe(options, SessionFile::barsChecksum(bars)), {});
+    keeper.setWindowState(QJsonArray { QJsonObject { { "kind", "hline" }, { "price", 1.085 } } }, QJsonArray {});
+    return keeper.current(replay);
+}
+
+// A replay with an order, a line move and a refusal.
+void trade(ReplaySession &replay)
+{
+    for (int i = 0; i < 50; ++i)
+        replay.stepTick();
+    replay.handleMessage("OP_Buy,0.30,0,0");
+    replay.moveLine(LineKind::StopLoss, 1.08, false);
+    for (int i = 0; i < 50; ++i)
+        replay.stepTick();
+    replay.handleMessage("Close_Order,9");
+}
+
+TEST(SessionFile, ASavedSessionResumesToTheSameTickOrdersAndJournal)
+{
+    const auto bars = someBars();
+    ReplaySession live(bars, SymbolSpec {}, AccountSettings {});
+    trade(live);
+    const SessionFile::Session saved = savedSession(live, *bars);
+
+    const SessionFile::ReadResult read = SessionFile::fromJson(SessionFile::toJson(saved));
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.session.log.commands(), live.log().commands());
+    EXPECT_EQ(read.session.tick, live.tickIndex());
+    EXPECT_EQ(read.session.drawings, saved.drawings);
+    EXPECT_TRUE(SessionFile::sameRun(read.session, saved));
+    EXPECT_EQ(SessionFile::checkAgainstData(read.session, SessionFile::barsChecksum(*bars), live.totalTicks()), "");
+
+    ReplaySession resumed(bars, SymbolSpec {}, AccountSettings {});
+    resumed.replay(read.session.log, read.session.tick, true);
+    EXPECT_EQ(resumed.tickIndex(), live.tickIndex());
+    EXPECT_EQ(resumed.engine().openOrders(), live.engine().openOrders());
+    EXPECT_EQ(resumed.engine().orderListMessage(), live.engine().orderListMessage());
+    EXPECT_EQ(resumed.engine().tradeInfoMessage(), live.engine().tradeInfoMessage());
+}
+
+TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
+{
+    const auto bars = someBars();
+    ReplaySession live(bars, SymbolSpec {}, AccountSettings {});
+    trade(live);
+    const QJsonObject good = QJsonDocument::fromJson(SessionFile::toJson(savedSession(live, *bars))).object();
+    const auto with = [&](const char *key, const QJsonValue &value) {
+        QJsonObject changed = good;
+        changed[key] = value;
+        return QJsonDocument(changed).toJson();
+    };
+    const auto withOption = [&](const char *key, const QJsonValue &value) {
+        QJsonObject options = good["options"].toObject();
+        options[key] = value;
+        return options;
+    };
+    const QJsonArray logged = good["commands"].toArray();
+    const QJsonArray unordered { logged[2], logged[0] };
+    const struct
+    {
+        QByteArray json;
+        const char *reason;
+    } cases[] = {
+        { "{\"format\": \"korvel-tester-session\", ", "not a session file" },
+        { "[1, 2]", "not a session file" },
+        { with("format", "something-else"), "not a korvel-tester session file" },
+        { with("version", 2), "written by a newer korvel-tester (session version 2" },
+        { with("version", "1"), "no valid version" },
+        { with("tick", -4), "\"tick\"" },
+        { with("commands", "OP_Buy"), "\"commands\"" },
+        { with("commands", unordered), "not in the order of their ticks" },
+        { with("commands", QJsonArray { QJsonObject { { "tick", 3 }, { "line", "XX,1" } } }), "a line move" },
+        { with("commands", QJsonArray { QJsonObject { { "tick", 3 }, { "panel", "OP_Buy\n" } } }), "characters" },
+        { with("options", QJsonObject {}), "\"symbol\"" },
+        { with("data", QJsonObject { { "file", "x.csv" }, { "sha256", "12" } }), "not a SHA-256" },
+        { with("drawings", 5), "\"drawings\" is not a list" },
+        { with("options", withOption("stopOut", 120)), "stop-out level lies above the margin call" },
+    };
+    for (const auto &c : cases) {
+        const SessionFile::ReadResult read = SessionFile::fromJson(c.json);
+        EXPECT_NE(read.error.find(c.reason), std::string::npos) << read.error << "\nwanted: " << c.reason;
+        EXPECT_EQ(read.session.log.size(), 0u) << "nothing of a refused file is kept";
+    }
+
+    // A file that reads well but does not fit the data loaded for it.
+    const SessionFile::ReadResult read = SessionFile::fromJson(QJsonDocument(good).toJson());
+    ASSERT_EQ(read.error, "");
+    EXPECT_NE(SessionFile::checkAgainstData(read.session, std::string(64, 'a'), live.totalTicks()).find("has changed"),
+        std::string::npos);
+    EXPECT_NE(
+        SessionFile::checkAgainstData(read.session, read.session.checksum, 10).find("past the end"), std::string::npos);
+}
+
+TEST(SessionFile, TheMarginLevelsAndTheDataDerivedSymbolComeBack)
+{
+    TesterOptions options;
+    options.account.marginCallLevel = 80;
+    options.account.stopOutLevel = 30;
+    options.symbol.name = "USDJPY"; // as read from a data file's name
+    options.symbol.digits = 3; // as read from its prices
+    const SessionFile::Session saved = SessionFile::describe(options, std::string(64, 'a'));
+    QJsonObject json = QJsonDocument::fromJson(SessionFile::toJson(saved)).object();
+    json["tick"] = 1;
+    const SessionFile::ReadResult read = SessionFile::fromJson(QJsonDocument(json).toJson());
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.session.account.marginCallLevel, 80);
+    EXPECT_EQ(read.session.account.stopOutLevel, 30);
+    // Resumed, the saved symbol and digits hold over what the data would suggest.
+    const TesterOptions resumed = SessionFile::optionsOf(read.session, TesterOptions {});
+    EXPECT_EQ(resumed.symbol.digits, 3);
+    EXPECT_TRUE(resumed.digitsGiven);
+    EXPECT_TRUE(resumed.symbolGiven);
+
+    // A file from before the margin levels were saved ran with the defaults.
+    QJsonObject older = json["options"].toObject();
+    older.remove("marginCall");
+    older.remove("stopOut");
+    json["options"] = older;
+    const SessionFile::ReadResult old = SessionFile::fromJson(QJsonDocument(json).toJson());
+    ASSERT_EQ(old.error, "");
+    EXPECT_EQ(old.session.account.marginCallLevel, AccountSettings {}.marginCallLevel);
+    EXPECT_EQ(old.session.account.stopOutLevel, AccountSettings {}.stopOutLevel);
+}
+
+TEST(SessionFile, WritingReplacesTheFileWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const auto bars = someBars();
+    ReplaySession live(bars, SymbolSpec {}, AccountSettings {});
+    trade(live);
+    const std::string path = dir.filePath("session.json").toStdString();
+    ASSERT_EQ(SessionFile::write(path, savedSession(live, *bars)), "");
+    const SessionFile::ReadResult first = SessionFile::read(path);
+    ASSERT_EQ(first.error, "");
+    EXPECT_EQ(first.session.log.commands(), live.log().commands());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "session.json" }) << "no temporary file left";
+
+    EXPECT_NE(SessionFile::write(dir.filePath("missing/session.json").toStdString(), first.session), "");
+    EXPECT_NE(SessionFile::read(dir.filePath("none.json").toStdString()).error.find("cannot open"), std::string::npos);
+
+    // The file changed on disk: the data checksum of a file follows its bytes.
+    const std::string data = dir.filePath("bars.csv").toStdString();
+    QFile file(QString::fromStdString(data));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("2024.01.15,00:00,1.1,1.2,1.0,1.1,5\n");
+    file.close();
+    std::string error;
+    const std::string before = SessionFile::fileChecksum(data, error);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("2024.01.15,00:01,1.1,1.2,1.0,1.1,5\n");
+    file.close();
+    EXPECT_NE(SessionFile::fileChecksum(data, error), before);
+    EXPECT_EQ(error, "");
+}
+
+} // namespace
