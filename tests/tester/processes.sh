@@ -52,7 +52,9 @@ wait_for "$work/tester.log" '^jumped to 2024.01.16 12:00:00' 30 || fail "the jum
 wait_for "$work/tester.log" '^replay paused' 5 || fail "the replay did not pause after the jump"
 
 kill -STOP "$tester"
-"$link_bin" send 4101 0 "OP_Buy,0.10,0.00000,0.00000" || fail "the stopped tester's endpoint did not take the order"
+# A stopped endpoint cannot confirm that it took the frame, and send says so (exit 1);
+# the frame itself waits in the connection until the tester reads again.
+"$link_bin" send 4101 0 "OP_Buy,0.10,0.00000,0.00000" && fail "send reported a frame the stopped tester could not confirm"
 sleep 6 # the order must wait longer than the 5 s the tester allows
 kill -CONT "$tester"
 wait_for "$work/tester.log" 'refused "OP_Buy,0.10,0.00000,0.00000": it may have waited up to [0-9.]+ s in the link' 10 \
