@@ -52,8 +52,10 @@ for program in korvel-remote korvel-tester korvel-link; do
         bash -c "! readelf -d '$prefix/bin/$program' | grep -F '$build_dir'"
     # Every long option of the help is in the manual page.
     man_page=$prefix/share/man/man1/$program.1.gz
+    # The page is read once: a grep -q that stops early would break the pipe under pipefail.
+    man_text=$(zcat "$man_page" | sed 's/\\-/-/g')
     for option in $("$prefix/bin/$program" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
-        zcat "$man_page" | sed 's/\\-/-/g' | grep -qF -- "$option" || fail "$program.1 lacks $option"
+        grep -qF -- "$option" <<<"$man_text" || fail "$program.1 lacks $option"
     done
 done
 check "library SONAME is versioned" bash -c "readelf -d '$prefix/$lib/libkorvel-link.so.$version' | grep -F '[libkorvel-link.so.1]'"
