@@ -12,7 +12,12 @@
 # Qt for Windows comes from a cache outside the checkout (scripts/build-qt-windows.sh); only
 # the first run on a machine builds it.
 # Each part lives in its own script under scripts/windows/, sourced here.
+#
+#   --terminal-only   build only the terminal's files (no Qt needed)
 set -euo pipefail
+
+terminal_only=0
+[[ ${1-} == --terminal-only ]] && terminal_only=1
 
 KORVEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export KORVEL_ROOT
@@ -30,6 +35,11 @@ source "$KORVEL_ROOT/scripts/windows/terminal.sh"
 
 mkdir -p "$DIST"
 install_terminal "$DIST"
+
+if ((terminal_only)); then
+    echo "build-windows.sh: the terminal files are in $DIST"
+    exit 0
+fi
 
 # The panel and the tester with Qt, the notices, the zip and the installer.
 # shellcheck source=windows/programs.sh

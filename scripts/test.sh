@@ -33,9 +33,20 @@ if command -v clang++ >/dev/null; then
     ctest --test-dir build-fuzz -L fuzz --output-on-failure -j"$jobs"
 fi
 
-echo "== Windows release (cross-built with mingw-w64; tested under wine)"
+echo "== terminal files for Windows (cross-built with mingw-w64; tested under wine)"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
-bash scripts/build-windows.sh
-ctest --test-dir build -L 'windows|wine' --output-on-failure --timeout 1500
+bash scripts/build-windows.sh --terminal-only
+ctest --test-dir build -L wine --output-on-failure --timeout 1500
+
+# The Windows programs need Qt for Windows, built once per machine from Debian's Qt source
+# into ~/.cache/korvel (bash scripts/build-qt-windows.sh, about 20 minutes on 2 cores).
+if bash scripts/build-qt-windows.sh --check; then
+    echo "== Windows release (panel, tester, zip and installer; tested under wine)"
+    bash scripts/build-windows.sh
+    ctest --test-dir build -L windows --output-on-failure --timeout 1500
+else
+    echo "== Windows release left out: Qt for Windows is not built on this machine yet"
+    echo "   (bash scripts/build-qt-windows.sh builds it once into ~/.cache/korvel)"
+fi
 
 echo "== all tests passed"
