@@ -197,6 +197,11 @@ INSTANTIATE_TEST_SUITE_P(Link, IdleConnections, ::testing::Values(1100, 5000));
 
 TEST(LinkLoad, OutOfFileDescriptorsTheEndpointWaitsInsteadOfSpinning)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime needs descriptors of its own to check a type or report: with
+    // the endpoint's process held to 64 it fails in their place. The normal build runs this.
+    GTEST_SKIP() << "needs a process without the sanitizers' runtime";
+#endif
     const std::int32_t id = uniqueId(34);
     const std::int32_t sink = uniqueId(35);
     int ready[2];
