@@ -100,15 +100,15 @@ std::vector<double> rsi(const std::vector<Bar> &c, std::size_t n)
 
 } // namespace
 
-Series compute(const Spec &spec, const std::vector<Bar> &candles)
+Series compute(const Settings &settings, const std::vector<Bar> &candles)
 {
     Series series;
-    series.spec = spec;
-    const auto n = static_cast<std::size_t>(std::max(1, spec.period));
-    switch (spec.kind) {
+    series.settings = settings;
+    const auto n = static_cast<std::size_t>(std::max(1, settings.period));
+    switch (settings.kind) {
     case Kind::Sma: series.lines = { sma(candles, n) }; break;
     case Kind::Ema: series.lines = { ema(candles, n) }; break;
-    case Kind::Bollinger: series.lines = bollinger(candles, n, spec.deviations); break;
+    case Kind::Bollinger: series.lines = bollinger(candles, n, settings.deviations); break;
     case Kind::Atr: series.lines = { atr(candles, n) }; break;
     case Kind::Rsi: series.lines = { rsi(candles, n) }; break;
     }
@@ -133,13 +133,13 @@ std::optional<Kind> kindOf(std::string_view text)
     return static_cast<Kind>(found - std::begin(names));
 }
 
-std::string label(const Spec &spec)
+std::string label(const Settings &settings)
 {
     static constexpr const char *titles[] = { "SMA", "EMA", "Bollinger", "ATR", "RSI" };
-    std::string text = std::string(titles[static_cast<int>(spec.kind)]) + " " + std::to_string(spec.period);
-    if (spec.kind == Kind::Bollinger) {
+    std::string text = std::string(titles[static_cast<int>(settings.kind)]) + " " + std::to_string(settings.period);
+    if (settings.kind == Kind::Bollinger) {
         char deviations[32];
-        std::snprintf(deviations, sizeof deviations, "%g", spec.deviations);
+        std::snprintf(deviations, sizeof deviations, "%g", settings.deviations);
         text += std::string(", ") + deviations;
     }
     return text;

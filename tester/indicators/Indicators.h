@@ -22,29 +22,29 @@ enum class Kind
     Rsi, // relative strength index, Wilder's smoothing of the gains and losses
 };
 
-struct Spec
+struct Settings
 {
     Kind kind = Kind::Sma;
     int period = 14;
     double deviations = 2; // Bollinger only
 
-    bool operator==(const Spec &) const = default;
+    bool operator==(const Settings &) const = default;
 };
 
 // Lines of one indicator, each one value a candle: one line, three for Bollinger
 // (middle, upper, lower).
 struct Series
 {
-    Spec spec;
+    Settings settings;
     std::vector<std::vector<double>> lines;
 };
 
-Series compute(const Spec &spec, const std::vector<Bar> &candles);
+Series compute(const Settings &settings, const std::vector<Bar> &candles);
 
 // ATR and RSI are drawn in a pane of their own under the prices.
 bool ownPane(Kind kind);
 std::string_view name(Kind kind); // "sma", "ema", "bollinger", "atr", "rsi"
 std::optional<Kind> kindOf(std::string_view name);
-std::string label(const Spec &spec); // "SMA 20", "Bollinger 20, 2"
+std::string label(const Settings &settings); // "SMA 20", "Bollinger 20, 2"
 
 } // namespace Indicators

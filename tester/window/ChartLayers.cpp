@@ -16,16 +16,16 @@ constexpr double paneShare = 0.22; // of the plot's height, for ATR and RSI
 
 } // namespace
 
-void ChartWidget::addIndicator(const Indicators::Spec &spec)
+void ChartWidget::addIndicator(const Indicators::Settings &settings)
 {
-    m_indicatorSpecs.push_back(spec);
-    m_indicatorSeries.push_back(Indicators::compute(spec, m_candles.bars));
+    m_indicatorSettings.push_back(settings);
+    m_indicatorSeries.push_back(Indicators::compute(settings, m_candles.bars));
     update();
 }
 
 void ChartWidget::clearIndicators()
 {
-    m_indicatorSpecs.clear();
+    m_indicatorSettings.clear();
     m_indicatorSeries.clear();
     update();
 }
@@ -33,8 +33,8 @@ void ChartWidget::clearIndicators()
 void ChartWidget::recomputeIndicators()
 {
     m_indicatorSeries.clear();
-    for (const Indicators::Spec &spec : m_indicatorSpecs)
-        m_indicatorSeries.push_back(Indicators::compute(spec, m_candles.bars));
+    for (const Indicators::Settings &settings : m_indicatorSettings)
+        m_indicatorSeries.push_back(Indicators::compute(settings, m_candles.bars));
 }
 
 std::size_t ChartWidget::completeCandles() const
@@ -56,7 +56,7 @@ void ChartWidget::paintIndicators(
         return;
     bool anyPane = false;
     for (const Indicators::Series &series : m_indicatorSeries)
-        anyPane = anyPane || Indicators::ownPane(series.spec.kind);
+        anyPane = anyPane || Indicators::ownPane(series.settings.kind);
     const QRectF plot = plotRect();
     const QRectF pane(plot.left(), plot.bottom() - plot.height() * paneShare, plot.width(), plot.height() * paneShare);
     if (anyPane) {
@@ -68,10 +68,10 @@ void ChartWidget::paintIndicators(
     for (std::size_t k = 0; k < m_indicatorSeries.size(); ++k) {
         const Indicators::Series &series = m_indicatorSeries[k];
         const QColor colour = indicatorColours[k % std::size(indicatorColours)];
-        const bool own = Indicators::ownPane(series.spec.kind);
+        const bool own = Indicators::ownPane(series.settings.kind);
         // The pane's scale: 0 to 100 for RSI, the visible range for ATR.
         double low = 0, high = 100;
-        if (series.spec.kind == Indicators::Kind::Atr) {
+        if (series.settings.kind == Indicators::Kind::Atr) {
             low = 0, high = 0;
             for (std::size_t i = first; i < end; ++i)
                 if (!std::isnan(series.lines[0][i]))
@@ -99,12 +99,12 @@ void ChartWidget::paintIndicators(
                 run.clear();
             }
         }
-        if (series.spec.kind == Indicators::Kind::Rsi) {
+        if (series.settings.kind == Indicators::Kind::Rsi) {
             painter.setPen(QPen(QColor(90, 98, 116), 1, Qt::DotLine));
             for (const double level : { 30.0, 70.0 })
                 painter.drawLine(QPointF(pane.left(), yOf(level)), QPointF(pane.right(), yOf(level)));
         }
-        const QString name = QString::fromStdString(Indicators::label(series.spec));
+        const QString name = QString::fromStdString(Indicators::label(series.settings));
         const double top = own ? pane.top() + 2 : plot.top() + 2;
         painter.setPen(colour);
         painter.drawText(QRectF(legendX, top, 200, 16), Qt::AlignLeft | Qt::AlignVCenter, name);
@@ -120,23 +120,23 @@ QJsonArray ChartWidget::drawingsJson() const
 QJsonArray ChartWidget::indicatorsJson() const
 {
     QJsonArray list;
-    for (const Indicators::Spec &spec : m_indicatorSpecs)
-        list.append(QJsonObject { { "kind", QString::fromLatin1(Indicators::name(spec.kind).data()) },
-            { "period", spec.period }, { "deviations", spec.deviations } });
+    for (const Indicators::Settings &settings : m_indicatorSettings)
+        list.append(QJsonObject { { "kind", QString::fromLatin1(Indicators::name(settings.kind).data()) },
+            { "period", settings.period }, { "deviations", settings.deviations } });
     return list;
 }
 
 void ChartWidget::setSessionState(const QJsonArray &, const QJsonArray &indicators)
 {
     // The file has been read whole and checked; an entry this version does not know is left out.
-    m_indicatorSpecs.clear();
+    m_indicatorSettings.clear();
     for (const QJsonValue &entry : indicators) {
         const QJsonObject o = entry.toObject();
         const auto kind = Indicators::kindOf(o.value("kind").toString().toStdString());
         const int period = o.value("period").toInt(0);
         const double deviations = o.value("deviations").toDouble(2);
         if (kind && period >= 1 && period <= 1000 && deviations > 0 && deviations <= 10)
-            m_indicatorSpecs.push_back({ *kind, period, deviations });
+            m_indicatorSettings.push_back({ *kind, period, deviations });
     }
     recomputeIndicators();
     update();

@@ -57,9 +57,9 @@ public:
     std::optional<std::pair<double, double>> manualPriceRange() const { return m_manualRange; }
 
     // Indicators over the candles (ChartLayers.cpp), drawn up to the last complete candle.
-    void addIndicator(const Indicators::Spec &spec);
+    void addIndicator(const Indicators::Settings &settings);
     void clearIndicators();
-    const std::vector<Indicators::Spec> &indicators() const { return m_indicatorSpecs; }
+    const std::vector<Indicators::Settings> &indicators() const { return m_indicatorSettings; }
 
     // Drawings and indicators as a saved session keeps them (ChartLayers.cpp).
     QJsonArray drawingsJson() const;
@@ -174,7 +174,7 @@ private:
     double m_dragStartY = 0;
     std::pair<double, double> m_dragStartRange;
     std::optional<std::pair<double, double>> m_manualRange;
-    std::vector<Indicators::Spec> m_indicatorSpecs;
+    std::vector<Indicators::Settings> m_indicatorSettings;
     std::vector<Indicators::Series> m_indicatorSeries;
     double m_riskPercent = 1;
     double m_balance = 0;

@@ -102,14 +102,14 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
         const QString title = tr(item.title);
         indicators->addAction(title, this, [this, item, title] {
             bool ok = false;
-            Indicators::Spec spec { item.kind, item.period, 2 };
-            spec.period = QInputDialog::getInt(this, title, tr("Period (candles):"), item.period, 1, 1000, 1, &ok);
+            Indicators::Settings settings { item.kind, item.period, 2 };
+            settings.period = QInputDialog::getInt(this, title, tr("Period (candles):"), item.period, 1, 1000, 1, &ok);
             if (ok && item.kind == Indicators::Kind::Bollinger)
-                spec.deviations
+                settings.deviations
                     = QInputDialog::getDouble(this, title, tr("Standard deviations:"), 2, 0.1, 10, 1, &ok, {}, 0.1);
             if (!ok)
                 return;
-            m_chart->addIndicator(spec);
+            m_chart->addIndicator(settings);
             sendWindowState();
         });
     }

@@ -68,7 +68,7 @@ TEST(Indicators, ACandlesValueNeverDependsOnLaterCandles)
         for (std::size_t line = 0; line < whole.lines.size(); ++line)
             for (std::size_t i = 14; i < 250; ++i)
                 ASSERT_DOUBLE_EQ(prefix.lines[line][i], whole.lines[line][i])
-                    << Indicators::label(whole.spec) << " candle " << i;
+                    << Indicators::label(whole.settings) << " candle " << i;
     }
 }
 
