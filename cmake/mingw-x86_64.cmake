@@ -1,15 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Cross-builds for 64-bit Windows (64-bit terminals and the panel) with the mingw-w64 compilers
-# of the posix thread model: Debian's default win32 model has no std::thread or std::mutex.
+# Cross-builds for 64-bit Windows (64-bit terminals and the panel) with the mingw-w64 compilers.
 #   cmake -S . -B build-win64 -G Ninja -DKORVEL_LINK_ONLY=ON -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
-set(CMAKE_SYSTEM_NAME Windows)
+set(KORVEL_MINGW_TRIPLET x86_64-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Programs built here run under wine in the tests.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
