@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "agent/TerminalAgent.h"
 
+#include "agent/StopRules.h"
+
 #include "protocol/Numbers.h"
 #include "protocol/TerminalMessages.h"
 
@@ -222,20 +224,7 @@ std::vector<TradeRequest> TerminalAgent::speedRequests(int speed, const char *wh
 
 std::optional<std::string> TerminalAgent::stopsProblem(bool buySide, double reference, double tp, double sl) const
 {
-    if (tp < 0 || sl < 0)
-        return "negative TP or SL";
-    if (buySide) {
-        if (tp != 0 && tp <= reference)
-            return "TP " + price(tp) + " must be above " + price(reference);
-        if (sl != 0 && sl >= reference)
-            return "SL " + price(sl) + " must be below " + price(reference);
-    } else {
-        if (tp != 0 && tp >= reference)
-            return "TP " + price(tp) + " must be below " + price(reference);
-        if (sl != 0 && sl <= reference)
-            return "SL " + price(sl) + " must be above " + price(reference);
-    }
-    return std::nullopt;
+    return ::stopsProblem(buySide, reference, tp, sl, [this](double value) { return price(value); });
 }
 
 std::vector<TradeRequest> TerminalAgent::orderRequests(const protocol::MarketOrder &order)

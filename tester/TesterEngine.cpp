@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "TesterEngine.h"
 
+#include "agent/StopRules.h"
+
 #include "PlainWords.h"
 #include "SpeedKnob.h"
 #include "TextFormat.h"
@@ -290,20 +292,9 @@ void TesterEngine::deleteOrderAt(std::size_t index, const char *reason)
 
 std::string TesterEngine::checkStops(OrderType type, double reference, double tp, double sl) const
 {
-    if (tp < 0 || sl < 0)
-        return "negative TP or SL";
-    if (isBuySide(type)) {
-        if (tp != 0 && tp <= reference)
-            return "TP " + price(tp) + " must be above " + price(reference);
-        if (sl != 0 && sl >= reference)
-            return "SL " + price(sl) + " must be below " + price(reference);
-    } else {
-        if (tp != 0 && tp >= reference)
-            return "TP " + price(tp) + " must be below " + price(reference);
-        if (sl != 0 && sl <= reference)
-            return "SL " + price(sl) + " must be above " + price(reference);
-    }
-    return {};
+    return stopsProblem(isBuySide(type), reference, tp, sl, [this](double value) {
+        return price(value);
+    }).value_or(std::string());
 }
 
 MessageResult TesterEngine::handleMessage(std::string_view message)
