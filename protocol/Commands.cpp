@@ -98,22 +98,6 @@ struct Encoder
     }
 };
 
-// The fields of a command text: every comma separates, so an empty field stays a field.
-std::vector<std::string_view> fieldsOf(std::string_view text)
-{
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields.push_back(text.substr(start));
-            return fields;
-        }
-        fields.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
-
 template <std::size_t N>
 std::optional<std::size_t> indexOf(const std::array<std::string_view, N> &words, std::string_view word)
 {

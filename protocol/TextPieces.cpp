@@ -33,6 +33,21 @@ std::string piece(std::string_view text, std::string_view separator, int n)
     }
 }
 
+std::vector<std::string_view> fieldsOf(std::string_view text)
+{
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.push_back(text.substr(start));
+            return fields;
+        }
+        fields.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
 std::vector<std::string> splitFields(std::string_view text)
 {
     std::vector<std::string> fields;

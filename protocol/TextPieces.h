@@ -22,6 +22,11 @@ std::string piece(std::string_view text, std::string_view separator, int n);
 // has no fields.
 std::vector<std::string> splitFields(std::string_view text);
 
+// Fields of a command text: cut at every ",", so an empty field stays a field, a comma at
+// the end adds an empty last field, and an empty text is one empty field. The views point
+// into the text.
+std::vector<std::string_view> fieldsOf(std::string_view text);
+
 // Lines of an order list section: cut at CR, LF or CR LF; a break at the very end adds no line.
 std::vector<std::string> splitLines(std::string_view block);
 

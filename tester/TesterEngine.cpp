@@ -2,6 +2,7 @@
 #include "TesterEngine.h"
 
 #include "agent/StopRules.h"
+#include "protocol/TextPieces.h"
 
 #include "PlainWords.h"
 #include "SpeedKnob.h"
@@ -22,21 +23,6 @@ constexpr int maxSpeed = 30;
 constexpr int tpLineDistance = 200;
 constexpr int slLineDistance = 200;
 constexpr int pdLineDistance = 100;
-
-std::vector<std::string_view> splitFields(std::string_view text)
-{
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields.push_back(text.substr(start));
-            return fields;
-        }
-        fields.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
 
 // Message text as it may be echoed on a terminal: control characters become '?'.
 std::string printable(std::string_view text)
@@ -299,7 +285,7 @@ std::string TesterEngine::checkStops(OrderType type, double reference, double tp
 
 MessageResult TesterEngine::handleMessage(std::string_view message)
 {
-    const Fields fields = splitFields(message);
+    const Fields fields = protocol::fieldsOf(message);
     const std::string_view literal = fields[0];
     MessageResult result;
     if (literal == "Fetch_MT4_Data" && fields.size() == 2 && fields[1] == "TradeInfo") {
