@@ -270,8 +270,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     LinkController controller(session);
     // The hook-time field is relayed on every trade information message: aim it at IDs of
     // this process's own, where nothing listens.
-    controller.setHookTimeId(1000000 + int(getpid() % 1000000));
-    controller.setMt4ServerId(2000000 + int(getpid() % 1000000));
+    session.setHookTimeId(1000000 + int(getpid() % 1000000));
+    session.setMt4ServerId(2000000 + int(getpid() % 1000000));
     for (const protocol::Line line : { protocol::Line::TP, protocol::Line::SL, protocol::Line::PD })
         session.setFollowsLine(line, true);
     QString realizedProfit = session.realizedProfitText();
