@@ -21,6 +21,10 @@ function(korvel_windows_program target)
         COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}
         COMMAND ${Python3_EXECUTABLE} ${_win_dir}/png-to-ico.py ${_icon} ${_pngs}
         DEPENDS ${_win_dir}/png-to-ico.py ${_pngs} VERBATIM)
+    # The program's target lives in another folder, where this rule's output is not seen:
+    # a target of its own makes the icon before the resource is compiled.
+    add_custom_target(${target}-icon DEPENDS ${_icon})
+    add_dependencies(${target} ${target}-icon)
 
     set(KORVEL_RC_NAME "${P_NAME}")
     set(KORVEL_RC_DESCRIPTION "${P_DESCRIPTION}")

@@ -21,8 +21,10 @@ std::string checkDataPath(const std::string &path)
         return "this is a folder, not a data file";
     if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
         return "this is a device, not a data file";
+#ifdef S_ISSOCK
     if (S_ISSOCK(info.st_mode))
         return "this is a socket, not a data file";
+#endif
     std::ifstream probe(path, std::ios::binary);
     if (!probe)
         return "cannot open the file: " + std::string(std::strerror(errno));
