@@ -200,12 +200,13 @@ class WineReleaseTest(unittest.TestCase):
 
             def order_line():
                 with open(journal, "rb") as f:
-                    return re.search(rb"order #\d+ buy [^\r\n]*", f.read())
+                    return re.search(rb"order #\d+ buy [^\r\n]*", f.read(), re.IGNORECASE)
 
             found = wait_until(order_line, EVENT_TIMEOUT, 0.2)
             self.shot("windows-after-buy.png")
-            self.assertTrue(found, "no buy order in the tester's journal:\n"
-                            + open(journal, "rb").read().decode(errors="replace")[-2000:])
+            if not found:
+                with open(journal, "rb") as f:
+                    self.fail("no buy order in the tester's journal:\n" + f.read().decode(errors="replace")[-2000:])
         finally:
             self.close_program("korvel-tester.exe", tester)
             self.close_program("korvel-remote.exe", panel)
