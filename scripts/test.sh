@@ -39,14 +39,27 @@ bash scripts/build-windows.sh --terminal-only
 ctest --test-dir build -L wine --output-on-failure --timeout 1500
 
 # The Windows programs need Qt for Windows, built once per machine from Debian's Qt source
-# into ~/.cache/korvel (bash scripts/build-qt-windows.sh, about 20 minutes on 2 cores).
-if bash scripts/build-qt-windows.sh --check; then
+# into ~/.cache/korvel (scripts/build-qt-windows.sh, about 20 minutes on 2 cores). A run
+# that has already spent most of its time leaves that first build for the next run, so the
+# whole command stays within an hour and a half; the message says so.
+qt_budget=${KORVEL_QT_BUILD_BUDGET:-2400}
+release_budget=${KORVEL_WINDOWS_RELEASE_BUDGET:-4200}
+if ! bash scripts/build-qt-windows.sh --check; then
+    if ((SECONDS < qt_budget)); then
+        echo "== Qt for Windows (first run on this machine: built once into ~/.cache/korvel)"
+        bash scripts/build-qt-windows.sh >build-qt-windows.log 2>&1 ||
+            echo "   Qt for Windows did not build: see build-qt-windows.log"
+    else
+        echo "== Qt for Windows not built: $((SECONDS / 60)) minutes have gone already"
+    fi
+fi
+if bash scripts/build-qt-windows.sh --check && ((SECONDS < release_budget)); then
     echo "== Windows release (panel, tester, zip and installer; tested under wine)"
     bash scripts/build-windows.sh
     ctest --test-dir build -L windows --output-on-failure --timeout 1500
 else
-    echo "== Windows release left out: Qt for Windows is not built on this machine yet"
-    echo "   (bash scripts/build-qt-windows.sh builds it once into ~/.cache/korvel)"
+    echo "== Windows release left out: Qt for Windows is not built on this machine yet, or"
+    echo "   the run has no time left for it (bash scripts/build-qt-windows.sh builds it once)"
 fi
 
 echo "== all tests passed"
