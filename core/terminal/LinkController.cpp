@@ -6,7 +6,7 @@
 #include "core/rules/KnobRules.h"
 #include "core/rules/PendingButtons.h"
 #include "core/session/TradeSession.h"
-#include "core/terminal/LinkRoutines.h"
+#include "core/terminal/LinkMessaging.h"
 #include "korvel_link.h"
 #include "korvel_link_ext.h"
 #include "protocol/Commands.h"
@@ -56,9 +56,17 @@ QStringList allInSlot(int slot)
 }
 
 // The link carries one byte per character.
-std::string bytesOf(const QString &text)
+std::string bytesOf(QStringView text)
 {
-    return text.toLatin1().toStdString();
+    const QByteArray bytes = text.toLatin1();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+const QString &sectionSeparator()
+{
+    static const QString separator
+        = QString::fromLatin1(protocol::SectionSeparator.data(), qsizetype(protocol::SectionSeparator.size()));
+    return separator;
 }
 
 QString textOf(const std::string &bytes)
@@ -261,11 +269,15 @@ void LinkController::onHookTick()
 
 void LinkController::applyOrderList(const QString &text)
 {
-    applyOpenedOrders(text);
+    // Each handler reads only its own section: with thousands of closed orders, the opened
+    // orders are a small part of the message.
+    const qsizetype separatorAt = text.indexOf(sectionSeparator());
+    applyOpenedOrders(separatorAt < 0 ? QStringView(text) : QStringView(text).left(separatorAt));
     applyHistoryOrders(text);
 }
 
-void LinkController::applyOpenedOrders(const QString &text)
+// The opened orders: the message up to its first section separator.
+void LinkController::applyOpenedOrders(QStringView text)
 {
     using protocol::OrderSection;
     const OrderSection section = protocol::orderSection(bytesOf(text), 1);
@@ -289,10 +301,8 @@ void LinkController::applyOpenedOrders(const QString &text)
 // finding it takes one short search, as the opened orders come first.
 QStringView LinkController::historySectionOf(const QString &text)
 {
-    const QString separator
-        = QString::fromLatin1(protocol::SectionSeparator.data(), qsizetype(protocol::SectionSeparator.size()));
-    const qsizetype first = text.indexOf(separator);
-    return first < 0 ? QStringView() : QStringView(text).mid(first + separator.size());
+    const qsizetype first = text.indexOf(sectionSeparator());
+    return first < 0 ? QStringView() : QStringView(text).mid(first + sectionSeparator().size());
 }
 
 void LinkController::applyHistoryOrders(const QString &text)
@@ -306,7 +316,8 @@ void LinkController::applyHistoryOrders(const QString &text)
         m_session.setHistoryTotals(QString::number(m_session.historyOrders()->count()), m_session.realizedProfitText());
         return;
     }
-    const OrderSection section = protocol::orderSection(bytesOf(text), 2);
+    // The history is the first section of what follows the first separator.
+    const OrderSection section = protocol::orderSection(bytesOf(history), 1);
     OrderTableModel &model = *m_session.historyOrders();
     switch (section.kind) {
     case OrderSection::Kind::Empty: return;
@@ -347,9 +358,10 @@ void LinkController::applyTradeInfo(const QString &text)
     reportBadTradeInfo(textsOf(protocol::tradeInfoProblems(info, ticked)).join(QStringLiteral("; ")));
 
     m_session.setAccountValues(textsOf(info.values));
-    if (info.hookTimeField) {
+    if (info.terminalTimeField) {
         // The client is shared by every sender: aim it back at the MT4 server right away.
-        SendMessageToID(hookTimeId(), protocol::CommandSlot, textOf(protocol::hookTimeForward(*info.hookTimeField)));
+        SendMessageToID(
+            hookTimeId(), protocol::CommandSlot, textOf(protocol::terminalTimeRelay(*info.terminalTimeField)));
         SetClientID(mt4ServerId());
     }
     m_session.setRealizedProfitText(textOf(info.realizedPL));

@@ -68,7 +68,7 @@ public slots:
     void onFetchTick();
 
 private:
-    void applyOpenedOrders(const QString &text);
+    void applyOpenedOrders(QStringView text);
     void applyHistoryOrders(const QString &text);
     static QStringView historySectionOf(const QString &text);
     void retakePanelServerName();

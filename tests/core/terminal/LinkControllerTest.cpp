@@ -166,7 +166,10 @@ TEST_F(LinkControllerTest, AnUnchangedHistoryIsAppliedAgainOnceTheTableChanged)
         { "a row removed", [&] { history.removeRow(0); } },
         { "a row added",
             [&] {
-                history.appendRow(OrderRow { QStringLiteral("9999"), { QStringLiteral("Buy") } });
+                OrderRecord added;
+                added.ticket = QStringLiteral("9999");
+                added.type = QStringLiteral("Buy");
+                history.appendRow(added);
             } },
         { "nothing", [] {} },
     };
@@ -175,7 +178,7 @@ TEST_F(LinkControllerTest, AnUnchangedHistoryIsAppliedAgainOnceTheTableChanged)
         history.clear();
         link.applyOrderList(list);
         change();
-        OrderTableModel expected(TradeSession::HistorySubItems);
+        OrderTableModel expected(OrderTableModel::historyColumns());
         expected.appendRows(history.rows());
         OrderListSync::applyHistoryLines(expected, historyLines);
         link.applyTradeInfo(tradeInfo({ { 7, "12.00" } }));
