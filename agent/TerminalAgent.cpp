@@ -463,7 +463,7 @@ std::string TerminalAgent::tradeInformation() const
     for (std::size_t i = 0; i < m_lines.size(); ++i)
         *lines[i] = m_lines[i].drawn ? m_lines[i].price : 0.0;
     // Never empty: an empty last field would read as a message without it.
-    info.hookTime = wordOf(m_market.time);
+    info.terminalTime = wordOf(m_market.time);
     return protocol::encode(info);
 }
 

@@ -156,9 +156,9 @@ std::optional<Command> decodeCommand(std::string_view text);
 // The slot a command travels on: the fetch slot for the fetch requests, else the command slot.
 int slotOf(const Command &command);
 
-// The hook-time forward: the sixteenth field of a trade information message, unchanged, is
-// the whole message to the hook-time endpoint.
-inline std::string hookTimeForward(std::string_view field)
+// The relay of the terminal's time: the sixteenth field of a trade information message,
+// unchanged, is the whole message to the hook-time endpoint.
+inline std::string terminalTimeRelay(std::string_view field)
 {
     return std::string(field);
 }

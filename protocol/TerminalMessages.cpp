@@ -92,7 +92,7 @@ std::string encode(const TradeInfo &info)
     const std::string fields[TradeInfoFieldCount] = { priceText(info.currentPrice, info.digits), info.balance,
         info.equity, info.margin, info.freeMargin, info.marginLevel, info.unrealizedPL, info.realizedPL,
         std::to_string(info.digits), info.symbol, info.bid, info.ask, priceText(info.tpLine, info.digits),
-        priceText(info.slLine, info.digits), priceText(info.pdLine, info.digits), info.hookTime };
+        priceText(info.slLine, info.digits), priceText(info.pdLine, info.digits), info.terminalTime };
     std::string text;
     for (const std::string &field : fields) {
         if (&field != fields)
@@ -129,7 +129,7 @@ std::optional<TradeInfo> decodeTradeInfo(std::string_view text)
     info.symbol = f[9];
     info.bid = f[10];
     info.ask = f[11];
-    info.hookTime = f[15];
+    info.terminalTime = f[15];
     return info;
 }
 
@@ -182,7 +182,7 @@ TradeInfoRead readTradeInfo(std::string_view text)
     info.slLine = parseDecimal(fields[13]);
     info.pdLine = parseDecimal(fields[14]);
     if (fields.size() >= std::size_t(TradeInfoFieldCount))
-        info.hookTimeField = fields[15];
+        info.terminalTimeField = fields[15];
     return { std::move(info), {} };
 }
 
@@ -207,7 +207,7 @@ std::vector<std::string> tradeInfoProblems(const TradeInfoFields &info, LineBoxe
         if (line.ticked && !line.price)
             problems.emplace_back(line.text);
     }
-    if (!info.hookTimeField)
+    if (!info.terminalTimeField)
         problems.emplace_back("it has no field 15 (hook time)");
     return problems;
 }

@@ -49,7 +49,7 @@ struct TradeInfo
     double tpLine = 0; // 12, 0 while the line is not drawn
     double slLine = 0; // 13
     double pdLine = 0; // 14
-    std::string hookTime; // 15, relayed by the panel to the hook-time endpoint
+    std::string terminalTime; // 15, the terminal's time, relayed by the panel to the hook-time endpoint
     bool operator==(const TradeInfo &) const = default;
 };
 std::string encode(const TradeInfo &info);
@@ -105,7 +105,7 @@ struct TradeInfoFields
     std::optional<double> tpLine; // field 12
     std::optional<double> slLine; // field 13
     std::optional<double> pdLine; // field 14
-    std::optional<std::string> hookTimeField; // field 15; absent in a 15-field message
+    std::optional<std::string> terminalTimeField; // field 15, the terminal's time; absent in a 15-field message
 };
 
 // A read trade information message, or the one-line reason why nothing of it applies:

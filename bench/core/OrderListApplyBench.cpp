@@ -57,9 +57,9 @@ void BM_HookTickProfitsChanged(benchmark::State &state)
 }
 BENCHMARK(BM_HookTickProfitsChanged)->Unit(benchmark::kMillisecond);
 
-// The same tick when something touched the history table since the last list (a sort, say):
-// the history is parsed and compared row by row again, as every tick did before unchanged
-// histories were recognised.
+// The same tick when something touched the history table since the last list: the history is
+// parsed and compared row by row again, as every tick did before unchanged sections were
+// recognised.
 void BM_HookTickHistoryTouched(benchmark::State &state)
 {
     const QString text = orderListMessage(200, 10000, 0);

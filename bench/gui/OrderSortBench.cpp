@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A header click on a history table of 10,000 orders: the sort, the row permutation and the
+// A header click on a history table of 10,000 orders: the sorted view's new order and the
 // view's relayout, through the window's own click handler.
-#include "core/orders/OrderSort.h"
+#include "core/orders/OrderSortProxy.h"
 #include "core/orders/OrderTableModel.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkController.h"
@@ -19,12 +19,12 @@ namespace {
 
 constexpr int RowCount = 10000;
 
-std::vector<OrderRow> historyRows()
+std::vector<OrderRecord> historyRows()
 {
     std::mt19937 random(42);
     std::uniform_int_distribution<int> pips(-5000, 5000);
     std::uniform_int_distribution<int> minutes(0, 60 * 24 * 365);
-    std::vector<OrderRow> rows;
+    std::vector<OrderRecord> rows;
     rows.reserve(RowCount);
     for (int k = 0; k < RowCount; ++k) {
         const int opened = minutes(random);
@@ -35,11 +35,19 @@ std::vector<OrderRow> historyRows()
                                      .arg(opened % 60, 2, 10, QLatin1Char('0'));
         const double open = 1.1 + pips(random) / 100000.0;
         const double close = open + pips(random) / 100000.0;
-        rows.push_back({ QString::number(k + 1).rightJustified(3, QLatin1Char('0')),
-            { k % 2 ? QStringLiteral("Buy") : QStringLiteral("Sell"), QString::number(open, 'f', 5),
-                QString::number(open + 0.002, 'f', 5), QString::number(open - 0.002, 'f', 5),
-                QString::number(close, 'f', 5), openTime, openTime, QStringLiteral("0.10"),
-                QString::number((close - open) * 10000, 'f', 2) } });
+        const auto price = [](double value) { return OrderNumber::fromText(QString::number(value, 'f', 5)); };
+        OrderRecord row;
+        row.ticket = QString::number(k + 1).rightJustified(3, QLatin1Char('0'));
+        row.type = k % 2 ? QStringLiteral("Buy") : QStringLiteral("Sell");
+        row.openPrice = price(open);
+        row.takeProfit = price(open + 0.002);
+        row.stopLoss = price(open - 0.002);
+        row.closePrice = price(close);
+        row.openTime = openTime;
+        row.closeTime = openTime;
+        row.lots = OrderNumber::fromText(u"0.10");
+        row.profit = OrderNumber::fromText(QString::number((close - open) * 10000, 'f', 2));
+        rows.push_back(row);
     }
     return rows;
 }
@@ -51,7 +59,7 @@ void sortHistoryByHeaderClick(benchmark::State &state, int column)
     TradeCommands commands(session, link);
     OrderListWindow window(session, commands);
     QHeaderView *header = window.controls().historyTable->header();
-    const std::vector<OrderRow> rows = historyRows();
+    const std::vector<OrderRecord> rows = historyRows();
     for (auto _ : state) {
         state.PauseTiming();
         session.historyOrders()->clear();
@@ -73,12 +81,17 @@ void BM_SortHistoryByOpenTime(benchmark::State &state)
     sortHistoryByHeaderClick(state, 6); // "Open time", a text column
 }
 
-// The quicksort alone, without the model and the view.
+// The sorted view alone, without a view on it.
 void BM_SortOrderOfOpenTimes(benchmark::State &state)
 {
-    const std::vector<OrderRow> rows = historyRows();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(OrderSort::sortOrder(rows, 6, OrderSort::Comparison::SubItemText, true));
+    OrderTableModel table(OrderTableModel::historyColumns());
+    table.appendRows(historyRows());
+    OrderSortProxy sorted(&table);
+    bool ascending = true;
+    for (auto _ : state) {
+        sorted.sort(6, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        ascending = !ascending;
+    }
 }
 
 BENCHMARK(BM_SortOrderOfOpenTimes)->Unit(benchmark::kMillisecond);

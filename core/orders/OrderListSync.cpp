@@ -36,13 +36,36 @@ QString rowKey(QStringView line)
     return QString::fromLatin1(protocol::rowKey(line.toLatin1().toStdString()));
 }
 
-OrderRow rowFromWords(const QString &key, const QStringList &words, int lastWord)
+// An opened order from words 2..8 of its line: type, open price, TP, SL, open time, lots, P/L.
+OrderRecord openedFromWords(const QString &key, const QStringList &words)
 {
-    OrderRow row;
-    row.caption = key;
-    row.subItems.reserve(lastWord - 1);
-    for (int n = 2; n <= lastWord; ++n)
-        row.subItems.append(word(words, n));
+    OrderRecord row;
+    row.ticket = key;
+    row.type = word(words, 2);
+    row.openPrice = OrderNumber::fromText(word(words, 3));
+    row.takeProfit = OrderNumber::fromText(word(words, 4));
+    row.stopLoss = OrderNumber::fromText(word(words, 5));
+    row.openTime = word(words, 6);
+    row.lots = OrderNumber::fromText(word(words, 7));
+    row.profit = OrderNumber::fromText(word(words, 8));
+    return row;
+}
+
+// A closed order from words 2..10 of its line: type, open price, TP, SL, close price, open
+// time, close time, lots, P/L.
+OrderRecord historyFromWords(const QString &key, const QStringList &words)
+{
+    OrderRecord row;
+    row.ticket = key;
+    row.type = word(words, 2);
+    row.openPrice = OrderNumber::fromText(word(words, 3));
+    row.takeProfit = OrderNumber::fromText(word(words, 4));
+    row.stopLoss = OrderNumber::fromText(word(words, 5));
+    row.closePrice = OrderNumber::fromText(word(words, 6));
+    row.openTime = word(words, 7);
+    row.closeTime = word(words, 8);
+    row.lots = OrderNumber::fromText(word(words, 9));
+    row.profit = OrderNumber::fromText(word(words, 10));
     return row;
 }
 
@@ -51,7 +74,7 @@ template <typename KeyLookup> void removeRowsWithoutLine(OrderTableModel &model,
 {
     std::vector<int> gone;
     for (int i = 0; i < model.count(); ++i) {
-        if (!keysOfLines.contains(model.row(i).caption))
+        if (!keysOfLines.contains(model.row(i).ticket))
             gone.push_back(i);
     }
     model.removeRowsAt(gone);
@@ -80,17 +103,17 @@ void applyOpenedLines(OrderTableModel &model, const QStringList &lines)
     QSet<QString> keysWithRow;
     keysWithRow.reserve(model.count());
     for (int i = 0; i < model.count(); ++i) {
-        const QString key = model.row(i).caption;
+        const QString key = model.row(i).ticket;
         keysWithRow.insert(key);
-        model.setRow(i, rowFromWords(key, words[std::size_t(lastLineOfKey.value(key))], OpenedLastWord));
+        model.setRow(i, openedFromWords(key, words[std::size_t(lastLineOfKey.value(key))]));
     }
 
-    std::vector<OrderRow> appended;
+    std::vector<OrderRecord> appended;
     for (const QString &key : std::as_const(keys)) {
         if (keysWithRow.contains(key))
             continue;
         keysWithRow.insert(key);
-        appended.push_back(rowFromWords(key, words[std::size_t(lastLineOfKey.value(key))], OpenedLastWord));
+        appended.push_back(openedFromWords(key, words[std::size_t(lastLineOfKey.value(key))]));
     }
     model.appendRows(std::move(appended));
 }
@@ -109,7 +132,7 @@ void applyHistoryLines(OrderTableModel &model, const QStringList &lines)
 
     std::vector<int> gone;
     for (int i = 0; i < model.count(); ++i) {
-        const auto found = rowOfKey.find(model.row(i).caption);
+        const auto found = rowOfKey.find(model.row(i).ticket);
         if (found == rowOfKey.end())
             gone.push_back(i);
         else
@@ -118,13 +141,13 @@ void applyHistoryLines(OrderTableModel &model, const QStringList &lines)
     model.removeRowsAt(gone);
 
     // The first line of a key without a row appends it; later lines with that key find it.
-    std::vector<OrderRow> appended;
+    std::vector<OrderRecord> appended;
     for (int i = 0; i < lines.size(); ++i) {
         bool &hasRow = rowOfKey[keys[i]];
         if (hasRow)
             continue;
         hasRow = true;
-        appended.push_back(rowFromWords(keys[i], lineWords(lines[i]), HistoryLastWord));
+        appended.push_back(historyFromWords(keys[i], lineWords(lines[i])));
     }
     model.appendRows(std::move(appended));
 }

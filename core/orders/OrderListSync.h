@@ -12,7 +12,7 @@ class OrderTableModel;
 namespace OrderListSync {
 
 // Opened orders: rows whose ID matches no line are removed; every row whose ID matches a
-// line is rewritten with words 2..8 of that line (of its last line when several lines share
+// line is rewritten from words 2..8 of that line (of its last line when several lines share
 // the key); a line whose key matches no row appends one row at the end, in line order.
 void applyOpenedLines(OrderTableModel &model, const QStringList &lines);
 
@@ -20,8 +20,6 @@ void applyOpenedLines(OrderTableModel &model, const QStringList &lines);
 // added with; only lines whose key matches no row append a row (words 2..10).
 void applyHistoryLines(OrderTableModel &model, const QStringList &lines);
 
-inline constexpr int OpenedLastWord = 8;
-inline constexpr int HistoryLastWord = 10;
 inline constexpr int OpenedTotalPLWord = 11;
 
 } // namespace OrderListSync

@@ -2,24 +2,32 @@
 #include "core/orders/OrderTableModel.h"
 
 #include "core/orders/CellTint.h"
-#include "core/orders/OrderSort.h"
 
-OrderTableModel::OrderTableModel(int completeSubItems, QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_completeSubItems(completeSubItems)
-    , m_columns(completeSubItems + 1)
-{ }
-
-OrderTableModel::OrderTableModel(QStringList headers, int completeSubItems, QObject *parent)
-    : OrderTableModel(completeSubItems, parent)
+const std::vector<OrderField> &OrderTableModel::openedColumns()
 {
-    setHeaders(std::move(headers));
+    using enum OrderField;
+    static const std::vector<OrderField> columns
+        = { Ticket, Type, OpenPrice, TakeProfit, StopLoss, OpenTime, Lots, Profit };
+    return columns;
 }
+
+const std::vector<OrderField> &OrderTableModel::historyColumns()
+{
+    using enum OrderField;
+    static const std::vector<OrderField> columns
+        = { Ticket, Type, OpenPrice, TakeProfit, StopLoss, ClosePrice, OpenTime, CloseTime, Lots, Profit };
+    return columns;
+}
+
+OrderTableModel::OrderTableModel(std::vector<OrderField> columns, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_columns(std::move(columns))
+{ }
 
 void OrderTableModel::setHeaders(QStringList headers)
 {
     m_headers = std::move(headers);
-    emit headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 int OrderTableModel::rowCount(const QModelIndex &parent) const
@@ -29,24 +37,25 @@ int OrderTableModel::rowCount(const QModelIndex &parent) const
 
 int OrderTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_columns;
+    return parent.isValid() ? 0 : int(m_columns.size());
 }
 
 QVariant OrderTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    const OrderRow &r = row(index.row());
+    const OrderRecord &r = row(index.row());
+    const OrderField cell = field(index.column());
     if (role == TintRole) {
         if (!m_takeProfitStopLossTint)
             return int(CellTint::Tint::RowColour);
-        return int(CellTint::historyTint(r, index.column()));
+        return int(CellTint::historyTint(r, cell));
     }
     if (role != Qt::DisplayRole)
         return {};
-    if (index.column() == 0)
-        return r.caption;
-    return r.subItems.value(index.column() - 1);
+    if (const QString *text = r.text(cell))
+        return *text;
+    return QVariant::fromValue(*r.number(cell));
 }
 
 QVariant OrderTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -65,7 +74,7 @@ void OrderTableModel::clear()
     endResetModel();
 }
 
-void OrderTableModel::appendRow(OrderRow row)
+void OrderTableModel::appendRow(OrderRecord row)
 {
     const int at = count();
     beginInsertRows(QModelIndex(), at, at);
@@ -73,9 +82,9 @@ void OrderTableModel::appendRow(OrderRow row)
     endInsertRows();
 }
 
-void OrderTableModel::setRow(int index, OrderRow row)
+void OrderTableModel::setRow(int index, OrderRecord row)
 {
-    OrderRow &target = m_rows[std::size_t(index)];
+    OrderRecord &target = m_rows[std::size_t(index)];
     if (target == row)
         return;
     target = std::move(row);
@@ -89,7 +98,7 @@ void OrderTableModel::removeRow(int index)
     endRemoveRows();
 }
 
-void OrderTableModel::appendRows(std::vector<OrderRow> rows)
+void OrderTableModel::appendRows(std::vector<OrderRecord> rows)
 {
     if (rows.empty())
         return;
@@ -114,38 +123,4 @@ void OrderTableModel::removeRowsAt(const std::vector<int> &ascendingIndices)
         endRemoveRows();
         end = begin;
     }
-}
-
-void OrderTableModel::permuteRows(const std::vector<int> &order)
-{
-    if (order.size() != m_rows.size())
-        return;
-    bool identity = true;
-    for (std::size_t k = 0; k < order.size() && identity; ++k)
-        identity = order[k] == int(k);
-    if (identity)
-        return;
-
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newPosition(order.size());
-    std::vector<OrderRow> moved;
-    moved.reserve(m_rows.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        newPosition[std::size_t(order[k])] = int(k);
-        moved.push_back(std::move(m_rows[std::size_t(order[k])]));
-    }
-    m_rows = std::move(moved);
-
-    const QModelIndexList from = persistentIndexList();
-    QModelIndexList to;
-    to.reserve(from.size());
-    for (const QModelIndex &index : from)
-        to.append(index.isValid() ? this->index(newPosition[std::size_t(index.row())], index.column()) : index);
-    changePersistentIndexList(from, to);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-void OrderTableModel::sortByColumn(int column, OrderSort::Comparison comparison, bool ascending)
-{
-    permuteRows(OrderSort::sortOrder(m_rows, column, comparison, ascending));
 }

@@ -21,8 +21,8 @@ template <typename T> bool assign(T &member, const T &value)
 TradeSession::TradeSession(QObject *parent)
     : QObject(parent)
 {
-    m_openedOrders = new OrderTableModel(OpenedSubItems, this);
-    m_historyOrders = new OrderTableModel(HistorySubItems, this);
+    m_openedOrders = new OrderTableModel(OrderTableModel::openedColumns(), this);
+    m_historyOrders = new OrderTableModel(OrderTableModel::historyColumns(), this);
     m_historyOrders->setTakeProfitStopLossTint(true);
 }
 

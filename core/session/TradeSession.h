@@ -137,8 +137,6 @@ public:
     bool linkUp() const { return m_linkStarted && m_mt4ServerRunning; }
 
     // The order tables and their totals; the totals are empty until the first order list.
-    static constexpr int OpenedSubItems = 7;
-    static constexpr int HistorySubItems = 9;
     OrderTableModel *openedOrders() const { return m_openedOrders; }
     OrderTableModel *historyOrders() const { return m_historyOrders; }
     QString openedTotalsCount() const { return m_openedCount; }

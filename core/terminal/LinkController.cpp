@@ -6,7 +6,7 @@
 #include "core/rules/KnobRules.h"
 #include "core/rules/PendingButtons.h"
 #include "core/session/TradeSession.h"
-#include "core/terminal/LinkRoutines.h"
+#include "core/terminal/LinkMessaging.h"
 #include "korvel_link.h"
 #include "korvel_link_ext.h"
 #include "protocol/Commands.h"
@@ -56,9 +56,17 @@ QStringList allInSlot(int slot)
 }
 
 // The link carries one byte per character.
-std::string bytesOf(const QString &text)
+std::string bytesOf(QStringView text)
 {
-    return text.toLatin1().toStdString();
+    const QByteArray bytes = text.toLatin1();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+const QString &sectionSeparator()
+{
+    static const QString separator
+        = QString::fromLatin1(protocol::SectionSeparator.data(), qsizetype(protocol::SectionSeparator.size()));
+    return separator;
 }
 
 QString textOf(const std::string &bytes)
@@ -101,14 +109,8 @@ LinkController::LinkController(TradeSession &session, QObject *parent)
     connect(m_statusTimer, &QTimer::timeout, this, &LinkController::onStatusTick);
     connect(m_hookTimer, &QTimer::timeout, this, &LinkController::onHookTick);
     connect(m_fetchTimer, &QTimer::timeout, this, &LinkController::onFetchTick);
-    // Every change of the history table, whoever makes it, voids the applied history.
-    OrderTableModel *history = m_session.historyOrders();
-    const auto countChange = [this] { ++m_historyChanges; };
-    connect(history, &QAbstractItemModel::modelReset, this, countChange);
-    connect(history, &QAbstractItemModel::rowsInserted, this, countChange);
-    connect(history, &QAbstractItemModel::rowsRemoved, this, countChange);
-    connect(history, &QAbstractItemModel::dataChanged, this, countChange);
-    connect(history, &QAbstractItemModel::layoutChanged, this, countChange);
+    m_openedApplied.watch(m_session.openedOrders(), this);
+    m_historyApplied.watch(m_session.historyOrders(), this);
     m_statusTimer->start();
 }
 
@@ -261,13 +263,25 @@ void LinkController::onHookTick()
 
 void LinkController::applyOrderList(const QString &text)
 {
-    applyOpenedOrders(text);
-    applyHistoryOrders(text);
+    // Each handler reads only its own section: the opened orders up to the first section
+    // separator, the history after it.
+    const QStringView message(text);
+    const qsizetype separatorAt = message.indexOf(sectionSeparator());
+    applyOpenedOrders(separatorAt < 0 ? message : message.left(separatorAt));
+    applyHistoryOrders(separatorAt < 0 ? QStringView() : message.mid(separatorAt + sectionSeparator().size()));
 }
 
-void LinkController::applyOpenedOrders(const QString &text)
+// The section a handler reads is the first section of its text (a history followed by another
+// separator ends there).
+void LinkController::applyOpenedOrders(QStringView text)
 {
     using protocol::OrderSection;
+    // A section equal to the one applied last, to a table nothing touched since, would leave
+    // every row as it is: it is not split or compared row by row again.
+    if (m_openedApplied.matches(text)) {
+        m_session.setOpenedTotals(QString::number(m_session.openedOrders()->count()), m_openedAppliedProfit);
+        return;
+    }
     const OrderSection section = protocol::orderSection(bytesOf(text), 1);
     OrderTableModel &model = *m_session.openedOrders();
     switch (section.kind) {
@@ -278,35 +292,23 @@ void LinkController::applyOpenedOrders(const QString &text)
         return;
     case OrderSection::Kind::Lines:
         OrderListSync::applyOpenedLines(model, textsOf(section.lines));
-        m_session.setOpenedTotals(QString::number(model.count()),
-            textOf(protocol::word(protocol::lineWords(section.lines.front()), OrderListSync::OpenedTotalPLWord)));
+        m_openedAppliedProfit
+            = textOf(protocol::word(protocol::lineWords(section.lines.front()), OrderListSync::OpenedTotalPLWord));
+        m_session.setOpenedTotals(QString::number(model.count()), m_openedAppliedProfit);
+        m_openedApplied.record(text);
         return;
     }
 }
 
-// What follows the first section separator of an order list: the history section and
-// whatever may follow it, as a view into the message. Equal texts here mean an equal history;
-// finding it takes one short search, as the opened orders come first.
-QStringView LinkController::historySectionOf(const QString &text)
-{
-    const QString separator
-        = QString::fromLatin1(protocol::SectionSeparator.data(), qsizetype(protocol::SectionSeparator.size()));
-    const qsizetype first = text.indexOf(separator);
-    return first < 0 ? QStringView() : QStringView(text).mid(first + separator.size());
-}
-
-void LinkController::applyHistoryOrders(const QString &text)
+void LinkController::applyHistoryOrders(QStringView text)
 {
     using protocol::OrderSection;
-    // A history that did not change since it was applied, to a table nothing else touched
-    // since, is not parsed or compared row by row again: with thousands of closed orders that
-    // is most of the tick's cost.
-    const QStringView history = historySectionOf(text);
-    if (!history.isEmpty() && m_historyChanges == m_historyChangesWhenApplied && history == m_appliedHistory) {
+    // As for the opened orders; with thousands of closed orders this is most of a tick's cost.
+    if (m_historyApplied.matches(text)) {
         m_session.setHistoryTotals(QString::number(m_session.historyOrders()->count()), m_session.realizedProfitText());
         return;
     }
-    const OrderSection section = protocol::orderSection(bytesOf(text), 2);
+    const OrderSection section = protocol::orderSection(bytesOf(text), 1);
     OrderTableModel &model = *m_session.historyOrders();
     switch (section.kind) {
     case OrderSection::Kind::Empty: return;
@@ -317,10 +319,31 @@ void LinkController::applyHistoryOrders(const QString &text)
     case OrderSection::Kind::Lines:
         OrderListSync::applyHistoryLines(model, textsOf(section.lines));
         m_session.setHistoryTotals(QString::number(model.count()), m_session.realizedProfitText());
-        m_appliedHistory = history.toString();
-        m_historyChangesWhenApplied = m_historyChanges;
+        m_historyApplied.record(text);
         return;
     }
+}
+
+void LinkController::AppliedSection::watch(const QAbstractItemModel *table, QObject *context)
+{
+    // Every change of the table, whoever makes it, voids the applied section.
+    const auto countChange = [this] { ++tableChanges; };
+    connect(table, &QAbstractItemModel::modelReset, context, countChange);
+    connect(table, &QAbstractItemModel::rowsInserted, context, countChange);
+    connect(table, &QAbstractItemModel::rowsRemoved, context, countChange);
+    connect(table, &QAbstractItemModel::dataChanged, context, countChange);
+    connect(table, &QAbstractItemModel::layoutChanged, context, countChange);
+}
+
+bool LinkController::AppliedSection::matches(QStringView section) const
+{
+    return !section.isEmpty() && tableChanges == changesWhenApplied && section == text;
+}
+
+void LinkController::AppliedSection::record(QStringView section)
+{
+    text = section.toString();
+    changesWhenApplied = tableChanges;
 }
 
 void LinkController::reportBadTradeInfo(const QString &reason)
@@ -347,9 +370,10 @@ void LinkController::applyTradeInfo(const QString &text)
     reportBadTradeInfo(textsOf(protocol::tradeInfoProblems(info, ticked)).join(QStringLiteral("; ")));
 
     m_session.setAccountValues(textsOf(info.values));
-    if (info.hookTimeField) {
+    if (info.terminalTimeField) {
         // The client is shared by every sender: aim it back at the MT4 server right away.
-        SendMessageToID(hookTimeId(), protocol::CommandSlot, textOf(protocol::hookTimeForward(*info.hookTimeField)));
+        SendMessageToID(
+            hookTimeId(), protocol::CommandSlot, textOf(protocol::terminalTimeRelay(*info.terminalTimeField)));
         SetClientID(mt4ServerId());
     }
     m_session.setRealizedProfitText(textOf(info.realizedPL));

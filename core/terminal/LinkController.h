@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+class QAbstractItemModel;
 class QTimer;
 class TradeSession;
 
@@ -68,9 +69,8 @@ public slots:
     void onFetchTick();
 
 private:
-    void applyOpenedOrders(const QString &text);
-    void applyHistoryOrders(const QString &text);
-    static QStringView historySectionOf(const QString &text);
+    void applyOpenedOrders(QStringView text);
+    void applyHistoryOrders(QStringView text);
     void retakePanelServerName();
     // Prints why (part of) a trade information message was not applied, once per run of bad
     // messages with the same reason.
@@ -83,9 +83,19 @@ private:
     int m_fetchCounter = 0;
     int m_ticksSinceRetake = 0;
     QString m_lastBadTradeInfoReason;
-    // What followed the opened orders in the order list last applied (its history), and the
-    // history table's change count right after it.
-    QString m_appliedHistory;
-    quint64 m_historyChanges = 0;
-    quint64 m_historyChangesWhenApplied = ~quint64(0);
+    // A table's section as last applied in full, and the table's change count right after it:
+    // an equal section to a table nothing touched since needs no work.
+    struct AppliedSection
+    {
+        QString text;
+        quint64 tableChanges = 0;
+        quint64 changesWhenApplied = ~quint64(0);
+
+        void watch(const QAbstractItemModel *table, QObject *context);
+        bool matches(QStringView section) const;
+        void record(QStringView section);
+    };
+    AppliedSection m_openedApplied;
+    AppliedSection m_historyApplied;
+    QString m_openedAppliedProfit;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/orders/GridItemDelegate.h"
 
+#include "gui/orders/OrderCellText.h"
 #include "gui/style/CellColors.h"
 
 #include <QPainter>
@@ -20,4 +21,11 @@ void GridItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->drawLine(r.topRight(), r.bottomRight());
     painter->drawLine(r.bottomLeft(), r.bottomRight());
     painter->restore();
+}
+
+QString GridItemDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    if (value.metaType() == QMetaType::fromType<OrderNumber>())
+        return OrderCellText::of(value);
+    return QStyledItemDelegate::displayText(value, locale);
 }

@@ -3,9 +3,9 @@
 
 #include <QStyledItemDelegate>
 
-// Fills each cell with its order-table background (row colour or take-profit/stop-loss tint),
-// draws it as usual, then a thin line along its right and bottom edges, so a report table
-// reads as a grid.
+// Draws the cells of an order table: each filled with its background (row colour or
+// take-profit/stop-loss tint), its value written as OrderCellText writes it, then a thin line
+// along its right and bottom edges, so a report table reads as a grid.
 class GridItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -13,6 +13,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

@@ -18,9 +18,9 @@ QStringList historyHeaders()
 
 void addPlaceholderRows(OrderTableModel &model)
 {
-    std::vector<OrderRow> rows;
-    for (const char *caption : { "01", "02", "03", "04" })
-        rows.push_back(OrderRow { QString::fromLatin1(caption), {} });
+    std::vector<OrderRecord> rows;
+    for (const char *ticket : { "01", "02", "03", "04" })
+        rows.push_back(OrderRecord::idOnly(QString::fromLatin1(ticket)));
     model.appendRows(std::move(rows));
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/windows/OrderListWindow.h"
 
-#include "core/orders/OrderSort.h"
+#include "core/orders/OrderSortProxy.h"
 #include "core/orders/OrderTableModel.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/TradeCommands.h"
@@ -29,7 +29,6 @@
 
 namespace {
 
-using OrderSort::Comparison;
 using protocol::Line;
 
 constexpr std::uint32_t WindowBgr = 0x2B2B2B;
@@ -44,29 +43,6 @@ const std::vector<int> OpenedMinimumColumns = { 50, 50, 50, 50, 50, 50, 50, 50 }
 const std::vector<int> HistoryColumns = { 50, 65, 90, 90, 90, 90, 120, 120, 55, 120 };
 const std::vector<int> HistoryMinimumColumns = { 50, 50, 50, 0, 0, 0, 50, 0, 50, 0 };
 } // namespace Geometry
-
-const std::vector<Comparison> OpenedComparisons = {
-    Comparison::Caption,
-    Comparison::SubItemText,
-    Comparison::SubItemValue,
-    Comparison::SubItemValue,
-    Comparison::SubItemValue,
-    Comparison::SubItemText,
-    Comparison::SubItemValue,
-    Comparison::SubItemValue,
-};
-const std::vector<Comparison> HistoryComparisons = {
-    Comparison::Caption,
-    Comparison::SubItemText,
-    Comparison::SubItemValue,
-    Comparison::SubItemValue,
-    Comparison::SubItemValue,
-    Comparison::SubItemValue,
-    Comparison::SubItemText,
-    Comparison::SubItemText,
-    Comparison::SubItemValue,
-    Comparison::SubItemValue,
-};
 
 QLabel *makeLabel(const QString &text, QWidget *parent, bool bold = false, bool underline = false)
 {
@@ -159,7 +135,8 @@ void OrderListWindow::buildOpenedOrdersTab()
     m_ui.openedTable = new OrderTreeView(sheet);
     m_ui.openedTable->setObjectName(QStringLiteral("openedTable"));
     m_session.openedOrders()->setHeaders(OrderColumns::openedHeaders());
-    setupTable(m_ui.openedTable, m_session.openedOrders(), Geometry::OpenedColumns, Geometry::OpenedMinimumColumns);
+    m_ui.openedSorted = new OrderSortProxy(m_session.openedOrders(), this);
+    setupTable(m_ui.openedTable, m_ui.openedSorted, Geometry::OpenedColumns, Geometry::OpenedMinimumColumns);
     m_ui.openedCountCaption = makeLabel(QStringLiteral("Total orders"), sheet, false, true);
     m_ui.openedCountLabel = makeLabel(QString(), sheet);
     m_ui.openedProfitCaption = makeLabel(QStringLiteral("Total P/L"), sheet, false, true);
@@ -198,7 +175,8 @@ void OrderListWindow::buildHistoryTab()
     m_ui.historyTable = new OrderTreeView(sheet);
     m_ui.historyTable->setObjectName(QStringLiteral("historyTable"));
     m_session.historyOrders()->setHeaders(OrderColumns::historyHeaders());
-    setupTable(m_ui.historyTable, m_session.historyOrders(), Geometry::HistoryColumns, Geometry::HistoryMinimumColumns);
+    m_ui.historySorted = new OrderSortProxy(m_session.historyOrders(), this);
+    setupTable(m_ui.historyTable, m_ui.historySorted, Geometry::HistoryColumns, Geometry::HistoryMinimumColumns);
     QPalette palette = m_ui.historyTable->palette();
     palette.setColor(QPalette::Text, Colors::design(Colors::SystemButtonText));
     m_ui.historyTable->setPalette(palette);
@@ -222,7 +200,7 @@ void OrderListWindow::buildHistoryTab()
 }
 
 void OrderListWindow::setupTable(
-    QTreeView *view, OrderTableModel *model, const std::vector<int> &widths, const std::vector<int> &minimumWidths)
+    QTreeView *view, OrderSortProxy *model, const std::vector<int> &widths, const std::vector<int> &minimumWidths)
 {
     view->setModel(model);
     view->setItemDelegate(new GridItemDelegate(view));
@@ -260,8 +238,9 @@ void OrderListWindow::setupTable(
 
 void OrderListWindow::bindSession()
 {
-    OrderTableModel *opened = m_session.openedOrders();
-    // Any change of the opened orders, the regular list updates included, refreshes the selection index.
+    OrderSortProxy *opened = m_ui.openedSorted;
+    // Any change of the opened orders as shown, the regular list updates and sorts included,
+    // refreshes the selection index.
     const auto refreshSelection = [this] { m_selectedRow = lastSelectedRow(); };
     connect(opened, &QAbstractItemModel::rowsInserted, this, refreshSelection);
     connect(opened, &QAbstractItemModel::rowsRemoved, this, refreshSelection);
@@ -270,10 +249,10 @@ void OrderListWindow::bindSession()
     connect(opened, &QAbstractItemModel::layoutChanged, this, refreshSelection);
     connect(m_ui.openedTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, refreshSelection);
     connect(m_ui.openedTable->header(), &QHeaderView::sectionClicked, this,
-        [this](int column) { sortTable(OrderTable::Opened, OpenedComparisons, column); });
+        [this](int column) { sortTable(OrderTable::Opened, column); });
     connect(m_ui.historyTable->header(), &QHeaderView::sectionClicked, this,
-        [this](int column) { sortTable(OrderTable::History, HistoryComparisons, column); });
-    connect(&m_session, &TradeSession::sortStateChanged, this, &OrderListWindow::showSortIndicator);
+        [this](int column) { sortTable(OrderTable::History, column); });
+    connect(&m_session, &TradeSession::sortStateChanged, this, &OrderListWindow::applySortState);
 
     m_ui.tabs->setCurrentIndex(m_session.orderListPage());
     connect(&m_session, &TradeSession::orderListPageChanged, m_ui.tabs, &QTabWidget::setCurrentIndex);
@@ -341,9 +320,9 @@ int OrderListWindow::lastSelectedRow() const
 QString OrderListWindow::selectedTicket()
 {
     m_selectedRow = lastSelectedRow();
-    if (m_selectedRow < 0 || m_selectedRow >= m_session.openedOrders()->count())
+    if (m_selectedRow < 0 || m_selectedRow >= m_ui.openedSorted->rowCount())
         return QString();
-    return m_session.openedOrders()->row(m_selectedRow).caption;
+    return m_ui.openedSorted->index(m_selectedRow, 0).data().toString();
 }
 
 // ---- Sorting --------------------------------------------------------------------------------
@@ -358,20 +337,31 @@ bool OrderListWindow::historySortAscending() const
     return m_session.sortState(OrderTable::History).nextAscending;
 }
 
-void OrderListWindow::sortTable(OrderTable table, const std::vector<Comparison> &comparisons, int column)
+OrderSortProxy *OrderListWindow::sortedTable(OrderTable table) const
 {
-    OrderTableModel *model = table == OrderTable::Opened ? m_session.openedOrders() : m_session.historyOrders();
-    const bool sortable = model->count() > 0 && model->row(0).subItems.size() >= model->completeSubItems()
-        && column >= 0 && std::size_t(column) < comparisons.size();
-    if (sortable) {
+    return table == OrderTable::Opened ? m_ui.openedSorted : m_ui.historySorted;
+}
+
+void OrderListWindow::sortTable(OrderTable table, int column)
+{
+    OrderSortProxy *sorted = sortedTable(table);
+    if (sorted->sortable() && column >= 0 && column < sorted->columnCount()) {
         TableSortState sort = m_session.sortState(table);
-        model->sortByColumn(column, comparisons[std::size_t(column)], sort.nextAscending);
         sort.indicatorColumn = column;
         sort.indicatorAscending = sort.nextAscending;
         sort.nextAscending = !sort.nextAscending;
         m_session.setSortState(table, sort);
     }
     // The header has already flipped its own indicator on the click: show the recorded one.
+    showSortIndicator(table);
+}
+
+// The table's rows follow the session's sort state: sorted by the indicated column, or in the
+// order they came when no column is indicated.
+void OrderListWindow::applySortState(OrderTable table)
+{
+    const TableSortState sort = m_session.sortState(table);
+    sortedTable(table)->sort(sort.indicatorColumn, sort.indicatorAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
     showSortIndicator(table);
 }
 
@@ -422,7 +412,7 @@ void OrderListWindow::showOrderMenu(const QPoint &position)
 
 void OrderListWindow::refreshOrderMenu()
 {
-    const bool usable = m_session.openedOrders()->count() > 0 && m_selectedRow >= 0;
+    const bool usable = m_ui.openedSorted->rowCount() > 0 && m_selectedRow >= 0;
     for (QAction *item : { m_ui.closeOrderAction, m_ui.modifyAction, m_ui.modifyTakeProfitAction,
              m_ui.modifyStopLossAction, m_ui.modifyBothAction })
         item->setVisible(usable);

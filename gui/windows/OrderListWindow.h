@@ -7,7 +7,7 @@
 #include <vector>
 
 class GroupCloseBox;
-class OrderTableModel;
+class OrderSortProxy;
 class QAction;
 class QFrame;
 class QLabel;
@@ -16,10 +16,6 @@ class QTabWidget;
 class QTreeView;
 class TradeCommands;
 class TradeSession;
-
-namespace OrderSort {
-enum class Comparison;
-}
 
 // The order list window: the opened and the history orders of the session, per-order actions
 // on the selected opened order, and the group closes.
@@ -37,6 +33,9 @@ public:
         QWidget *historyPage = nullptr;
         QTreeView *openedTable = nullptr;
         QTreeView *historyTable = nullptr;
+        // The two tables as the views show them, sorted by header clicks.
+        OrderSortProxy *openedSorted = nullptr;
+        OrderSortProxy *historySorted = nullptr;
         QLabel *openedTitle = nullptr;
         QLabel *openedCountCaption = nullptr;
         QLabel *openedCountLabel = nullptr;
@@ -81,8 +80,10 @@ private:
     void buildOpenedOrdersTab();
     void buildHistoryTab();
     void setupTable(
-        QTreeView *view, OrderTableModel *model, const std::vector<int> &widths, const std::vector<int> &minimumWidths);
-    void sortTable(OrderTable table, const std::vector<OrderSort::Comparison> &comparisons, int column);
+        QTreeView *view, OrderSortProxy *model, const std::vector<int> &widths, const std::vector<int> &minimumWidths);
+    OrderSortProxy *sortedTable(OrderTable table) const;
+    void sortTable(OrderTable table, int column);
+    void applySortState(OrderTable table);
     void showSortIndicator(OrderTable table);
     void bindSession();
     void createOrderMenu();

@@ -83,7 +83,7 @@ TEST_F(TerminalAgentTest, EmptyOrderListsAndOddTextsStayWellFormed)
     const auto info = protocol::decodeTradeInfo(m_agent.tradeInformation());
     ASSERT_TRUE(info);
     EXPECT_EQ(info->symbol, "EUR_USD");
-    EXPECT_EQ(info->hookTime, "-");
+    EXPECT_EQ(info->terminalTime, "-");
     EXPECT_EQ(info->digits, 3);
     EXPECT_EQ(info->realizedPL, "0.00");
 

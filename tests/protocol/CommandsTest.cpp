@@ -146,7 +146,7 @@ TEST(CommandsTest, Tickets)
     EXPECT_FALSE(isTicket(""));
     EXPECT_FALSE(isTicket("1,2"));
     EXPECT_FALSE(isTicket("1\r"));
-    EXPECT_EQ(hookTimeForward("2026.01.02 10:00"), "2026.01.02 10:00");
+    EXPECT_EQ(terminalTimeRelay("2026.01.02 10:00"), "2026.01.02 10:00");
 }
 
 } // namespace

@@ -26,7 +26,7 @@ TradeInfo sampleInfo()
     info.tpLine = 1.105;
     info.slLine = 1.095;
     info.pdLine = 0;
-    info.hookTime = "2026.01.02 10:00";
+    info.terminalTime = "2026.01.02 10:00";
     return info;
 }
 
@@ -136,13 +136,13 @@ TEST(TradeInfoReaderTest, ReadsEveryField)
     EXPECT_EQ(info.tpLine, 1.105);
     EXPECT_EQ(info.slLine, 1.095);
     EXPECT_EQ(info.pdLine, 1.102);
-    EXPECT_EQ(info.hookTimeField, "2026.01.02 10:00");
+    EXPECT_EQ(info.terminalTimeField, "2026.01.02 10:00");
     EXPECT_TRUE(tradeInfoProblems(info, { true, true, true }).empty());
     // What the strict encoder writes, the lenient reader reads the same way.
     const TradeInfoRead strict = readTradeInfo(SampleInfoText);
     ASSERT_TRUE(strict.fields);
     EXPECT_EQ(strict.fields->currentPrice, sampleInfo().currentPrice);
-    EXPECT_EQ(strict.fields->hookTimeField, sampleInfo().hookTime);
+    EXPECT_EQ(strict.fields->terminalTimeField, sampleInfo().terminalTime);
 }
 
 TEST(TradeInfoReaderTest, RefusesOnlyTooShortMessages)

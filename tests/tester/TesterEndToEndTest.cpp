@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The real panel against the real tester process, headless: a BUY appears in the
 // opened-orders table, and closing it moves it to the history with its P/L.
+#include "core/orders/OrderSortProxy.h"
 #include "core/orders/OrderTableModel.h"
+#include "gui/orders/OrderCellText.h"
 #include "gui/widgets/ColorButton.h"
 #include "gui/widgets/MessageDialog.h"
 #include "support/LinkPeer.h"
@@ -167,27 +169,25 @@ TEST_F(TesterEndToEnd, BuyAppearsInOpenedOrdersAndClosesIntoHistory)
     panelUi().buyButton->click();
 
     OrderTableModel *opened = session().openedOrders();
-    ASSERT_TRUE(waitFor([&] { return opened->count() == 1 && opened->row(0).caption == "001"; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return opened->count() == 1 && opened->row(0).ticket == "001"; }, 10000))
         << journal.toStdString() << dialogs.join('|').toStdString();
-    const OrderRow buy = opened->row(0);
-    ASSERT_GE(buy.subItems.size(), 7);
-    EXPECT_EQ(buy.subItems[0], "Buy");
-    EXPECT_EQ(buy.subItems[5], "0.10");
-    EXPECT_EQ(buy.subItems[6], "-1.00"); // 10 points of spread on 0.1 lot
+    const OrderRecord buy = opened->row(0);
+    EXPECT_EQ(buy.type, "Buy");
+    EXPECT_EQ(OrderCellText::number(buy.lots), "0.10");
+    EXPECT_EQ(OrderCellText::number(buy.profit), "-1.00"); // 10 points of spread on 0.1 lot
 
     orderListUi().openedTable->selectionModel()->select(
-        opened->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        orderListUi().openedSorted->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(waitFor([] { return orderListUi().closeOrderAction->isEnabled(); }, 5000));
     orderListUi().closeOrderAction->trigger();
 
     OrderTableModel *history = session().historyOrders();
     ASSERT_TRUE(waitFor([&] { return opened->count() == 0 && history->count() == 1; }, 10000)) << journal.toStdString();
-    const OrderRow closed = history->row(0);
-    EXPECT_EQ(closed.caption, "001");
-    ASSERT_GE(closed.subItems.size(), 9);
-    EXPECT_EQ(closed.subItems[0], "Buy");
-    EXPECT_EQ(closed.subItems[1], buy.subItems[1]); // open price
-    EXPECT_EQ(closed.subItems[8], "-1.00");
+    const OrderRecord closed = history->row(0);
+    EXPECT_EQ(closed.ticket, "001");
+    EXPECT_EQ(closed.type, "Buy");
+    EXPECT_EQ(closed.openPrice, buy.openPrice);
+    EXPECT_EQ(OrderCellText::number(closed.profit), "-1.00");
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join('|').toStdString();
 }
 

@@ -7,9 +7,30 @@
 
 namespace {
 
-OrderRow row(const QString &caption, const QStringList &subItems)
+// A row of a table with these columns, from the words of its cells in column order (numbers
+// read as the order list reads them; missing words are empty).
+OrderRecord row(const std::vector<OrderField> &columns, const QString &ticket, const QStringList &cells)
 {
-    return { caption, subItems };
+    OrderRecord record;
+    record.ticket = ticket;
+    for (std::size_t c = 1; c < columns.size(); ++c) {
+        const QString cell = cells.value(qsizetype(c) - 1);
+        if (QString *text = record.text(columns[c]))
+            *text = cell;
+        else
+            *record.number(columns[c]) = OrderNumber::fromText(cell);
+    }
+    return record;
+}
+
+OrderRecord openedRow(const QString &ticket, const QStringList &cells)
+{
+    return row(OrderTableModel::openedColumns(), ticket, cells);
+}
+
+OrderRecord historyRow(const QString &ticket, const QStringList &cells)
+{
+    return row(OrderTableModel::historyColumns(), ticket, cells);
 }
 
 // An order table with a count of every notification its views would get, checked by Qt's
@@ -33,27 +54,27 @@ protected:
     static QStringList captions(const OrderTableModel &model)
     {
         QStringList result;
-        for (const OrderRow &r : model.rows())
-            result << r.caption;
+        for (const OrderRecord &r : model.rows())
+            result << r.ticket;
         return result;
     }
 
-    OrderTableModel opened { { "ID", "Type", "Open price", "TP", "SL", "Open time", "Lots", "P/L  " }, 7 };
-    OrderTableModel history {
-        { "ID", "Type", "Open price", "TP", "SL", "Close price", "Open time", "Close time", "Lots", "P/L   " }, 9
-    };
+    OrderTableModel opened { OrderTableModel::openedColumns() };
+    OrderTableModel history { OrderTableModel::historyColumns() };
     int notifications = 0;
 };
 
 TEST_F(OrderListSyncTest, OpenedOrdersReplacePlaceholdersAndPadKeys)
 {
-    opened.appendRow(row("01", { "Buy", "1.1", "0", "0", "t", "0.1", "5" }));
-    opened.appendRow(row("02", { "Sell", "1.2", "0", "0", "t", "0.1", "6" }));
+    opened.appendRow(OrderRecord::idOnly("01"));
+    opened.appendRow(OrderRecord::idOnly("02"));
     OrderListSync::applyOpenedLines(opened, { "7,Buy,1.1,1.2,1.0,t1,0.10,5.00,x,y,12.50", "1234,Sell,1.3" });
     ASSERT_EQ(captions(opened), QStringList({ "007", "1234" }));
-    EXPECT_EQ(opened.row(0).subItems, QStringList({ "Buy", "1.1", "1.2", "1.0", "t1", "0.10", "5.00" }));
+    EXPECT_EQ(opened.row(0), openedRow("007", { "Buy", "1.1", "1.2", "1.0", "t1", "0.10", "5.00" }));
     // A short line leaves its missing cells empty.
-    EXPECT_EQ(opened.row(1).subItems, QStringList({ "Sell", "1.3", "", "", "", "", "" }));
+    EXPECT_EQ(opened.row(1), openedRow("1234", { "Sell", "1.3" }));
+    EXPECT_FALSE(opened.row(1).lots.known);
+    EXPECT_TRUE(opened.row(1).complete);
 }
 
 TEST_F(OrderListSyncTest, OpenedOrdersRemoveRewriteAppendKeepingOrder)
@@ -61,7 +82,7 @@ TEST_F(OrderListSyncTest, OpenedOrdersRemoveRewriteAppendKeepingOrder)
     OrderListSync::applyOpenedLines(opened, { "1,Buy,1,0,0,t,1,5", "2,Buy,1,0,0,t,1,6", "3,Buy,1,0,0,t,1,7" });
     OrderListSync::applyOpenedLines(opened, { "4,Sell,2,0,0,t,1,1", "3,Buy,1,0,0,t,1,9", "1,Buy,1,0,0,t,1,5" });
     EXPECT_EQ(captions(opened), QStringList({ "001", "003", "004" })); // no re-sorting
-    EXPECT_EQ(opened.row(1).subItems.last(), "9");
+    EXPECT_EQ(opened.row(1).profit.value, 9);
 }
 
 TEST_F(OrderListSyncTest, UnchangedMessageTouchesNothing)
@@ -84,14 +105,14 @@ TEST_F(OrderListSyncTest, OpenedOrdersWithRepeatedKeys)
     // Rows appended by earlier lines count for later lines: the last line of a key wins.
     OrderListSync::applyOpenedLines(opened, { "7,a", "8,x", "007,b" });
     ASSERT_EQ(captions(opened), QStringList({ "007", "008" }));
-    EXPECT_EQ(opened.row(0).subItems.first(), "b");
+    EXPECT_EQ(opened.row(0).type, "b");
 
     // Every row with a matching ID is rewritten.
-    opened.appendRow(row("007", { "c" }));
+    opened.appendRow(openedRow("007", { "c" }));
     OrderListSync::applyOpenedLines(opened, { "7,d", "8,x" });
     ASSERT_EQ(captions(opened), QStringList({ "007", "008", "007" }));
-    EXPECT_EQ(opened.row(0).subItems.first(), "d");
-    EXPECT_EQ(opened.row(2).subItems, QStringList({ "d", "", "", "", "", "", "" }));
+    EXPECT_EQ(opened.row(0).type, "d");
+    EXPECT_EQ(opened.row(2), openedRow("007", { "d" }));
 }
 
 TEST_F(OrderListSyncTest, HistoryRowsKeepTheirCells)
@@ -99,9 +120,8 @@ TEST_F(OrderListSyncTest, HistoryRowsKeepTheirCells)
     OrderListSync::applyHistoryLines(history, { "1,Buy,1,0,0,2,t1,t2,0.1,5", "2,Sell,1,0,0,2,t1,t2,0.1,6" });
     OrderListSync::applyHistoryLines(history, { "2,Sell,9,9,9,9,9,9,9,9", "3,Buy", "3,Sell", ",,4,Buy" });
     ASSERT_EQ(captions(history), QStringList({ "002", "003", "004" }));
-    EXPECT_EQ(history.row(0).subItems, QStringList({ "Sell", "1", "0", "0", "2", "t1", "t2", "0.1", "6" }));
-    EXPECT_EQ(history.row(1).subItems.first(), "Buy"); // the first line of a new key is added
-    EXPECT_EQ(history.row(1).subItems.size(), 9);
+    EXPECT_EQ(history.row(0), historyRow("002", { "Sell", "1", "0", "0", "2", "t1", "t2", "0.1", "6" }));
+    EXPECT_EQ(history.row(1), historyRow("003", { "Buy" })); // the first line of a new key is added
 }
 
 TEST_F(OrderListSyncTest, EmptyLinesAndJunkNeverBreakTheTable)
@@ -118,7 +138,7 @@ TEST_F(OrderListSyncTest, EmptyLinesAndJunkNeverBreakTheTable)
     many.removeAt(500);
     OrderListSync::applyHistoryLines(history, many);
     EXPECT_EQ(history.count(), 99999);
-    EXPECT_EQ(history.row(500).caption, "501");
+    EXPECT_EQ(history.row(500).ticket, "501");
 }
 
 } // namespace

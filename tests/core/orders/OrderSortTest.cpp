@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "core/orders/OrderSort.h"
+#include "core/orders/OrderSortProxy.h"
+#include "core/orders/OrderTableModel.h"
 
+#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
-
-using OrderSort::Comparison;
 
 namespace {
 
@@ -78,77 +79,158 @@ TEST(CompareValue, ComparesNumbersWithUnreadableAsZero)
     EXPECT_EQ(OrderSort::compareValue(u"1.10", u"1.1"), 0);
 }
 
-std::vector<OrderRow> rowsOf(std::initializer_list<std::pair<const char *, const char *>> cells)
+// An opened-orders table whose rows have a ticket, a type and lots; the proxy sorts it as a
+// header click does, checked by Qt's model tester after every change.
+class OrderSortProxyTest : public ::testing::Test
 {
-    std::vector<OrderRow> rows;
-    for (const auto &[caption, value] : cells)
-        rows.push_back({ QString::fromLatin1(caption), { QStringLiteral("x"), QString::fromLatin1(value) } });
-    return rows;
+protected:
+    static constexpr int TypeColumn = 1;
+    static constexpr int LotsColumn = 6;
+
+    OrderSortProxyTest()
+    {
+        using Mode = QAbstractItemModelTester::FailureReportingMode;
+        new QAbstractItemModelTester(&proxy, Mode::Fatal, &proxy);
+    }
+
+    static OrderRecord order(const char *ticket, const char *type, const char *lots)
+    {
+        OrderRecord record;
+        record.ticket = QString::fromLatin1(ticket);
+        record.type = QString::fromLatin1(type);
+        record.lots = OrderNumber::fromText(QString::fromLatin1(lots));
+        return record;
+    }
+
+    QStringList shownTickets() const
+    {
+        QStringList tickets;
+        for (int r = 0; r < proxy.rowCount(); ++r)
+            tickets << proxy.index(r, 0).data().toString();
+        return tickets;
+    }
+
+    OrderTableModel table { OrderTableModel::openedColumns() };
+    OrderSortProxy proxy { &table };
+};
+
+TEST_F(OrderSortProxyTest, TicketsAndTypesSortAsTextAndNumbersByValue)
+{
+    table.appendRows(
+        { order("999", "buy", "10"), order("012", "Sell", "abc"), order("1000", "Buy", "9"), order("001", "[", "-1") });
+    proxy.sort(0, Qt::AscendingOrder);
+    EXPECT_EQ(shownTickets(), QStringList({ "001", "012", "1000", "999" }));
+    proxy.sort(0, Qt::DescendingOrder);
+    EXPECT_EQ(shownTickets(), QStringList({ "999", "1000", "012", "001" }));
+    // Lots: -1, "abc" as 0, 9, 10.
+    proxy.sort(LotsColumn, Qt::AscendingOrder);
+    EXPECT_EQ(shownTickets(), QStringList({ "001", "012", "1000", "999" }));
+    // Types with a-z folded: "buy" and "Buy" together, "[" after the letters.
+    proxy.sort(TypeColumn, Qt::AscendingOrder);
+    QStringList buys = shownTickets().mid(0, 2);
+    buys.sort();
+    EXPECT_EQ(buys, QStringList({ "1000", "999" }));
+    EXPECT_EQ(shownTickets().last(), "001");
+    // No column: the order the rows came in.
+    proxy.sort(-1);
+    EXPECT_EQ(shownTickets(), QStringList({ "999", "012", "1000", "001" }));
+    EXPECT_EQ(table.row(0).ticket, "999") << "sorting moved the table's own rows";
 }
 
-QStringList captionsInOrder(const std::vector<OrderRow> &rows, const std::vector<int> &order)
+TEST_F(OrderSortProxyTest, AppendedRowsComeAtTheEndAndRewrittenRowsStay)
 {
-    QStringList captions;
-    for (int index : order)
-        captions << rows[std::size_t(index)].caption;
-    return captions;
+    table.appendRows({ order("003", "Buy", "0.30"), order("001", "Buy", "0.10"), order("002", "Buy", "0.20") });
+    proxy.sort(LotsColumn, Qt::AscendingOrder);
+    ASSERT_EQ(shownTickets(), QStringList({ "001", "002", "003" }));
+    table.appendRow(order("004", "Buy", "0.01"));
+    table.setRow(0, order("003", "Buy", "0.05"));
+    EXPECT_EQ(shownTickets(), QStringList({ "001", "002", "003", "004" }));
+    table.removeRow(1); // "001"
+    EXPECT_EQ(shownTickets(), QStringList({ "002", "003", "004" }));
+    proxy.sort(LotsColumn, Qt::AscendingOrder);
+    EXPECT_EQ(shownTickets(), QStringList({ "004", "003", "002" }));
 }
 
-TEST(SortOrder, CaptionsSortAsTextAndCellsAsNumbers)
+TEST_F(OrderSortProxyTest, OnlyATableWhoseFirstRowIsAnOrderIsSortable)
 {
-    const std::vector<OrderRow> rows = rowsOf({ { "999", "10" }, { "012", "abc" }, { "1000", "9" }, { "001", "-1" } });
-    EXPECT_EQ(captionsInOrder(rows, OrderSort::sortOrder(rows, 0, Comparison::Caption, true)),
-        QStringList({ "001", "012", "1000", "999" }));
-    EXPECT_EQ(captionsInOrder(rows, OrderSort::sortOrder(rows, 0, Comparison::Caption, false)),
-        QStringList({ "999", "1000", "012", "001" }));
-    // Column 2 is sub-item 1: -1, "abc" as 0, 9, 10.
-    EXPECT_EQ(captionsInOrder(rows, OrderSort::sortOrder(rows, 2, Comparison::SubItemValue, true)),
-        QStringList({ "001", "012", "1000", "999" }));
-    // The same cells as text: "-1", "10", "9", "abc".
-    EXPECT_EQ(captionsInOrder(rows, OrderSort::sortOrder(rows, 2, Comparison::SubItemText, true)),
-        QStringList({ "001", "999", "1000", "012" }));
+    EXPECT_FALSE(proxy.sortable());
+    table.appendRows({ OrderRecord::idOnly("01"), OrderRecord::idOnly("02") });
+    EXPECT_FALSE(proxy.sortable());
+    table.clear();
+    table.appendRow(order("001", "Buy", "1"));
+    EXPECT_TRUE(proxy.sortable());
 }
 
-TEST(SortOrder, MissingCellsSortAsEmptyAndNoRowsIsNoOrder)
-{
-    std::vector<OrderRow> rows = rowsOf({ { "01", "5" }, { "02", "1" } });
-    rows.push_back({ QStringLiteral("03"), {} });
-    EXPECT_EQ(captionsInOrder(rows, OrderSort::sortOrder(rows, 2, Comparison::SubItemText, true)),
-        QStringList({ "03", "02", "01" }));
-    EXPECT_TRUE(OrderSort::sortOrder({}, 1, Comparison::SubItemText, true).empty());
-}
-
-// Many rows with many equal keys: the result must be a permutation and ordered by the comparison.
-TEST(SortOrder, LargeTablesComeOutOrderedInBothDirections)
+// Many rows with many equal keys: every row shows once, ordered by the comparison.
+TEST_F(OrderSortProxyTest, LargeTablesComeOutOrderedInBothDirections)
 {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(0, 40);
     const QString letters = QStringLiteral("aAbB_z1");
-    std::vector<OrderRow> rows;
+    std::vector<OrderRecord> rows;
     for (int k = 0; k < 3000; ++k) {
         QString text;
         for (int n = pick(random) % 4; n >= 0; --n)
             text += letters[pick(random) % letters.size()];
         const QString number = pick(random) == 0 ? QStringLiteral("abc") : QString::number((pick(random) - 20) / 8.0);
-        rows.push_back({ QString::number(k), { text, number } });
+        OrderRecord record = order("", "", "");
+        record.ticket = QString::number(k);
+        record.type = text;
+        record.lots = OrderNumber::fromText(number);
+        rows.push_back(record);
     }
-    for (bool ascending : { true, false }) {
-        for (auto [column, comparison] :
-            { std::pair { 1, Comparison::SubItemText }, { 2, Comparison::SubItemValue } }) {
-            const std::vector<int> order = OrderSort::sortOrder(rows, column, comparison, ascending);
-            std::vector<int> sorted = order;
+    table.appendRows(rows);
+    for (const Qt::SortOrder direction : { Qt::AscendingOrder, Qt::DescendingOrder }) {
+        for (const int column : { TypeColumn, LotsColumn }) {
+            proxy.sort(column, direction);
+            std::vector<int> shown;
+            for (int r = 0; r < proxy.rowCount(); ++r)
+                shown.push_back(proxy.mapToSource(proxy.index(r, 0)).row());
+            std::vector<int> sorted = shown;
             std::sort(sorted.begin(), sorted.end());
             for (std::size_t k = 0; k < sorted.size(); ++k)
                 ASSERT_EQ(sorted[k], int(k));
-            for (std::size_t k = 1; k < order.size(); ++k) {
-                const QString &previous = rows[std::size_t(order[k - 1])].subItems[column - 1];
-                const QString &current = rows[std::size_t(order[k])].subItems[column - 1];
-                const int result = comparison == Comparison::SubItemText ? OrderSort::compareText(previous, current)
-                                                                         : OrderSort::compareValue(previous, current);
-                ASSERT_TRUE(ascending ? result <= 0 : result >= 0)
-                    << previous.toStdString() << " then " << current.toStdString();
+            for (std::size_t k = 1; k < shown.size(); ++k) {
+                const int result
+                    = OrderSort::compareField(table.row(shown[k - 1]), table.row(shown[k]), table.field(column));
+                ASSERT_TRUE(direction == Qt::AscendingOrder ? result <= 0 : result >= 0) << k;
             }
         }
+    }
+}
+
+struct WrittenCase
+{
+    const char *text;
+    bool known;
+    double value;
+    int decimals;
+};
+
+// Numbers keep the decimals they were written with, as long as the value gives that text back.
+TEST(OrderNumberTest, KeepsTheDecimalsOfPlainDecimalTexts)
+{
+    const WrittenCase cases[] = {
+        { "1.10000", true, 1.1, 5 },
+        { "-0.50", true, -0.5, 2 },
+        { "120", true, 120, 0 },
+        { "0", true, 0, 0 },
+        { "1e3", true, 1000, -1 },
+        { "+3", true, 3, -1 },
+        { " 42 ", true, 42, -1 },
+        { "01.5", true, 1.5, -1 },
+        { ".5", true, 0.5, -1 },
+        { "5.", true, 5, -1 },
+        { "1.2345678901234567", true, 1.2345678901234567, -1 },
+        { "", false, 0, -1 },
+        { "abc", false, 0, -1 },
+        { "1,5", false, 0, -1 },
+    };
+    for (const WrittenCase &c : cases) {
+        const OrderNumber number = OrderNumber::fromText(QString::fromLatin1(c.text));
+        EXPECT_EQ(number.known, c.known) << c.text;
+        EXPECT_DOUBLE_EQ(number.value, c.value) << c.text;
+        EXPECT_EQ(number.decimals, c.decimals) << c.text;
     }
 }
 

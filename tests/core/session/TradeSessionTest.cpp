@@ -89,8 +89,8 @@ TEST(TradeSessionTest, StartsWithNothingReceived)
     EXPECT_EQ(session.openedTotalsCount(), QString());
     EXPECT_EQ(session.bidText(), QString());
     EXPECT_TRUE(session.accountValues().isEmpty());
-    EXPECT_EQ(session.openedOrders()->columnCount(), TradeSession::OpenedSubItems + 1);
-    EXPECT_EQ(session.historyOrders()->columnCount(), TradeSession::HistorySubItems + 1);
+    EXPECT_EQ(session.openedOrders()->columnCount(), 8);
+    EXPECT_EQ(session.historyOrders()->columnCount(), 10);
     EXPECT_EQ(session.panelServerId(), 200);
     EXPECT_EQ(session.mt4ServerId(), 100);
     EXPECT_EQ(session.hookTimeId(), 300);

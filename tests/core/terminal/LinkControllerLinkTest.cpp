@@ -80,7 +80,7 @@ TEST_F(LinkControllerOverTheLink, HookTickAppliesTheNewestSnapshotsAndEveryStatu
     EXPECT_EQ(session.currentPrice(), 1.39);
     EXPECT_EQ(session.bidText(), QStringLiteral("b39"));
     EXPECT_EQ(session.openedOrders()->count(), 2);
-    EXPECT_EQ(session.openedOrders()->row(0).caption, QStringLiteral("002"));
+    EXPECT_EQ(session.openedOrders()->row(0).ticket, QStringLiteral("002"));
     EXPECT_EQ(session.speedPosition(), 5) << "the OnInit behind another status was applied";
 
     // Nothing is left for the next tick.

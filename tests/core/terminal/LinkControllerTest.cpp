@@ -166,7 +166,10 @@ TEST_F(LinkControllerTest, AnUnchangedHistoryIsAppliedAgainOnceTheTableChanged)
         { "a row removed", [&] { history.removeRow(0); } },
         { "a row added",
             [&] {
-                history.appendRow(OrderRow { QStringLiteral("9999"), { QStringLiteral("Buy") } });
+                OrderRecord added;
+                added.ticket = QStringLiteral("9999");
+                added.type = QStringLiteral("Buy");
+                history.appendRow(added);
             } },
         { "nothing", [] {} },
     };
@@ -175,7 +178,7 @@ TEST_F(LinkControllerTest, AnUnchangedHistoryIsAppliedAgainOnceTheTableChanged)
         history.clear();
         link.applyOrderList(list);
         change();
-        OrderTableModel expected(TradeSession::HistorySubItems);
+        OrderTableModel expected(OrderTableModel::historyColumns());
         expected.appendRows(history.rows());
         OrderListSync::applyHistoryLines(expected, historyLines);
         link.applyTradeInfo(tradeInfo({ { 7, "12.00" } }));
@@ -185,6 +188,35 @@ TEST_F(LinkControllerTest, AnUnchangedHistoryIsAppliedAgainOnceTheTableChanged)
         EXPECT_EQ(session.historyTotalsCount(), QStringLiteral("2"));
         EXPECT_EQ(session.historyTotalsProfit(), QStringLiteral("12.00"));
     }
+}
+
+TEST_F(LinkControllerTest, AnUnchangedOpenedListIsAppliedAgainOnceTheTableChanged)
+{
+    const QString list = QStringLiteral("1001,Buy,1.1,0,0,t,0.10,5.00,x,x,7.25\n"
+                                        "1002,Sell,1.2,0,0,t,0.10,1.00,x,x,7.25\n---\nnone");
+    OrderTableModel &opened = *session.openedOrders();
+    const auto tickets = [&] {
+        QStringList result;
+        for (const OrderRecord &row : opened.rows())
+            result << row.ticket;
+        return result;
+    };
+    link.applyOrderList(list);
+    link.applyOrderList(list);
+    EXPECT_EQ(tickets(), QStringList({ "1001", "1002" }));
+    EXPECT_EQ(session.openedTotalsProfit(), QStringLiteral("7.25"));
+
+    // The same list after the table changed: the lost row comes back, at the end.
+    opened.removeRow(0);
+    link.applyOrderList(list);
+    EXPECT_EQ(tickets(), QStringList({ "1002", "1001" }));
+    EXPECT_EQ(session.openedTotalsCount(), QStringLiteral("2"));
+    opened.clear();
+    session.setOpenedTotals(QStringLiteral("0"), QStringLiteral("0"));
+    link.applyOrderList(list);
+    EXPECT_EQ(tickets(), QStringList({ "1001", "1002" }));
+    EXPECT_EQ(session.openedTotalsCount(), QStringLiteral("2"));
+    EXPECT_EQ(session.openedTotalsProfit(), QStringLiteral("7.25"));
 }
 
 TEST_F(LinkControllerTest, OnInitStatusResetsLevelsLinesAndSpeed)

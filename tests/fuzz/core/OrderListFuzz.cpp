@@ -8,18 +8,20 @@
 // - the totals match: the opened count and the history count are the row counts, the opened
 //   P/L is word 11 of the first line, the history P/L is the realized P/L text; "none" empties a
 //   table and both of its totals read "0"; an empty section changes nothing;
-// - a view that follows only the model's notifications shows the same rows and cells;
-// - a table sorted by a header click is in order and holds the same rows;
+// - a view that follows only the model's notifications shows the same rows and cells, and each
+//   cell's value is its row's field;
+// - a table sorted by a header click shows its rows in order, each once, and the table's own
+//   rows stay where they were; later lists keep the sorted view showing each row once;
 // - a trade information message, applied with the three auto-line boxes ticked, leaves a finite
 //   current price, digits from 0 to 10 and price levels that a price field can hold (finite,
 //   never negative); its realized P/L becomes the history total of the next order list.
 //
 // An input is Latin-1 text cut into steps at every line "====" (the text "\n====\n"). A step
 // is an order list message (up to its first NUL, as a slot read gives it); "T " followed by a
-// trade information message; or "sort" followed by a column digit, "v" to compare as numbers
-// (else as text) and "d" for descending, e.g. "sort 3 v d", which sorts both tables by that
-// column.
+// trade information message; or "sort" followed by a column digit and "d" for descending,
+// e.g. "sort 3 d", which sorts the views of both tables by that column by its own rule.
 #include "core/orders/OrderSort.h"
+#include "core/orders/OrderSortProxy.h"
 #include "core/orders/OrderTableModel.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/LinkController.h"
@@ -40,8 +42,6 @@
 
 namespace {
 
-constexpr int OpenedLastWord = 8;
-constexpr int HistoryLastWord = 10;
 constexpr int TotalProfitWord = 11;
 constexpr int TradeInfoMinimumFields = 15;
 constexpr int RealizedProfitField = 7;
@@ -78,27 +78,37 @@ QString key(const QString &line)
     return id.size() >= 3 ? id : QString(3 - id.size(), QLatin1Char('0')) + id;
 }
 
-OrderRow rowOf(const QString &line, int lastWord)
+enum class Table
 {
-    OrderRow row { key(line), {} };
-    for (int n = 2; n <= lastWord; ++n)
-        row.subItems << word(line, n);
+    Opened,
+    History
+};
+
+// A row from words 2.. of its line, one word per column after the ID: a text column takes the
+// word, a number column the word read as a number.
+OrderRecord rowOf(const QString &line, Table which)
+{
+    const std::vector<OrderField> &columns
+        = which == Table::Opened ? OrderTableModel::openedColumns() : OrderTableModel::historyColumns();
+    OrderRecord row;
+    row.ticket = key(line);
+    for (std::size_t c = 1; c < columns.size(); ++c) {
+        const QString text = word(line, int(c) + 1);
+        if (QString *field = row.text(columns[c]))
+            *field = text;
+        else
+            *row.number(columns[c]) = OrderNumber::fromText(text);
+    }
     return row;
 }
 
 // What a table should hold, applied the slow and literal way.
 struct ExpectedTable
 {
-    std::vector<OrderRow> rows;
+    std::vector<OrderRecord> rows;
     QString count;
     QString profit;
     bool totalsKnown = false; // false until a message set them
-};
-
-enum class Table
-{
-    Opened,
-    History
 };
 
 // Applies one section to the expected table; returns the keys of its lines when it has lines.
@@ -117,21 +127,20 @@ std::optional<QSet<QString>> applyExpected(
     QSet<QString> keys;
     for (const QString &line : sectionLines)
         keys.insert(key(line));
-    std::erase_if(table.rows, [&](const OrderRow &row) { return !keys.contains(row.caption); });
+    std::erase_if(table.rows, [&](const OrderRecord &row) { return !keys.contains(row.ticket); });
 
-    const int lastWord = which == Table::Opened ? OpenedLastWord : HistoryLastWord;
     for (const QString &line : sectionLines) {
         const QString lineKey = key(line);
         bool matched = false;
-        for (OrderRow &row : table.rows) {
-            if (row.caption != lineKey)
+        for (OrderRecord &row : table.rows) {
+            if (row.ticket != lineKey)
                 continue;
             matched = true;
             if (which == Table::Opened)
-                row = rowOf(line, lastWord);
+                row = rowOf(line, which);
         }
         if (!matched)
-            table.rows.push_back(rowOf(line, lastWord));
+            table.rows.push_back(rowOf(line, which));
     }
     table.count = QString::number(table.rows.size());
     table.profit = which == Table::Opened ? word(sectionLines.first(), TotalProfitWord) : realizedProfit;
@@ -168,70 +177,74 @@ public:
         QObject::connect(&model, &QAbstractItemModel::layoutChanged, [this] { m_rows = m_model.rows(); });
     }
 
-    const std::vector<OrderRow> &rows() const { return m_rows; }
+    const std::vector<OrderRecord> &rows() const { return m_rows; }
 
 private:
     const OrderTableModel &m_model;
-    std::vector<OrderRow> m_rows;
+    std::vector<OrderRecord> m_rows;
 };
 
-void checkModel(const OrderTableModel &model, const ViewMirror &view, const std::vector<OrderRow> &expected)
+void checkModel(const OrderTableModel &model, const ViewMirror &view, const std::vector<OrderRecord> &expected)
 {
     check(model.rows() == expected, "the table's rows differ from the rules");
     check(view.rows() == model.rows(), "a view following the notifications shows other rows or cells");
     check(model.rowCount() == model.count(), "the row count differs from the rows");
     for (int r = 0; r < model.count(); ++r) {
-        const OrderRow &row = model.row(r);
+        const OrderRecord &row = model.row(r);
         for (int c = 0; c < model.columnCount(); ++c) {
-            const QString cell = model.data(model.index(r, c)).toString();
-            check(cell == (c == 0 ? row.caption : row.subItems.value(c - 1)), "a cell shows other text than its row");
+            const QVariant cell = model.data(model.index(r, c));
+            const QString *text = row.text(model.field(c));
+            check(text ? cell.toString() == *text : cell.value<OrderNumber>() == *row.number(model.field(c)),
+                "a cell shows another value than its row");
         }
     }
 }
 
 void checkKeys(const OrderTableModel &model, const QSet<QString> &keys)
 {
-    QSet<QString> captions;
-    for (const OrderRow &row : model.rows())
-        captions.insert(row.caption);
-    check(captions.size() == model.count(), "two rows have the same ID");
-    check(captions == keys, "the rows are not the distinct keys of the newest list");
-    for (const OrderRow &row : model.rows())
-        check(row.subItems.size() == model.completeSubItems(), "a row has the wrong number of cells");
+    QSet<QString> tickets;
+    for (const OrderRecord &row : model.rows())
+        tickets.insert(row.ticket);
+    check(tickets.size() == model.count(), "two rows have the same ID");
+    check(tickets == keys, "the rows are not the distinct keys of the newest list");
+    for (const OrderRecord &row : model.rows())
+        check(row.complete, "a row of a list stands for no order");
 }
 
-void sortTable(OrderTableModel &model, ExpectedTable &expected, const QString &step)
+// The table's rows in the order a sorted view shows them; each row must show exactly once.
+std::vector<int> shownRows(const OrderSortProxy &sorted)
 {
+    const OrderTableModel &model = *sorted.table();
+    check(sorted.rowCount() == model.count(), "the sorted view shows another number of rows");
+    std::vector<int> shown;
+    std::vector<bool> seen(std::size_t(model.count()), false);
+    for (int r = 0; r < sorted.rowCount(); ++r) {
+        const int source = sorted.mapToSource(sorted.index(r, 0)).row();
+        check(source >= 0 && source < model.count() && !seen[std::size_t(source)], "the sorted view lost a row");
+        seen[std::size_t(source)] = true;
+        shown.push_back(source);
+    }
+    return shown;
+}
+
+void sortTable(OrderSortProxy &sorted, const ExpectedTable &expected, const QString &step)
+{
+    const OrderTableModel &model = *sorted.table();
     qsizetype digitAt = -1;
     for (qsizetype i = 0; i < step.size() && digitAt < 0; ++i) {
         if (step[i].isDigit() && step[i].unicode() < 128)
             digitAt = i;
     }
     const int column = digitAt < 0 ? 0 : (step[digitAt].unicode() - '0') % model.columnCount();
-    const bool byValue = step.contains(QLatin1Char('v'));
     const bool ascending = !step.contains(QLatin1Char('d'));
-    using OrderSort::Comparison;
-    const Comparison comparison = column == 0 ? Comparison::Caption
-        : byValue                             ? Comparison::SubItemValue
-                                              : Comparison::SubItemText;
-    model.sortByColumn(column, comparison, ascending);
+    sorted.sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 
-    const auto cell
-        = [column](const OrderRow &row) { return column == 0 ? row.caption : row.subItems.value(column - 1); };
-    for (int r = 1; r < model.count(); ++r) {
-        const QString a = cell(model.row(r - 1));
-        const QString b = cell(model.row(r));
-        const int order
-            = comparison == Comparison::SubItemValue ? OrderSort::compareValue(a, b) : OrderSort::compareText(a, b);
+    const std::vector<int> shown = shownRows(sorted);
+    for (std::size_t r = 1; r < shown.size(); ++r) {
+        const int order = OrderSort::compareField(model.row(shown[r - 1]), model.row(shown[r]), model.field(column));
         check(ascending ? order <= 0 : order >= 0, "a sorted table is out of order");
     }
-    const auto byCaption = [](const OrderRow &a, const OrderRow &b) { return a.caption < b.caption; };
-    std::vector<OrderRow> before = expected.rows;
-    std::vector<OrderRow> after = model.rows();
-    std::sort(before.begin(), before.end(), byCaption);
-    std::sort(after.begin(), after.end(), byCaption);
-    check(before == after, "sorting changed the rows");
-    expected.rows = model.rows();
+    check(model.rows() == expected.rows, "sorting moved the table's own rows");
 }
 
 // Applies a trade information message; returns its realized P/L text when it was accepted.
@@ -279,13 +292,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     OrderTableModel &history = *session.historyOrders();
     const ViewMirror openedView(opened);
     const ViewMirror historyView(history);
+    OrderSortProxy openedSorted(&opened);
+    OrderSortProxy historySorted(&history);
     ExpectedTable expectedOpened { opened.rows(), {}, {} };
     ExpectedTable expectedHistory { history.rows(), {}, {} };
 
     for (const QString &step : input.split(QStringLiteral("\n====\n"))) {
         if (step.startsWith(QLatin1String("sort"))) {
-            sortTable(opened, expectedOpened, step);
-            sortTable(history, expectedHistory, step);
+            sortTable(openedSorted, expectedOpened, step);
+            sortTable(historySorted, expectedHistory, step);
             continue;
         }
         const qsizetype nul = step.indexOf(QChar(0));
@@ -302,6 +317,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
         checkModel(opened, openedView, expectedOpened.rows);
         checkModel(history, historyView, expectedHistory.rows);
+        shownRows(openedSorted);
+        shownRows(historySorted);
         if (openedKeys)
             checkKeys(opened, *openedKeys);
         if (historyKeys)

@@ -115,7 +115,7 @@ struct TradeInfo
     std::optional<double> tpLine;
     std::optional<double> slLine;
     std::optional<double> pdLine;
-    std::optional<QString> hookTimeField;
+    std::optional<QString> terminalTimeField;
     protocol::TradeInfoFields fields;
 };
 struct TradeInfoResult
@@ -131,8 +131,8 @@ TradeInfoResult parseTradeInfo(const QString &t)
     const protocol::TradeInfoFields &f = *read.fields;
     TradeInfo info { f.currentPrice, texts(f.values), text(f.realizedPL), f.digits, text(f.bid), text(f.ask), f.tpLine,
         f.slLine, f.pdLine, std::nullopt, f };
-    if (f.hookTimeField)
-        info.hookTimeField = text(*f.hookTimeField);
+    if (f.terminalTimeField)
+        info.terminalTimeField = text(*f.terminalTimeField);
     return { std::move(info), QString() };
 }
 QStringList tradeInfoProblems(const TradeInfo &info, LineBoxes ticked)
@@ -321,7 +321,7 @@ bool sameInfo(const TM::TradeInfo &a, const TM::TradeInfo &b)
 {
     return a.currentPrice == b.currentPrice && a.values == b.values && a.realizedPL == b.realizedPL
         && a.digits == b.digits && a.bid == b.bid && a.ask == b.ask && a.tpLine == b.tpLine && a.slLine == b.slLine
-        && a.pdLine == b.pdLine && a.hookTimeField == b.hookTimeField;
+        && a.pdLine == b.pdLine && a.terminalTimeField == b.terminalTimeField;
 }
 
 // A price going out in a command reads back as a number within half a unit of its last decimal.
@@ -358,11 +358,11 @@ void checkTradeInfo(const QString &text)
     const std::optional<int> digitsField = TM::parseDigits(fields[8]);
     check(info.digits.has_value() == (digitsField && *digitsField <= TM::MaxPriceDigits),
         "digits within range are not taken, or others are");
-    const std::optional<QString> hookTime
+    const std::optional<QString> terminalTime
         = fields.size() >= TM::TradeInfoFieldCount ? std::optional<QString>(fields[15]) : std::nullopt;
-    check(info.hookTimeField == hookTime, "the hook-time field is not field 15");
+    check(info.terminalTimeField == terminalTime, "the hook-time field is not field 15");
 
-    const bool core = info.currentPrice && info.digits && info.hookTimeField;
+    const bool core = info.currentPrice && info.digits && info.terminalTimeField;
     check(TM::tradeInfoProblems(info, {}).isEmpty() == core, "problems reported without a cause, or missed");
     check(TM::tradeInfoProblems(info, { true, true, true }).isEmpty()
             == (core && info.tpLine && info.slLine && info.pdLine),

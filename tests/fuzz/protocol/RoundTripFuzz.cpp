@@ -111,7 +111,7 @@ TradeInfo tradeInfo(FuzzedDataProvider &in)
     info.digits = in.ConsumeIntegralInRange(0, MaxPriceDigits);
     info.currentPrice = price(in, info.digits);
     for (std::string *text : { &info.balance, &info.equity, &info.margin, &info.freeMargin, &info.marginLevel,
-             &info.unrealizedPL, &info.realizedPL, &info.symbol, &info.bid, &info.ask, &info.hookTime })
+             &info.unrealizedPL, &info.realizedPL, &info.symbol, &info.bid, &info.ask, &info.terminalTime })
         *text = textOf(in, false);
     info.tpLine = price(in, info.digits);
     info.slLine = price(in, info.digits);

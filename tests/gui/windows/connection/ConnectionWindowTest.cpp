@@ -3,7 +3,8 @@
 // plays the terminal agent (listening on the MT4 server ID) and sends the agent's
 // messages to the panel server.
 #include "core/orders/OrderTableModel.h"
-#include "core/terminal/LinkRoutines.h"
+#include "core/terminal/LinkMessaging.h"
+#include "gui/orders/OrderCellText.h"
 #include "gui/style/Colors.h"
 #include "gui/widgets/ColorButton.h"
 #include "gui/widgets/SpeedKnob.h"
@@ -107,8 +108,8 @@ QString tradeInfo(std::initializer_list<std::pair<int, const char *>> replaced =
 QStringList captions(const OrderTableModel *model)
 {
     QStringList result;
-    for (const OrderRow &row : model->rows())
-        result << row.caption;
+    for (const OrderRecord &row : model->rows())
+        result << row.ticket;
     return result;
 }
 
@@ -306,9 +307,9 @@ TEST_F(ConnectionWindowTest, OrderListsOverTheLink)
                        "5,Buy,9,9,9,9,9,9,9,9\n7,Buy,1.1,0,0,1.2,t1,t3,0.10,6.00"),
         [] { return session().historyOrders()->count() == 2; });
     EXPECT_EQ(captions(session().openedOrders()), QStringList({ "1234" }));
-    EXPECT_EQ(session().openedOrders()->row(0).subItems.last(), "9.00");
-    EXPECT_EQ(session().historyOrders()->row(0).subItems.first(), "Buy");
-    EXPECT_EQ(session().historyOrders()->row(0).subItems.at(1), "1.0");
+    EXPECT_EQ(OrderCellText::number(session().openedOrders()->row(0).profit), "9.00");
+    EXPECT_EQ(session().historyOrders()->row(0).type, "Buy");
+    EXPECT_EQ(OrderCellText::number(session().historyOrders()->row(0).openPrice), "1.0");
     EXPECT_EQ(orderListUi().openedProfitLabel->text(), "9.00");
 
     // Without the separator the whole text is the opened section; the history stays.

@@ -76,7 +76,7 @@ TEST_F(OrderActions, RightClickOpensTheMenuOnlyOverASelectedRow)
     EXPECT_FALSE(orderListUi().orderMenu->isVisible());
 
     selectRow(orderListUi().openedTable, 0);
-    const QPoint onRow = orderListUi().openedTable->visualRect(session().openedOrders()->index(0, 0)).center();
+    const QPoint onRow = orderListUi().openedTable->visualRect(orderListUi().openedSorted->index(0, 0)).center();
     emit orderListUi().openedTable->customContextMenuRequested(onRow);
     EXPECT_TRUE(orderListUi().orderMenu->isVisible());
     orderListUi().orderMenu->hide();

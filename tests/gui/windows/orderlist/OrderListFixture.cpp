@@ -91,32 +91,47 @@ QStringList OrderListTest::commandsBeforeMarker()
     return texts;
 }
 
-OrderRow OrderListTest::opened(const char *id, const char *type, const char *tp, const char *lots)
+OrderRecord OrderListTest::opened(const char *id, const char *type, const char *tp, const char *lots)
 {
-    return { QString::fromLatin1(id),
-        { QString::fromLatin1(type), QStringLiteral("1.10000"), QString::fromLatin1(tp), QStringLiteral("0"),
-            QStringLiteral("2024.01.02 10:00"), QString::fromLatin1(lots), QStringLiteral("1.50") } };
+    OrderRecord row;
+    row.ticket = QString::fromLatin1(id);
+    row.type = QString::fromLatin1(type);
+    row.openPrice = OrderNumber::fromText(u"1.10000");
+    row.takeProfit = OrderNumber::fromText(QString::fromLatin1(tp));
+    row.stopLoss = OrderNumber::fromText(u"0");
+    row.openTime = QStringLiteral("2024.01.02 10:00");
+    row.lots = OrderNumber::fromText(QString::fromLatin1(lots));
+    row.profit = OrderNumber::fromText(u"1.50");
+    return row;
 }
 
-OrderRow OrderListTest::history(const char *id, const char *type, const char *tp, const char *sl, const char *close)
+OrderRecord OrderListTest::history(const char *id, const char *type, const char *tp, const char *sl, const char *close)
 {
-    return { QString::fromLatin1(id),
-        { QString::fromLatin1(type), QStringLiteral("1.10000"), QString::fromLatin1(tp), QString::fromLatin1(sl),
-            QString::fromLatin1(close), QStringLiteral("2024.01.02 10:00"), QStringLiteral("2024.01.02 11:00"),
-            QStringLiteral("0.10"), QStringLiteral("5.00") } };
+    OrderRecord row;
+    row.ticket = QString::fromLatin1(id);
+    row.type = QString::fromLatin1(type);
+    row.openPrice = OrderNumber::fromText(u"1.10000");
+    row.takeProfit = OrderNumber::fromText(QString::fromLatin1(tp));
+    row.stopLoss = OrderNumber::fromText(QString::fromLatin1(sl));
+    row.closePrice = OrderNumber::fromText(QString::fromLatin1(close));
+    row.openTime = QStringLiteral("2024.01.02 10:00");
+    row.closeTime = QStringLiteral("2024.01.02 11:00");
+    row.lots = OrderNumber::fromText(u"0.10");
+    row.profit = OrderNumber::fromText(u"5.00");
+    return row;
 }
 
-void OrderListTest::fillOpened(std::vector<OrderRow> rows)
+void OrderListTest::fillOpened(std::vector<OrderRecord> rows)
 {
     session().openedOrders()->clear();
     session().openedOrders()->appendRows(std::move(rows));
 }
 
-QStringList OrderListTest::captions(const OrderTableModel *model)
+QStringList OrderListTest::captions(const QAbstractItemModel *model)
 {
     QStringList result;
-    for (const OrderRow &row : model->rows())
-        result << row.caption;
+    for (int row = 0; row < model->rowCount(); ++row)
+        result << model->index(row, 0).data().toString();
     return result;
 }
 

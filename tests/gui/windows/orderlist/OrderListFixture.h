@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/orders/OrderSortProxy.h"
 #include "core/orders/OrderTableModel.h"
 #include "support/LinkPeer.h"
 
@@ -22,11 +23,12 @@ protected:
     static QStringList commandsBeforeMarker();
 
     // An opened-order row: ID, type, open price, TP, SL, open time, lots, P/L.
-    static OrderRow opened(const char *id, const char *type, const char *tp, const char *lots);
+    static OrderRecord opened(const char *id, const char *type, const char *tp, const char *lots);
     // A history row: ID, type, open price, TP, SL, close price, open time, close time, lots, P/L.
-    static OrderRow history(const char *id, const char *type, const char *tp, const char *sl, const char *close);
-    static void fillOpened(std::vector<OrderRow> rows);
-    static QStringList captions(const OrderTableModel *model);
+    static OrderRecord history(const char *id, const char *type, const char *tp, const char *sl, const char *close);
+    static void fillOpened(std::vector<OrderRecord> rows);
+    // The IDs of a table's rows in the order the model gives them (a view's model: as shown).
+    static QStringList captions(const QAbstractItemModel *model);
 
     static void showTableOf(QTreeView *view);
     static void clickHeader(QTreeView *view, int column);

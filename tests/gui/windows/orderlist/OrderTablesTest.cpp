@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "OrderListFixture.h"
 
+#include "gui/orders/OrderCellText.h"
 #include "gui/style/CellColors.h"
 #include "gui/style/Colors.h"
 #include "support/TestApp.h"
@@ -9,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 using namespace TestApp;
@@ -48,7 +50,7 @@ TEST_F(OrderTables, StartWithTheDesignContent)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Order list"));
     EXPECT_EQ(captions(freshSession.openedOrders()), QStringList({ "01", "02", "03", "04" }));
     EXPECT_EQ(captions(freshSession.historyOrders()), QStringList({ "01", "02", "03", "04" }));
-    EXPECT_TRUE(freshSession.openedOrders()->row(0).subItems.isEmpty());
+    EXPECT_FALSE(freshSession.openedOrders()->row(0).complete);
     EXPECT_EQ(window.selectedRow(), 0);
     EXPECT_EQ(ui.openedCountLabel->text(), QStringLiteral("10"));
     EXPECT_EQ(ui.openedProfitLabel->text(), QStringLiteral("5000"));
@@ -92,6 +94,25 @@ TEST_F(OrderTables, RowsAlternateColoursAndHistoryCellsAreTinted)
     EXPECT_EQ(CellColors::background(hx->index(1, 3)), Colors::design(Colors::SystemWindow));
 }
 
+// The view writes each number with the decimals it came with and a point, whatever the locale;
+// a word that is no number leaves its cell empty.
+TEST_F(OrderTables, CellsShowTheNumbersAsTheyCame)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German));
+    OrderRecord row = opened("007", "Buy", "1.23450", "1.00");
+    row.stopLoss = OrderNumber::fromText(u"abc");
+    fillOpened({ row });
+    const QAbstractItemModel *shown = orderListUi().openedSorted;
+    const auto *delegate = qobject_cast<QStyledItemDelegate *>(orderListUi().openedTable->itemDelegate());
+    ASSERT_TRUE(delegate);
+    QStringList texts;
+    for (int column = 0; column < shown->columnCount(); ++column)
+        texts << delegate->displayText(shown->index(0, column).data(), QLocale());
+    QLocale::setDefault(before);
+    EXPECT_EQ(texts, QStringList({ "007", "Buy", "1.10000", "1.23450", "", "2024.01.02 10:00", "1.00", "1.50" }));
+}
+
 TEST_F(OrderTables, HeaderClicksSortWithOneDirectionFlagPerTable)
 {
     fillOpened({ opened("003", "Buy", "1.2", "0.10"), opened("001", "Sell", "1.3", "1.00"),
@@ -100,24 +121,24 @@ TEST_F(OrderTables, HeaderClicksSortWithOneDirectionFlagPerTable)
         { history("009", "Buy", "0", "0", "1"), history("008", "Buy", "0", "0", "1") });
 
     clickHeader(orderListUi().openedTable, LotsColumn);
-    EXPECT_EQ(captions(session().openedOrders()), QStringList({ "003", "002", "001" }));
+    EXPECT_EQ(captions(orderListUi().openedSorted), QStringList({ "003", "002", "001" }));
     expectIndicator(orderListUi().openedTable, { LotsColumn, Qt::AscendingOrder });
     EXPECT_FALSE(orderList().openedSortAscending());
 
     clickHeader(orderListUi().openedTable, LotsColumn);
-    EXPECT_EQ(captions(session().openedOrders()), QStringList({ "001", "002", "003" }));
+    EXPECT_EQ(captions(orderListUi().openedSorted), QStringList({ "001", "002", "003" }));
     expectIndicator(orderListUi().openedTable, { LotsColumn, Qt::DescendingOrder });
 
     clickHeader(orderListUi().openedTable, LotsColumn);
     // After an ascending sort on "Lots", a click on "TP" sorts descending.
     clickHeader(orderListUi().openedTable, TakeProfitColumn);
-    EXPECT_EQ(captions(session().openedOrders()), QStringList({ "001", "003", "002" }));
+    EXPECT_EQ(captions(orderListUi().openedSorted), QStringList({ "001", "003", "002" }));
     expectIndicator(orderListUi().openedTable, { TakeProfitColumn, Qt::DescendingOrder });
 
     // The history table keeps its own flag: its first click sorts ascending.
     EXPECT_TRUE(orderList().historySortAscending());
     clickHeader(orderListUi().historyTable, 0);
-    EXPECT_EQ(captions(session().historyOrders()), QStringList({ "008", "009" }));
+    EXPECT_EQ(captions(orderListUi().historySorted), QStringList({ "008", "009" }));
     expectIndicator(orderListUi().historyTable, { 0, Qt::AscendingOrder });
 }
 
@@ -125,17 +146,20 @@ TEST_F(OrderTables, HeaderClicksLeavePlaceholderAndIncompleteRowsAlone)
 {
     fillOpened({ opened("002", "Buy", "0", "0.50"), opened("001", "Buy", "0", "0.10") });
     clickHeader(orderListUi().openedTable, LotsColumn);
-    ASSERT_EQ(captions(session().openedOrders()), QStringList({ "001", "002" }));
+    ASSERT_EQ(captions(orderListUi().openedSorted), QStringList({ "001", "002" }));
 
-    std::vector<OrderRow> rows = { OrderRow { QStringLiteral("04"), {} }, OrderRow { QStringLiteral("01"), {} } };
+    std::vector<OrderRecord> rows
+        = { OrderRecord::idOnly(QStringLiteral("04")), OrderRecord::idOnly(QStringLiteral("01")) };
     fillOpened(rows);
-    rows.insert(rows.begin(), OrderRow { QStringLiteral("03"), { QStringLiteral("Buy") } });
+    OrderRecord incomplete = OrderRecord::idOnly(QStringLiteral("03"));
+    incomplete.type = QStringLiteral("Buy");
+    rows.insert(rows.begin(), incomplete);
     for (const auto &content :
-        { std::vector<OrderRow> {}, std::vector<OrderRow>(rows.begin() + 1, rows.end()), rows }) {
+        { std::vector<OrderRecord> {}, std::vector<OrderRecord>(rows.begin() + 1, rows.end()), rows }) {
         fillOpened(content);
-        const QStringList before = captions(session().openedOrders());
+        const QStringList before = captions(orderListUi().openedSorted);
         clickHeader(orderListUi().openedTable, 0);
-        EXPECT_EQ(captions(session().openedOrders()), before);
+        EXPECT_EQ(captions(orderListUi().openedSorted), before);
         EXPECT_FALSE(orderList().openedSortAscending()); // still what the "Lots" sort left
         expectIndicator(orderListUi().openedTable, { LotsColumn, Qt::AscendingOrder });
     }
@@ -148,7 +172,7 @@ TEST_F(OrderTables, SelectionFollowsTheSortedRow)
     selectRow(orderListUi().openedTable, 0); // "003"
     ASSERT_EQ(orderList().selectedRow(), 0);
     clickHeader(orderListUi().openedTable, LotsColumn);
-    ASSERT_EQ(captions(session().openedOrders()), QStringList({ "001", "002", "003" }));
+    ASSERT_EQ(captions(orderListUi().openedSorted), QStringList({ "001", "002", "003" }));
     EXPECT_EQ(orderList().selectedRow(), 2);
     EXPECT_EQ(orderListUi().openedTable->selectionModel()->selectedRows().value(0).row(), 2);
     EXPECT_EQ(orderListUi().openedTable->currentIndex().row(), 2);
@@ -170,11 +194,11 @@ TEST_F(OrderTables, SelectIndexTracksSelectionAndEveryChangeOfTheRows)
     {
         const QSignalBlocker unheard(selection);
         selection->select(
-            session().openedOrders()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            orderListUi().openedSorted->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     ASSERT_EQ(orderList().selectedRow(), 1);
-    OrderRow changed = session().openedOrders()->row(0);
-    changed.subItems[6] = QStringLiteral("-3.00");
+    OrderRecord changed = session().openedOrders()->row(0);
+    changed.profit = OrderNumber::fromText(u"-3.00");
     session().openedOrders()->setRow(0, changed);
     EXPECT_EQ(orderList().selectedRow(), 0);
 

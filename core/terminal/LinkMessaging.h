@@ -4,7 +4,8 @@
 #include <QString>
 #include <cstdint>
 
-// The three routines through which the windows use the link library.
+// The panel's messaging over the link library: reading what arrived in its server's slots and
+// sending to an endpoint. Everything in the core that reads or sends goes through these three.
 // Texts cross the link as 8-bit bytes; QString holds them as Latin-1, one char per byte.
 
 // Reads the oldest message of a slot of this process's server ("" when the slot is empty);

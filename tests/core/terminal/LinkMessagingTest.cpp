@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The windows' three routines over the real library, with the korvel-link tool as the
 // second process.
-#include "core/terminal/LinkRoutines.h"
+#include "core/terminal/LinkMessaging.h"
 #include "support/LinkPeer.h"
 
 #include "korvel_link.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-class LinkRoutines : public ::testing::Test
+class LinkMessaging : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -42,7 +42,7 @@ protected:
 
 } // namespace
 
-TEST_F(LinkRoutines, ReadServerSlotTakesMessagesInOrderOnlyWhenAskedToReset)
+TEST_F(LinkMessaging, ReadServerSlotTakesMessagesInOrderOnlyWhenAskedToReset)
 {
     EXPECT_EQ(ReadServerSlot(0, true), QString());
     ASSERT_TRUE(SendMessageToTarget(0, QStringLiteral("first")));
@@ -64,7 +64,7 @@ TEST_F(LinkRoutines, ReadServerSlotTakesMessagesInOrderOnlyWhenAskedToReset)
     EXPECT_EQ(ReadServerSlot(0, true), QString());
 }
 
-TEST_F(LinkRoutines, SendingToAnEndpointThatIsNotRunningSendsNothing)
+TEST_F(LinkMessaging, SendingToAnEndpointThatIsNotRunningSendsNothing)
 {
     const int absent = uniqueEndpointId(1);
     SetClientID(absent);
@@ -75,7 +75,7 @@ TEST_F(LinkRoutines, SendingToAnEndpointThatIsNotRunningSendsNothing)
     EXPECT_EQ(waitAndRead(0), QStringLiteral("marker"));
 }
 
-TEST_F(LinkRoutines, SendMessageToIdLeavesTheClientAimedThere)
+TEST_F(LinkMessaging, SendMessageToIdLeavesTheClientAimedThere)
 {
     LinkPeer peer(uniqueEndpointId(2));
     const int absent = uniqueEndpointId(3);
@@ -97,7 +97,7 @@ TEST_F(LinkRoutines, SendMessageToIdLeavesTheClientAimedThere)
     EXPECT_TRUE(peer.drain(100).isEmpty());
 }
 
-TEST_F(LinkRoutines, TheToolCarriesAnyTextBothWays)
+TEST_F(LinkMessaging, TheToolCarriesAnyTextBothWays)
 {
     LinkPeer peer(uniqueEndpointId(4));
     const QString awkward = QStringLiteral("back\\slash\nline\rreturn\ttab,end");
@@ -112,7 +112,7 @@ TEST_F(LinkRoutines, TheToolCarriesAnyTextBothWays)
     EXPECT_FALSE(LinkPeer::send(uniqueEndpointId(5), 2, QStringLiteral("nobody there")));
 }
 
-TEST_F(LinkRoutines, TheToolReportsThroughItsExitCode)
+TEST_F(LinkMessaging, TheToolReportsThroughItsExitCode)
 {
     const auto run = [](const QStringList &arguments) {
         QProcess tool;
@@ -140,7 +140,7 @@ TEST_F(LinkRoutines, TheToolReportsThroughItsExitCode)
         EXPECT_EQ(run(c.arguments), c.exitCode) << c.arguments.join(' ').toStdString();
 }
 
-TEST_F(LinkRoutines, TheListeningToolStopsCleanlyOnTerminate)
+TEST_F(LinkMessaging, TheListeningToolStopsCleanlyOnTerminate)
 {
     QProcess tool;
     const QString id = QString::number(uniqueEndpointId(7));

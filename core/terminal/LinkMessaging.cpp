@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/terminal/LinkRoutines.h"
+#include "core/terminal/LinkMessaging.h"
 
 #include "korvel_link.h"
 
