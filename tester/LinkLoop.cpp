@@ -5,6 +5,8 @@
 #include "TesterOptions.h"
 #include "TextFormat.h"
 
+#include "protocol/TerminalMessages.h"
+
 #include <korvel_link.h>
 
 #include <algorithm>
@@ -42,7 +44,7 @@ int LinkLoop::runOnce()
     // A line shown, hidden or moved reaches the panel's ticked field now, not with its next
     // fetch: an order sent right after carries the price the chart shows.
     if (m_session.engine().takeTradeInfoDue())
-        sendToPanel(0, m_session.engine().tradeInfoMessage());
+        sendToPanel(protocol::TradeInfoSlot, AgentHost::tradeInformation(m_session.engine()));
     const auto now = Clock::now();
     if (!m_started && now - m_lastPanelCheck >= std::chrono::milliseconds(250)) {
         m_lastPanelCheck = now;
@@ -150,7 +152,7 @@ void LinkLoop::startIfReady()
     m_started = true;
     m_lastTick = Clock::now();
     if (panelRunning)
-        sendToPanel(2, "MT4_Status,OnInit");
+        sendToPanel(protocol::StatusSlot, AgentHost::startStatus());
     const std::size_t bars = m_session.bars().size() - m_session.historyBars();
     m_print("Replay started: " + std::to_string(bars) + " bars, " + std::to_string(bars * 4) + " ticks, speed "
         + SpeedKnob::text(m_session.engine().speed()));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "AgentHost.h"
 #include "ChartMath.h"
 #include "TesterEngine.h"
 #include "replay/CommandLog.h"

@@ -2,7 +2,6 @@
 #include "TesterEngine.h"
 
 #include "agent/StopRules.h"
-#include "protocol/TextPieces.h"
 
 #include "PlainWords.h"
 #include "SpeedKnob.h"
@@ -127,11 +126,11 @@ std::vector<Notice> TesterEngine::takeNotices()
     return std::exchange(m_notices, {});
 }
 
-bool TesterEngine::refuse(std::string_view message, const std::string &reason, std::string plainWords)
+TradeResult TesterEngine::refuse(std::string_view message, const std::string &reason, std::string plainWords)
 {
     journal("refused \"" + printable(message) + "\": " + reason);
     notify(Notice::Refusal, plainWords.empty() ? PlainWords::refusal(message, reason) : std::move(plainWords));
-    return false;
+    return TradeResult {};
 }
 
 double TesterEngine::requiredMargin(double lots, double atPrice) const
@@ -283,110 +282,46 @@ std::string TesterEngine::checkStops(OrderType type, double reference, double tp
     }).value_or(std::string());
 }
 
-MessageResult TesterEngine::handleMessage(std::string_view message)
+std::string TesterEngine::quoted(std::string_view asSent, const protocol::Command &command)
 {
-    const Fields fields = protocol::fieldsOf(message);
-    const std::string_view literal = fields[0];
-    MessageResult result;
-    if (literal == "Fetch_MT4_Data" && fields.size() == 2 && fields[1] == "TradeInfo") {
-        result.accepted = true;
-        result.reply = Reply { 0, tradeInfoMessage() };
-    } else if (literal == "Fetch_MT4_Data" && fields.size() == 2 && fields[1] == "OrderList") {
-        result.accepted = true;
-        result.reply = Reply { 1, orderListMessage() };
-    } else if (literal == "OP_Buy") {
-        result.accepted = placeOrder(OrderType::Buy, fields);
-    } else if (literal == "OP_Sell") {
-        result.accepted = placeOrder(OrderType::Sell, fields);
-    } else if (literal == "OP_BuyStop") {
-        result.accepted = placeOrder(OrderType::BuyStop, fields);
-    } else if (literal == "OP_BuyLimit") {
-        result.accepted = placeOrder(OrderType::BuyLimit, fields);
-    } else if (literal == "OP_SellLimit") {
-        result.accepted = placeOrder(OrderType::SellLimit, fields);
-    } else if (literal == "OP_SellStop") {
-        result.accepted = placeOrder(OrderType::SellStop, fields);
-    } else if (literal == "Close_Order") {
-        result.accepted = closeOrderCommand(fields);
-    } else if (literal == "Modify_TP" || literal == "Modify_SL" || literal == "Modify_Both_TP_SL") {
-        result.accepted = modifyCommand(literal, fields);
-    } else if (literal == "Group_Order") {
-        result.accepted = groupCommand(fields);
-    } else if (literal == "Group_Pending_Order") {
-        result.accepted = groupPendingCommand(fields);
-    } else if (literal == "SetTP_Line") {
-        result.accepted = lineCommand(LineKind::TakeProfit, fields);
-    } else if (literal == "SetSL_Line") {
-        result.accepted = lineCommand(LineKind::StopLoss, fields);
-    } else if (literal == "SetPD_Line") {
-        result.accepted = lineCommand(LineKind::PendingOpen, fields);
-    } else if (literal == "Speed" || literal == "ResetTradePanel") {
-        result.accepted = speedCommand(fields);
-    } else {
-        refuse(message, "unknown command");
-    }
-    return result;
+    return asSent.empty() ? protocol::encode(command) : std::string(asSent);
 }
 
-namespace {
-
-std::string joinFields(const std::vector<std::string_view> &fields)
+TradeResult TesterEngine::marketOrder(const protocol::MarketOrder &order, std::string_view asSent)
 {
-    std::string text;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            text += ',';
-        text += fields[i];
-    }
-    return text;
+    const OrderType type = order.side == protocol::Side::Buy ? OrderType::Buy : OrderType::Sell;
+    return placeOrder(type, 0.0, order.lots, order.tp, order.sl, quoted(asSent, order));
 }
 
-// Reads the four places of a group close: each holds its own token or "none". Returns
-// what is wrong with them, or an empty text when they read well.
-std::string readGroupTokens(
-    const std::vector<std::string_view> &fields, const std::string_view (&tokens)[4], bool (&ticked)[4])
+TradeResult TesterEngine::pendingOrder(const protocol::PendingOrder &order, std::string_view asSent)
 {
-    if (fields.size() != 5)
-        return "expected four group tokens";
-    for (int i = 0; i < 4; ++i) {
-        ticked[i] = fields[1 + i] == tokens[i];
-        if (!ticked[i] && fields[1 + i] != "none")
-            return "token " + std::to_string(i + 1) + " must be " + std::string(tokens[i]) + " or none";
-    }
-    return {};
+    // In the order of protocol::PendingKind.
+    static constexpr OrderType types[]
+        = { OrderType::BuyStop, OrderType::BuyLimit, OrderType::SellLimit, OrderType::SellStop };
+    return placeOrder(types[static_cast<std::size_t>(order.kind)], order.price, order.lots, order.tp, order.sl,
+        quoted(asSent, order));
 }
 
-} // namespace
-
-bool TesterEngine::placeOrder(OrderType type, const Fields &fields)
+TradeResult TesterEngine::placeOrder(
+    OrderType type, double pendingPrice, double lots, double tp, double sl, const std::string &message)
 {
-    const std::string message = joinFields(fields);
     const bool pending = isPending(type);
-    if (fields.size() != (pending ? 5u : 4u))
-        return refuse(message, pending ? "expected pending price, lots, TP and SL" : "expected lots, TP and SL");
-    const std::size_t first = pending ? 2 : 1;
-    const auto pendingPrice = pending ? TextFormat::parseDecimal(fields[1]) : std::optional<double>(0.0);
-    const auto lots = TextFormat::parseDecimal(fields[first]);
-    const auto tp = TextFormat::parseDecimal(fields[first + 1]);
-    const auto sl = TextFormat::parseDecimal(fields[first + 2]);
-    if (!pendingPrice || !lots || !tp || !sl)
-        return refuse(message, "malformed number");
     if (!m_hasPrice)
         return refuse(message, "no price yet");
     if (m_ended)
         return refuse(message, "the test has ended (no more data)");
-    const double roundedLots = std::round(*lots * 100.0) / 100.0;
-    if (*lots < minLots || *lots > maxLots || std::abs(roundedLots - *lots) > 1e-9)
+    const double roundedLots = std::round(lots * 100.0) / 100.0;
+    if (lots < minLots || lots > maxLots || std::abs(roundedLots - lots) > 1e-9)
         return refuse(message, "lots must be 0.01 to 100 in steps of 0.01");
 
     Order order;
     order.type = type;
     order.lots = roundedLots;
-    order.tp = normalize(*tp);
-    order.sl = normalize(*sl);
+    order.tp = normalize(tp);
+    order.sl = normalize(sl);
     order.openTime = m_time;
     if (pending)
-        order.price = normalize(*pendingPrice);
+        order.price = normalize(pendingPrice);
     if (!isSanePrice(order.price) || !isSanePrice(order.tp) || !isSanePrice(order.sl))
         return refuse(message, "price out of range (0 to " + price(maxPrice()) + ")");
     double reference = 0;
@@ -417,11 +352,12 @@ bool TesterEngine::placeOrder(OrderType type, const Fields &fields)
     recomputeExposure();
     journal("order #" + std::to_string(order.id) + " " + typeWord(type) + " " + TextFormat::fixed(order.lots, 2) + " "
         + m_symbol.name + " at " + price(order.price) + " tp " + price(order.tp) + " sl " + price(order.sl));
-    return true;
+    return TradeResult { true, order.id, 1 };
 }
 
 std::optional<std::size_t> TesterEngine::findOrder(std::string_view ticket) const
 {
+    // The panel sends the ticket as its table shows it, padded with zeros ("007").
     const auto id = TextFormat::parseUnsigned(ticket);
     if (!id)
         return std::nullopt;
@@ -431,40 +367,31 @@ std::optional<std::size_t> TesterEngine::findOrder(std::string_view ticket) cons
     return std::nullopt;
 }
 
-bool TesterEngine::closeOrderCommand(const Fields &fields)
+TradeResult TesterEngine::closeOrder(const protocol::CloseOrder &close, std::string_view asSent)
 {
-    const std::string message = joinFields(fields);
-    if (fields.size() != 2)
-        return refuse(message, "expected an order ID");
-    const auto index = findOrder(fields[1]);
+    const auto index = findOrder(close.ticket);
     if (!index)
-        return refuse(message, "unknown order ID");
+        return refuse(quoted(asSent, close), "unknown order ID");
     const Order &order = m_orders[*index];
+    const std::int64_t ticket = order.id;
     if (isPending(order.type))
         deleteOrderAt(*index, "by the panel");
     else
         closeOrderAt(*index, order.type == OrderType::Buy ? m_bid : m_ask, "by the panel");
-    return true;
+    return TradeResult { true, ticket, 1 };
 }
 
-bool TesterEngine::modifyCommand(std::string_view literal, const Fields &fields)
+TradeResult TesterEngine::modifyOrder(const protocol::ModifyOrder &modify, std::string_view asSent)
 {
-    const std::string message = joinFields(fields);
-    const bool both = literal == "Modify_Both_TP_SL";
-    if (fields.size() != (both ? 4u : 3u))
-        return refuse(message, both ? "expected an order ID, TP and SL" : "expected an order ID and a price");
-    const auto first = TextFormat::parseDecimal(fields[2]);
-    const auto second = both ? TextFormat::parseDecimal(fields[3]) : std::optional<double>(0.0);
-    if (!first || !second)
-        return refuse(message, "malformed number");
-    const auto index = findOrder(fields[1]);
+    const std::string message = quoted(asSent, modify);
+    const auto index = findOrder(modify.ticket);
     if (!index)
         return refuse(message, "unknown order ID");
     Order &order = m_orders[*index];
-    const bool setTp = literal != "Modify_SL";
-    const bool setSl = literal != "Modify_TP";
-    const double tp = setTp ? normalize(*first) : order.tp;
-    const double sl = setSl ? normalize(both ? *second : *first) : order.sl;
+    const bool setTp = modify.levels != protocol::ModifyOrder::Levels::SL;
+    const bool setSl = modify.levels != protocol::ModifyOrder::Levels::TP;
+    const double tp = setTp ? normalize(modify.tp) : order.tp;
+    const double sl = setSl ? normalize(modify.sl) : order.sl;
     if (!isSanePrice(tp) || !isSanePrice(sl))
         return refuse(message, "price out of range (0 to " + price(maxPrice()) + ")");
     double reference = order.price;
@@ -477,29 +404,23 @@ bool TesterEngine::modifyCommand(std::string_view literal, const Fields &fields)
     order.tp = tp;
     order.sl = sl;
     journal("order #" + std::to_string(order.id) + " modified: tp " + price(tp) + " sl " + price(sl));
-    return true;
+    return TradeResult { true, order.id, 1 };
 }
 
-bool TesterEngine::groupCommand(const Fields &fields)
+TradeResult TesterEngine::groupClose(const protocol::GroupClose &group)
 {
-    // Places: 1 AllBuy, 2 AllSell, 3 AllProfit, 4 AllLoss, each "none" when not ticked.
     // Within the type places and within the profit places the ticked choices add up; across
     // them they narrow ("AllBuy" with "AllProfit" closes the buys in profit). Nothing ticked
     // closes nothing.
-    static constexpr std::string_view tokens[] = { "AllBuy", "AllSell", "AllProfit", "AllLoss" };
-    const std::string message = joinFields(fields);
-    bool ticked[4] = {};
-    if (const std::string error = readGroupTokens(fields, tokens, ticked); !error.empty())
-        return refuse(message, error);
-    const bool anyType = !ticked[0] && !ticked[1];
-    const bool anyResult = !ticked[2] && !ticked[3];
+    const bool anyType = !group.buys && !group.sells;
+    const bool anyResult = !group.profitable && !group.losing;
     int closed = 0;
     if (!(anyType && anyResult)) {
         for (std::size_t i = 0; i < m_orders.size();) {
             const Order &order = m_orders[i];
             const double profit = profitOf(order);
-            const bool typeMatches = anyType || (order.type == OrderType::Buy ? ticked[0] : ticked[1]);
-            const bool resultMatches = anyResult || (ticked[2] && profit > 0) || (ticked[3] && profit < 0);
+            const bool typeMatches = anyType || (order.type == OrderType::Buy ? group.buys : group.sells);
+            const bool resultMatches = anyResult || (group.profitable && profit > 0) || (group.losing && profit < 0);
             if (!isPending(order.type) && typeMatches && resultMatches) {
                 closeOrderAt(i, order.type == OrderType::Buy ? m_bid : m_ask, "group close");
                 ++closed;
@@ -508,24 +429,21 @@ bool TesterEngine::groupCommand(const Fields &fields)
             ++i;
         }
     }
-    journal("group close " + message.substr(12) + ": " + std::to_string(closed) + " orders closed");
-    return true;
+    // The four places as the panel sends them: "AllBuy,none,AllProfit,none".
+    const std::string places = protocol::encode(group).substr(std::string_view("Group_Order,").size());
+    journal("group close " + places + ": " + std::to_string(closed) + " orders closed");
+    return TradeResult { true, 0, closed };
 }
 
-bool TesterEngine::groupPendingCommand(const Fields &fields)
+TradeResult TesterEngine::groupPendingClose(const protocol::GroupPendingClose &group)
 {
     // The panel's pending boxes in the order of the places: "All BS" (buy stops), "All BL"
-    // (buy limits), "All SL" (sell limits) and "All SS" (sell stops). Their tokens are
-    // AllBS, AllBL, AllSS, AllSL, so the third and fourth token names read the other way
-    // round; the place decides, so each box deletes the orders its caption names.
-    static constexpr std::string_view tokens[] = { "AllBS", "AllBL", "AllSS", "AllSL" };
+    // (buy limits), "All SL" (sell limits) and "All SS" (sell stops); their tokens name the
+    // last two the other way round, but the place decides what is deleted.
     static constexpr OrderType kinds[]
         = { OrderType::BuyStop, OrderType::BuyLimit, OrderType::SellLimit, OrderType::SellStop };
     static constexpr std::string_view kindNames[] = { "buy stops", "buy limits", "sell limits", "sell stops" };
-    const std::string message = joinFields(fields);
-    bool ticked[4] = {};
-    if (const std::string error = readGroupTokens(fields, tokens, ticked); !error.empty())
-        return refuse(message, error);
+    const bool ticked[] = { group.buyStops, group.buyLimits, group.sellLimits, group.sellStops };
     int deleted = 0;
     for (std::size_t i = 0; i < m_orders.size();) {
         const auto kind = std::find(std::begin(kinds), std::end(kinds), m_orders[i].type);
@@ -543,7 +461,7 @@ bool TesterEngine::groupPendingCommand(const Fields &fields)
             named += (named.empty() ? "" : ", ") + std::string(kindNames[i]);
     journal("pending group close (" + (named.empty() ? std::string("nothing ticked") : named)
         + "): " + std::to_string(deleted) + " pending orders deleted");
-    return true;
+    return TradeResult { true, 0, deleted };
 }
 
 double TesterEngine::defaultLinePrice(LineKind line) const
@@ -556,26 +474,23 @@ double TesterEngine::defaultLinePrice(LineKind line) const
     return 0;
 }
 
-bool TesterEngine::lineCommand(LineKind kind, const Fields &fields)
+TradeResult TesterEngine::lineCommand(const protocol::LineCommand &command, std::string_view asSent)
 {
-    const std::string message = joinFields(fields);
+    const auto kind = static_cast<LineKind>(command.line); // TP, SL, PD in both
     LineState &line = m_lines[static_cast<int>(kind)];
-    const std::string_view action = fields.size() == 2 ? fields[1] : std::string_view();
-    if (action != "Show" && action != "Hide" && action != "Reset")
-        return refuse(message, "expected Show, Hide or Reset");
-    if (action == "Hide") {
+    if (command.action == protocol::LineAction::Hide) {
         line = LineState {};
         m_tradeInfoDue = true;
         journal(std::string(lineName(kind)) + " line hidden");
-        return true;
+        return TradeResult { true, 0, 1 };
     }
     if (!m_hasPrice)
-        return refuse(message, "no price yet");
-    if (action == "Reset" || !line.shown)
+        return refuse(quoted(asSent, command), "no price yet");
+    if (command.action == protocol::LineAction::Reset || !line.shown)
         line = LineState { true, defaultLinePrice(kind) };
     m_tradeInfoDue = true;
     journal(std::string(lineName(kind)) + " line at " + price(line.price));
-    return true;
+    return TradeResult { true, 0, 1 };
 }
 
 bool TesterEngine::moveLine(LineKind kind, double linePrice, bool quiet)
@@ -624,74 +539,18 @@ void TesterEngine::endTest()
     notify(Notice::EndOfData, text);
 }
 
-bool TesterEngine::speedCommand(const Fields &fields)
+TradeResult TesterEngine::setSpeed(int speed, std::string_view asSent)
 {
-    const std::string message = joinFields(fields);
-    const auto value = fields.size() == 2 ? TextFormat::parseUnsigned(fields[1]) : std::nullopt;
-    if (!value || *value > maxSpeed)
-        return refuse(message, "speed must be a whole number from 0 to 30");
+    if (speed < 0 || speed > maxSpeed)
+        return refuse(asSent.empty() ? "Speed," + std::to_string(speed) : std::string(asSent),
+            "speed must be a whole number from 0 to 30");
     // A knob turned by the wheel past its end sends the same speed again: journal changes only.
-    if (m_speedJournalled && m_speed == *value)
-        return true;
-    m_speed = static_cast<int>(*value);
+    if (m_speedJournalled && m_speed == speed)
+        return TradeResult { true, 0, 0 };
+    m_speed = speed;
     m_speedJournalled = true;
     journal("speed " + SpeedKnob::text(m_speed));
-    return true;
-}
-
-std::string TesterEngine::tradeInfoMessage() const
-{
-    const double currentEquity = equity();
-    const double level = m_margin > 0 ? currentEquity / m_margin * 100.0 : 0.0;
-    std::string text;
-    text.reserve(200);
-    const auto add = [&text](const std::string &field) {
-        if (!text.empty())
-            text += ',';
-        text += field;
-    };
-    add(price(m_bid));
-    add(money(m_balance));
-    add(money(currentEquity));
-    add(money(m_margin));
-    add(money(currentEquity - m_margin));
-    add(money(level));
-    add(money(unrealizedProfit()));
-    add(money(realizedProfit()));
-    add(std::to_string(m_symbol.digits));
-    add(m_symbol.name);
-    add(price(m_bid));
-    add(price(m_ask));
-    for (const LineState &line : m_lines)
-        add(price(line.shown ? line.price : 0.0));
-    add(TextFormat::dateTime(m_time));
-    return text;
-}
-
-std::string TesterEngine::orderListMessage() const
-{
-    std::string opened;
-    const std::string total = money(unrealizedProfit());
-    for (const Order &order : m_orders) {
-        if (!opened.empty())
-            opened += '\n';
-        const double current = isBuySide(order.type) ? m_bid : m_ask;
-        opened += std::to_string(order.id) + ',' + typeWord(order.type) + ',' + price(order.price) + ','
-            + price(order.tp) + ',' + price(order.sl) + ',' + TextFormat::dateTime(order.openTime) + ','
-            + TextFormat::fixed(order.lots, 2) + ',' + money(profitOf(order)) + ',' + m_symbol.name + ','
-            + price(current) + ',' + total;
-    }
-    std::string closed;
-    for (const ClosedOrder &entry : m_history) {
-        if (!closed.empty())
-            closed += '\n';
-        const Order &order = entry.order;
-        closed += std::to_string(order.id) + ',' + typeWord(order.type) + ',' + price(order.price) + ','
-            + price(order.tp) + ',' + price(order.sl) + ',' + price(entry.closePrice) + ','
-            + TextFormat::dateTime(order.openTime) + ',' + TextFormat::dateTime(entry.closeTime) + ','
-            + TextFormat::fixed(order.lots, 2) + ',' + money(entry.profit);
-    }
-    return (opened.empty() ? "none" : opened) + "\n---\n" + (closed.empty() ? "none" : closed);
+    return TradeResult { true, 0, 1 };
 }
 
 TradeReport TesterEngine::report() const

@@ -5,6 +5,8 @@
 #include "PriceSeries.h"
 #include "Statistics.h"
 
+#include "protocol/Commands.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,17 +39,13 @@ struct AccountSettings
     double stopOutLevel = 50; // margin level in percent at which losing positions are closed; 0 = never
 };
 
-// A message the engine wants sent to the panel.
-struct Reply
-{
-    int slot = 0;
-    std::string text;
-};
-
-struct MessageResult
+// What became of a command: accepted, or refused with a journal line saying why; the order
+// it opened, closed, deleted or modified, and how many orders it touched.
+struct TradeResult
 {
     bool accepted = false;
-    std::optional<Reply> reply; // set for the fetch requests
+    std::int64_t ticket = 0;
+    int count = 0;
 };
 
 using TradeReport = TradeStatistics;
@@ -73,9 +71,10 @@ enum class LineKind
     PendingOpen,
 };
 
-// The trading side of the tester: account, orders, triggers, the panel's commands and the
-// messages answering its fetch requests. No input or output; the journal lines it writes
-// are collected and handed out by takeJournal().
+// The trading side of the tester: account, orders, triggers and the panel's commands, as
+// typed values (the tester's host of the terminal agent reads the texts and composes the
+// answers to the fetch requests). No input or output; the journal lines it writes are
+// collected and handed out by takeJournal().
 class TesterEngine
 {
 public:
@@ -84,9 +83,18 @@ public:
     // Moves the market to the tick's price and time and runs every trigger, TP and SL.
     void onTick(const Tick &tick);
 
-    // Handles one message from the panel (command or fetch request). A refused command
-    // changes nothing and leaves one journal line saying why.
-    MessageResult handleMessage(std::string_view message);
+    // The panel's commands. A refused command changes nothing and leaves one journal line
+    // saying why, quoting the command as it was sent (`asSent`; when empty, as the panel
+    // would write it).
+    TradeResult marketOrder(const protocol::MarketOrder &order, std::string_view asSent = {});
+    TradeResult pendingOrder(const protocol::PendingOrder &order, std::string_view asSent = {});
+    TradeResult closeOrder(const protocol::CloseOrder &close, std::string_view asSent = {});
+    TradeResult modifyOrder(const protocol::ModifyOrder &modify, std::string_view asSent = {});
+    TradeResult groupClose(const protocol::GroupClose &group);
+    TradeResult groupPendingClose(const protocol::GroupPendingClose &group);
+    TradeResult lineCommand(const protocol::LineCommand &command, std::string_view asSent = {});
+    // "Speed," and "ResetTradePanel,": the replay's speed, 0 to 30.
+    TradeResult setSpeed(int speed, std::string_view asSent = {});
 
     // The trader moves a chart line by hand (dragged on the chart or typed). A quiet move
     // (each step of a drag) writes no journal line unless it is refused.
@@ -107,9 +115,6 @@ public:
     // The largest price the symbol takes: far above any market, yet its price text at the
     // symbol's digits is still exact.
     double maxPrice() const;
-
-    std::string tradeInfoMessage() const;
-    std::string orderListMessage() const;
 
     std::vector<std::string> takeJournal();
     // The newest notices since the last take (a few at most: they are for the eye).
@@ -146,15 +151,9 @@ public:
     const AccountSettings &settings() const { return m_settings; }
 
 private:
-    using Fields = std::vector<std::string_view>;
-
-    bool placeOrder(OrderType type, const Fields &fields);
-    bool closeOrderCommand(const Fields &fields);
-    bool modifyCommand(std::string_view literal, const Fields &fields);
-    bool groupCommand(const Fields &fields);
-    bool groupPendingCommand(const Fields &fields);
-    bool lineCommand(LineKind line, const Fields &fields);
-    bool speedCommand(const Fields &fields);
+    TradeResult placeOrder(
+        OrderType type, double pendingPrice, double lots, double tp, double sl, const std::string &message);
+    static std::string quoted(std::string_view asSent, const protocol::Command &command);
 
     std::string checkStops(OrderType type, double reference, double tp, double sl) const;
     double requiredMargin(double lots, double price) const;
@@ -171,7 +170,7 @@ private:
     double point() const;
     std::string price(double value) const;
 
-    bool refuse(std::string_view message, const std::string &reason, std::string plainWords = {});
+    TradeResult refuse(std::string_view message, const std::string &reason, std::string plainWords = {});
     void journal(std::string line);
 
     // Margin call and stop-out (TesterEngineMargin.cpp).

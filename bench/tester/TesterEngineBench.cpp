@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Replay speed of the tester engine at speed 0: ticks per second with open orders whose
 // TP and SL (and pending prices) are checked on every tick but lie far from the market.
+#include "AgentHost.h"
 #include "PriceSeries.h"
 #include "TesterEngine.h"
 #include "TextFormat.h"
@@ -35,7 +36,7 @@ void replayTicks(benchmark::State &state)
         case 2: command = "OP_BuyStop,1.60000,0.10,1.70000,1.50000"; break;
         default: command = "OP_SellStop,0.60000,0.10,0.50000,0.70000"; break;
         }
-        if (!engine.handleMessage(command).accepted)
+        if (!AgentHost::handleMessage(engine, command).accepted)
             state.SkipWithError("order refused");
     }
     std::size_t next = 0;

@@ -6,20 +6,26 @@
 namespace korvel::link {
 
 Server::Server(std::int32_t id, Logger log, unsigned transports)
+    : Server(id, log,
+        [transports](ServerHooks hooks, Logger l) { return makeServerTransport(std::move(hooks), l, transports); })
+{ }
+
+Server::Server(std::int32_t id, Logger log, const TransportMaker &makeTransport, SlotStore::Limits limits)
     : m_id(id)
     , m_log(log)
+    , m_slots(limits)
 {
     ServerHooks hooks;
     hooks.frame = [this](std::int32_t slot, std::string &&text) { return store(slot, std::move(text)); };
     hooks.mayBuffer
-        = [this](std::size_t partial) { return m_slots.storedBytes() + partial <= SlotStore::kMaxStoredBytes; };
+        = [this](std::size_t partial) { return m_slots.storedBytes() + partial <= m_slots.limits().maxStoredBytes; };
     hooks.reads = [this](std::int32_t slot) { return m_slots.reads(slot); };
     hooks.skipped = [this](std::int32_t slot) {
         SlotStore::RefusalReason reason {};
         if (m_slots.refuseSkipped(slot, reason))
             logRefusal(slot, reason);
     };
-    m_transport = makeServerTransport(std::move(hooks), log, transports);
+    m_transport = makeTransport(std::move(hooks), log);
 }
 
 Server::~Server()

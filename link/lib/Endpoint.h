@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,10 @@ class Server
 {
 public:
     Server(std::int32_t id, Logger log, unsigned transports = kAllTransports);
+    // A server over a transport of the caller's making (an in-process one in tests), with
+    // the store's bounds.
+    using TransportMaker = std::function<std::unique_ptr<ServerTransport>(ServerHooks hooks, Logger log)>;
+    Server(std::int32_t id, Logger log, const TransportMaker &makeTransport, SlotStore::Limits limits = {});
     ~Server();
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;

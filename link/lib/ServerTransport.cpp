@@ -4,6 +4,7 @@
 #include "Burst.h"
 #include "Connect.h"
 #include "Frame.h"
+#include "FrameIntake.h"
 #include "Net.h"
 #include "Rendezvous.h"
 #include "Transport.h"
@@ -154,17 +155,16 @@ private:
 
     struct Peer
     {
+        explicit Peer(const ServerHooks &hooks)
+            : intake(hooks)
+        { }
         net::UniqueSocket socket;
         bool tcp = false;
         bool proven = false;
-        bool framed = false; // has sent a whole frame
         std::string hello;
-        FrameDecoder decoder;
+        FrameIntake intake; // frames, sync replies (also the handshake's answer) and charges
         Clock::time_point accepted;
         Clock::time_point since; // when the current frame (or the wait for the first) began
-        Verdict last = Verdict::Taken;
-        std::string out;
-        std::size_t partial = 0; // bytes of a half-received frame charged to the store
     };
 
 #if !defined(_WIN32)
@@ -311,7 +311,7 @@ private:
                     ++listenerCount;
                 }
             for (Peer &peer : m_peers) {
-                addPoll(fds, peer.socket.get(), short(POLLIN | (peer.out.empty() ? 0 : POLLOUT)));
+                addPoll(fds, peer.socket.get(), short(POLLIN | (peer.intake.replies().empty() ? 0 : POLLOUT)));
                 polled.push_back(&peer);
             }
             auto until = wakeAt;
@@ -359,7 +359,7 @@ private:
     {
         for (auto it = m_peers.begin(); it != m_peers.end(); ++it)
             if (&*it == &peer) {
-                m_partialTotal -= peer.partial;
+                m_partialTotal -= peer.intake.partial();
                 m_peers.erase(it);
                 m_connectionCount = m_peers.size();
                 return;
@@ -377,14 +377,14 @@ private:
             if (!peer.proven) {
                 deadline = peer.accepted + kHandshakeTime;
                 handshake = true;
-            } else if (!peer.framed || peer.decoder.midFrame())
+            } else if (!peer.intake.framed() || peer.intake.midFrame())
                 deadline = peer.since + kIdleTime;
             if (deadline <= now) {
                 if (handshake)
                     failedHandshake("it did not prove the secret in time");
                 else
                     ++m_closedIdle;
-                m_partialTotal -= peer.partial;
+                m_partialTotal -= peer.intake.partial();
                 it = m_peers.erase(it);
                 m_connectionCount = m_peers.size();
                 continue;
@@ -448,7 +448,7 @@ private:
 #endif
         if (m_peers.size() >= kMaxPeers) {
             auto idle = m_peers.begin();
-            while (idle != m_peers.end() && idle->framed)
+            while (idle != m_peers.end() && idle->intake.framed())
                 ++idle;
             ++m_refusedConnections;
             if (m_capBurst.count())
@@ -457,16 +457,14 @@ private:
                     + " so far)");
             if (idle == m_peers.end())
                 return;
-            m_partialTotal -= idle->partial;
+            m_partialTotal -= idle->intake.partial();
             m_peers.erase(idle);
         }
-        Peer &peer = m_peers.emplace_back();
+        Peer &peer = m_peers.emplace_back(m_hooks);
         peer.socket = std::move(s);
         peer.tcp = tcp;
         peer.proven = !tcp;
         peer.accepted = peer.since = now;
-        if (m_hooks.reads)
-            peer.decoder.setSlotFilter(m_hooks.reads);
         m_connectionCount = m_peers.size();
         // What the peer sent with its connect is read at once, so a newcomer with a frame
         // is never taken for an idle one.
@@ -520,58 +518,35 @@ private:
             peer.proven = true;
             peer.since = now;
             peer.hello.clear();
-            peer.out += handshakeBytes(m_names.rendezvous.serverProof);
+            peer.intake.replies() += handshakeBytes(m_names.rendezvous.serverProof);
             if (!flush(peer))
                 return false;
             if (size == 0)
                 return true;
         }
-        const bool wasMid = peer.decoder.midFrame();
+        const bool wasMid = peer.intake.midFrame();
         bool completed = false;
-        const FrameDecoder::FrameSink sink = [&](std::int32_t slot, std::string &&text) {
-            peer.last = m_hooks.frame(slot, std::move(text));
-            peer.framed = completed = true;
-        };
-        const FrameDecoder::SyncSink sync = [&] {
-            peer.out += encodeSyncReply(peer.last == Verdict::Refused ? kSyncRefused : kSyncTaken);
-            peer.last = Verdict::Taken;
-        };
-        const FrameDecoder::SkipSink skip = [&](std::int32_t slot) {
-            if (m_hooks.skipped)
-                m_hooks.skipped(slot);
-            peer.last = Verdict::Refused;
-            peer.framed = completed = true;
-        };
-        if (!peer.decoder.feed(data, size, sink, &sync, &skip))
+        if (!peer.intake.take(data, size, m_partialTotal, completed))
             return false;
         if (completed || !wasMid)
             peer.since = now;
-        m_partialTotal += peer.decoder.partialBytes();
-        m_partialTotal -= peer.partial;
-        peer.partial = peer.decoder.partialBytes();
-        if (peer.partial > 0 && m_hooks.mayBuffer && !m_hooks.mayBuffer(m_partialTotal)) {
-            // A frame that cannot fit while it arrives would be refused once whole: its
-            // bytes are read and let go, and the connection goes on.
-            peer.decoder.skipCurrentFrame();
-            m_partialTotal -= peer.partial;
-            peer.partial = 0;
-        }
-        return peer.out.empty() || flush(peer);
+        return peer.intake.replies().empty() || flush(peer);
     }
 
     // Writes pending replies; false when the peer is gone or leaves too many unread.
     bool flush(Peer &peer)
     {
-        while (!peer.out.empty()) {
-            const long n = net::sendSome(peer.socket.get(), peer.out.data(), peer.out.size());
+        std::string &out = peer.intake.replies();
+        while (!out.empty()) {
+            const long n = net::sendSome(peer.socket.get(), out.data(), out.size());
             if (n > 0) {
-                peer.out.erase(0, std::size_t(n));
+                out.erase(0, std::size_t(n));
                 continue;
             }
             const int error = net::lastError();
             if (n < 0 && net::interrupted(error))
                 continue;
-            return n < 0 && net::wouldBlock(error) && peer.out.size() <= kMaxUnsentReplies;
+            return n < 0 && net::wouldBlock(error) && out.size() <= kMaxUnsentReplies;
         }
         return true;
     }

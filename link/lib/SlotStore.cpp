@@ -32,9 +32,9 @@ SlotStore::PushResult SlotStore::push(std::int32_t slot, std::string text, Refus
         auto found = m_slots.find(slot);
         const std::size_t slotPrice = found == m_slots.end() ? kSlotOverhead : 0;
         const std::size_t slotBytes = found == m_slots.end() ? 0 : found->second.bytes;
-        if (slotBytes + price > kMaxSlotBytes)
+        if (slotBytes + price > m_limits.maxSlotBytes)
             return refuse(RefusalReason::SlotFull, reason);
-        if (m_storedBytes + price + slotPrice > kMaxStoredBytes)
+        if (m_storedBytes + price + slotPrice > m_limits.maxStoredBytes)
             return refuse(RefusalReason::StoreFull, reason);
         m_refusing = false;
         if (found == m_slots.end())

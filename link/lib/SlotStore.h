@@ -30,6 +30,20 @@ public:
     static constexpr std::size_t kMessageOverhead = 64;
     static constexpr std::size_t kSlotOverhead = 128;
 
+    // The bounds of one store. Every endpoint uses the defaults; a test may shrink them
+    // to reach the bounds with small messages.
+    struct Limits
+    {
+        std::size_t maxStoredBytes = kMaxStoredBytes;
+        std::size_t maxSlotBytes = kMaxSlotBytes;
+    };
+
+    SlotStore() = default;
+    explicit SlotStore(Limits limits)
+        : m_limits(limits)
+    { }
+    const Limits &limits() const { return m_limits; }
+
     enum class PushResult
     {
         Stored,
@@ -100,6 +114,7 @@ private:
     PushResult refuse(RefusalReason why, RefusalReason *reason);
     void removeHead(std::unordered_map<std::int32_t, Slot>::iterator it);
 
+    const Limits m_limits {};
     mutable std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::unordered_map<std::int32_t, Slot> m_slots;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLog.h"
 
+#include "AgentHost.h"
 #include "TextFormat.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ void CommandLog::truncate(std::size_t tick, bool atTick)
 void CommandLog::apply(TesterEngine &engine, const LoggedCommand &command)
 {
     if (command.source == LoggedCommand::Source::Panel) {
-        engine.handleMessage(command.text);
+        AgentHost::handleMessage(engine, command.text);
         return;
     }
     if (const auto line = parseLine(command.text))

@@ -16,7 +16,7 @@ struct LoggedCommand
 {
     enum class Source
     {
-        Panel, // a command message, applied with TesterEngine::handleMessage
+        Panel, // a command message, applied with AgentHost::handleMessage
         Line, // a chart line moved by the trader, applied with TesterEngine::moveLine
     };
 

@@ -3,6 +3,8 @@
 #include "LinkLoop.h"
 #include "TextFormat.h"
 
+#include "protocol/TerminalMessages.h"
+
 LinkLoop::Rewound LinkLoop::restart()
 {
     Rewound done;
@@ -10,7 +12,7 @@ LinkLoop::Rewound LinkLoop::restart()
     afterReplay("restarted from the first tick " + TextFormat::dateTime(m_session.engine().time()));
     // A new run for the panel too: it resets its lines and its speed knob, as at a start.
     if (m_started)
-        sendToPanel(2, "MT4_Status,OnInit");
+        sendToPanel(protocol::StatusSlot, AgentHost::startStatus());
     return done;
 }
 

@@ -7,7 +7,7 @@
 
 MessageResult ReplaySession::handleMessage(std::string_view message)
 {
-    MessageResult result = m_engine.handleMessage(message);
+    MessageResult result = AgentHost::handleMessage(m_engine, message);
     if (!result.reply) // a fetch request answered: nothing changed
         m_log.append({ m_tickIndex, LoggedCommand::Source::Panel, std::string(message) });
     return result;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "AgentHost.h"
 #include "TesterEngine.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ struct Market
 
     void tick(double bid, bool gap = false) { engine.onTick(Tick { time += 15, bid, gap }); }
 
-    bool send(const std::string &message) { return engine.handleMessage(message).accepted; }
+    bool send(const std::string &message) { return AgentHost::handleMessage(engine, message).accepted; }
 
     const Order *order(std::int64_t id) const
     {

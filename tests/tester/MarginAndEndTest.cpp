@@ -20,7 +20,7 @@ struct SmallAccount : public ::testing::Test
     }
 
     void tick(double bid, bool gap = false) { engine.onTick(Tick { time += 15, bid, gap }); }
-    bool send(const std::string &message) { return engine.handleMessage(message).accepted; }
+    bool send(const std::string &message) { return AgentHost::handleMessage(engine, message).accepted; }
     std::vector<std::string> journalWith(const std::string &text)
     {
         std::vector<std::string> lines;
@@ -109,7 +109,7 @@ TEST_F(SmallAccount, StopOutCanBeSwitchedOff)
 {
     TesterEngine loose(SymbolSpec { "EURUSD", 5, 10, 100000 }, AccountSettings { 1000, 100, 100, 0 });
     loose.onTick(Tick { time, 1.10000, true });
-    ASSERT_TRUE(loose.handleMessage("OP_Buy,0.75,0,0").accepted);
+    ASSERT_TRUE(AgentHost::handleMessage(loose, "OP_Buy,0.75,0,0").accepted);
     loose.onTick(Tick { time + 15, 1.08000, false });
     EXPECT_EQ(loose.openOrders().size(), 1u);
     EXPECT_LT(loose.equity(), 0);

@@ -33,8 +33,8 @@ struct State
         , history(session.engine().history())
         , balance(session.engine().balance())
         , equity(session.engine().equity())
-        , tradeInfo(session.engine().tradeInfoMessage())
-        , orderList(session.engine().orderListMessage())
+        , tradeInfo(AgentHost::tradeInformation(session.engine()))
+        , orderList(AgentHost::orderList(session.engine()))
         , report(session.engine().report())
     { }
 };

@@ -36,14 +36,14 @@ TEST(ReplaySession, StepsByTickAndBarAndEndsTheTest)
     ASSERT_EQ(session.curve().size(), 1u);
     EXPECT_DOUBLE_EQ(session.curve()[0].balance, 10000);
 
-    ASSERT_TRUE(session.engine().handleMessage("OP_Buy,0.10,0,0").accepted);
+    ASSERT_TRUE(AgentHost::handleMessage(session.engine(), "OP_Buy,0.10,0,0").accepted);
     session.stepBar();
     session.stepBar();
     EXPECT_TRUE(session.finished());
     EXPECT_TRUE(session.engine().ended());
     EXPECT_EQ(session.curve().size(), 3u);
     EXPECT_LT(session.curve()[2].equity, session.curve()[2].balance); // the buy lost from 1.1006 to 1.0990
-    EXPECT_FALSE(session.engine().handleMessage("OP_Sell,0.10,0,0").accepted);
+    EXPECT_FALSE(AgentHost::handleMessage(session.engine(), "OP_Sell,0.10,0,0").accepted);
 
     session.stepTick(); // past the end: nothing moves
     EXPECT_EQ(session.tickIndex(), 12u);

@@ -61,8 +61,8 @@ TEST(SessionFile, ASavedSessionResumesToTheSameTickOrdersAndJournal)
     resumed.replay(read.session.log, read.session.tick, true);
     EXPECT_EQ(resumed.tickIndex(), live.tickIndex());
     EXPECT_EQ(resumed.engine().openOrders(), live.engine().openOrders());
-    EXPECT_EQ(resumed.engine().orderListMessage(), live.engine().orderListMessage());
-    EXPECT_EQ(resumed.engine().tradeInfoMessage(), live.engine().tradeInfoMessage());
+    EXPECT_EQ(AgentHost::orderList(resumed.engine()), AgentHost::orderList(live.engine()));
+    EXPECT_EQ(AgentHost::tradeInformation(resumed.engine()), AgentHost::tradeInformation(live.engine()));
 }
 
 TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)

@@ -174,8 +174,8 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
         { "Modify_Both_TP_SL,1,0,1000000000.00001", "price out of range" },
         { hugeLots.c_str(), "lots" },
     };
-    const std::string orders = engine.orderListMessage();
-    const std::string info = engine.tradeInfoMessage();
+    const std::string orders = AgentHost::orderList(engine);
+    const std::string info = AgentHost::tradeInformation(engine);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
         EXPECT_FALSE(send(c.command));
@@ -183,8 +183,8 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
         ASSERT_EQ(journal.size(), 1u);
         EXPECT_NE(journal[0].find("refused"), std::string::npos);
         EXPECT_NE(journal[0].find(c.reason), std::string::npos) << journal[0];
-        EXPECT_EQ(engine.orderListMessage(), orders);
-        EXPECT_EQ(engine.tradeInfoMessage(), info);
+        EXPECT_EQ(AgentHost::orderList(engine), orders);
+        EXPECT_EQ(AgentHost::tradeInformation(engine), info);
     }
     EXPECT_EQ(engine.speed(), 10);
     ASSERT_TRUE(send("OP_Sell,0.10,0,0"));
@@ -194,8 +194,8 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
 TEST_F(Engine, CommandsBeforeTheFirstPriceAreRefused)
 {
     TesterEngine fresh(SymbolSpec {}, AccountSettings {});
-    EXPECT_FALSE(fresh.handleMessage("OP_Buy,0.10,0,0").accepted);
-    EXPECT_FALSE(fresh.handleMessage("SetTP_Line,Show").accepted);
+    EXPECT_FALSE(AgentHost::handleMessage(fresh, "OP_Buy,0.10,0,0").accepted);
+    EXPECT_FALSE(AgentHost::handleMessage(fresh, "SetTP_Line,Show").accepted);
     EXPECT_TRUE(fresh.openOrders().empty());
 }
 
@@ -355,7 +355,7 @@ TEST_F(Engine, LinePricesBeyondRangeAreRefusedAndNothingInfiniteIsSent)
 {
     ASSERT_TRUE(send("SetTP_Line,Show"));
     engine.takeJournal();
-    const std::string before = engine.tradeInfoMessage();
+    const std::string before = AgentHost::tradeInformation(engine);
     for (const double price :
         { 1e308, 1e10, -1.0, 0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() }) {
         SCOPED_TRACE(price);
@@ -363,7 +363,7 @@ TEST_F(Engine, LinePricesBeyondRangeAreRefusedAndNothingInfiniteIsSent)
         const auto journal = engine.takeJournal();
         ASSERT_EQ(journal.size(), 1u);
         EXPECT_NE(journal[0].find("TP line not moved"), std::string::npos) << journal[0];
-        EXPECT_EQ(engine.tradeInfoMessage(), before);
+        EXPECT_EQ(AgentHost::tradeInformation(engine), before);
     }
     EXPECT_TRUE(engine.moveLine(LineKind::TakeProfit, 1.1234567, true));
     EXPECT_TRUE(engine.takeJournal().empty()) << "a quiet move (a drag step) writes no journal line";
@@ -428,12 +428,12 @@ TEST(AccountCurrency, ProfitMarginAndSpreadAreConverted)
         SymbolSpec symbol { c.name, c.digits, 10, 100000, c.conversion, c.rate };
         TesterEngine engine(symbol, AccountSettings { 500, 100 });
         engine.onTick(Tick { 1705305600, c.bid, true });
-        ASSERT_TRUE(engine.handleMessage("OP_Buy,0.01,0,0").accepted) << engine.takeJournal().back();
+        ASSERT_TRUE(AgentHost::handleMessage(engine, "OP_Buy,0.01,0,0").accepted) << engine.takeJournal().back();
         EXPECT_NEAR(engine.margin(), c.margin, 1e-9);
         EXPECT_NEAR(engine.unrealizedProfit(), c.spreadCost, 1e-9);
         EXPECT_NEAR(engine.profitOf(engine.openOrders()[0]), c.spreadCost, 1e-9);
         engine.onTick(Tick { 1705305660, c.exitBid, false });
-        ASSERT_TRUE(engine.handleMessage("Close_Order,1").accepted);
+        ASSERT_TRUE(AgentHost::handleMessage(engine, "Close_Order,1").accepted);
         EXPECT_NEAR(engine.history()[0].profit, std::round(c.profit * 100) / 100, 1e-9);
         EXPECT_NEAR(engine.balance(), 500 + engine.history()[0].profit, 1e-9);
     }

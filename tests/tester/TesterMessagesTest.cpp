@@ -41,7 +41,7 @@ using Messages = EngineFixture;
 
 TEST_F(Messages, EmptyAccountSendsNoneInBothSections)
 {
-    const auto parts = sections(engine.orderListMessage());
+    const auto parts = sections(AgentHost::orderList(engine));
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0], "none");
     EXPECT_EQ(parts[1], "none");
@@ -49,15 +49,15 @@ TEST_F(Messages, EmptyAccountSendsNoneInBothSections)
 
 TEST_F(Messages, FetchRequestsAreAnsweredOnTheirSlots)
 {
-    const MessageResult info = engine.handleMessage("Fetch_MT4_Data,TradeInfo");
+    const MessageResult info = AgentHost::handleMessage(engine, "Fetch_MT4_Data,TradeInfo");
     ASSERT_TRUE(info.reply);
     EXPECT_EQ(info.reply->slot, 0);
-    EXPECT_EQ(info.reply->text, engine.tradeInfoMessage());
-    const MessageResult list = engine.handleMessage("Fetch_MT4_Data,OrderList");
+    EXPECT_EQ(info.reply->text, AgentHost::tradeInformation(engine));
+    const MessageResult list = AgentHost::handleMessage(engine, "Fetch_MT4_Data,OrderList");
     ASSERT_TRUE(list.reply);
     EXPECT_EQ(list.reply->slot, 1);
-    EXPECT_EQ(list.reply->text, engine.orderListMessage());
-    EXPECT_FALSE(engine.handleMessage("OP_Buy,0.10,0,0").reply);
+    EXPECT_EQ(list.reply->text, AgentHost::orderList(engine));
+    EXPECT_FALSE(AgentHost::handleMessage(engine, "OP_Buy,0.10,0,0").reply);
 }
 
 TEST_F(Messages, TradeInformationHasSixteenFieldsInOrder)
@@ -66,7 +66,7 @@ TEST_F(Messages, TradeInformationHasSixteenFieldsInOrder)
     tick(1.10060); // +50 open
     ASSERT_TRUE(send("OP_Sell,1.00,0,0")); // at 1.10060
     ASSERT_TRUE(send("Close_Order,002")); // -10 booked
-    const auto fields = split(engine.tradeInfoMessage(), ',');
+    const auto fields = split(AgentHost::tradeInformation(engine), ',');
     ASSERT_EQ(fields.size(), 16u);
     const std::vector<std::string> expected = {
         "1.10060",
@@ -92,7 +92,7 @@ TEST_F(Messages, TradeInformationHasSixteenFieldsInOrder)
 TEST_F(Messages, LinesShowHideAndResetInFieldsTwelveToFourteen)
 {
     const auto lines = [this] {
-        const auto fields = split(engine.tradeInfoMessage(), ',');
+        const auto fields = split(AgentHost::tradeInformation(engine), ',');
         return std::vector<std::string>(fields.begin() + 12, fields.begin() + 15);
     };
     ASSERT_TRUE(send("SetTP_Line,Show"));
@@ -120,7 +120,7 @@ TEST_F(Messages, OrderListLinesCarryEveryWordAndTheTotalAsWordEleven)
     ASSERT_TRUE(send("Close_Order,4"));
     ASSERT_TRUE(send("OP_Sell,0.10,0,0")); // 5
     ASSERT_TRUE(send("Close_Order,5"));
-    const auto parts = sections(engine.orderListMessage());
+    const auto parts = sections(AgentHost::orderList(engine));
     ASSERT_EQ(parts.size(), 2u);
     expectNoEmptyWord(parts[0]);
     expectNoEmptyWord(parts[1]);
@@ -145,13 +145,13 @@ TEST_F(Messages, OrderListLinesCarryEveryWordAndTheTotalAsWordEleven)
 TEST_F(Messages, NumbersIgnoreTheProcessLocale)
 {
     ASSERT_TRUE(send("OP_Buy,1.00,0,0"));
-    const std::string info = engine.tradeInfoMessage();
-    const std::string list = engine.orderListMessage();
+    const std::string info = AgentHost::tradeInformation(engine);
+    const std::string list = AgentHost::orderList(engine);
     const char *german = std::setlocale(LC_ALL, "de_DE.UTF-8");
     if (german == nullptr)
         german = std::setlocale(LC_ALL, "C.UTF-8");
-    EXPECT_EQ(engine.tradeInfoMessage(), info);
-    EXPECT_EQ(engine.orderListMessage(), list);
+    EXPECT_EQ(AgentHost::tradeInformation(engine), info);
+    EXPECT_EQ(AgentHost::orderList(engine), list);
     EXPECT_TRUE(send("Modify_TP,1,1.20000"));
     std::setlocale(LC_ALL, "C");
     EXPECT_DOUBLE_EQ(order(1)->tp, 1.2);
@@ -161,7 +161,7 @@ TEST(MessagesDigits, PricesUseTheSymbolsDigits)
 {
     TesterEngine engine(SymbolSpec { "USDJPY", 3, 15, 100000 }, AccountSettings {});
     engine.onTick(Tick { 0, 145.2, true });
-    const auto fields = split(engine.tradeInfoMessage(), ',');
+    const auto fields = split(AgentHost::tradeInformation(engine), ',');
     ASSERT_EQ(fields.size(), 16u);
     EXPECT_EQ(fields[0], "145.200");
     EXPECT_EQ(fields[8], "3");

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "AgentHost.h"
 #include "TesterEngine.h"
 #include "TextFormat.h"
 
@@ -59,14 +60,14 @@ TEST(TesterSession, RandomCommandsKeepTheBooksBalanced)
             command = "OP_Buy," + lots + ",x,0"; // malformed
         }
         if (!command.empty()) {
-            const std::string infoBefore = engine.tradeInfoMessage();
+            const std::string infoBefore = AgentHost::tradeInformation(engine);
             const std::vector<Order> ordersBefore = engine.openOrders();
             const std::size_t historyBefore = engine.history().size();
-            if (engine.handleMessage(command).accepted) {
+            if (AgentHost::handleMessage(engine, command).accepted) {
                 ++accepted;
             } else {
                 ++refused;
-                ASSERT_EQ(engine.tradeInfoMessage(), infoBefore) << command;
+                ASSERT_EQ(AgentHost::tradeInformation(engine), infoBefore) << command;
                 ASSERT_EQ(engine.openOrders(), ordersBefore) << command;
                 ASSERT_EQ(engine.history().size(), historyBefore) << command;
             }

@@ -11,6 +11,7 @@
 
 #include "agent/terminal/AgentExports.h"
 #include "protocol/TerminalMessages.h"
+#include "tester/AgentHost.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -213,6 +214,46 @@ TEST_F(KorvelAgentMq4Test, SpeedSetsThePauseOfVisualMode)
     runTick({ "Speed,0" });
     EXPECT_EQ(AgentPauseMilliseconds(), 0);
     EXPECT_TRUE(journalHas("speed 0"));
+}
+
+// The tester hosts the same terminal agent: for the same account, prices, orders and chart
+// lines, its answers to the fetch requests are the very bytes the Expert Advisor sends.
+TEST_F(KorvelAgentMq4Test, TheTesterAnswersWithTheExpertAdvisorsBytes)
+{
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    struct Step
+    {
+        std::vector<const char *> commands;
+        double bid; // where the market goes next
+    };
+    const Step steps[] = {
+        { {}, 1.10000 },
+        { { "OP_Buy,0.10,1.10500,1.09500", "OP_Sell,0.25,0.00000,1.10600" }, 1.10123 },
+        { { "OP_BuyLimit,1.09000,0.50,0.00000,0.00000", "OP_SellStop,1.08000,1.00,0.00000,0.00000" }, 1.09871 },
+        { { "Close_Order,002", "SetTP_Line,Show", "SetSL_Line,Show" }, 1.10420 },
+        { { "Group_Order,AllBuy,none,none,none", "SetTP_Line,Hide" }, 1.10001 },
+    };
+    TesterEngine &engine = *mql4::terminal.engine;
+    for (const Step &step : steps) {
+        for (const char *command : step.commands)
+            m_panel.toAgent[protocol::CommandSlot].push_back(command);
+        OnTick();
+        tick(step.bid);
+        // The tester's chart lines where the Expert Advisor's are.
+        for (const auto &[name, kind] : { std::pair(u"KorvelTP", protocol::Line::TP),
+                 std::pair(u"KorvelSL", protocol::Line::SL), std::pair(u"KorvelPD", protocol::Line::PD) }) {
+            const auto drawn = mql4::terminal.objects.find(name);
+            if (drawn != mql4::terminal.objects.end())
+                engine.moveLine(static_cast<LineKind>(kind), drawn->second, true);
+            else
+                engine.lineCommand({ kind, protocol::LineAction::Hide });
+        }
+        SCOPED_TRACE(step.bid);
+        runTick({}, { "Fetch_MT4_Data,TradeInfo", "Fetch_MT4_Data,OrderList" });
+        EXPECT_EQ(answer(protocol::TradeInfoSlot), AgentHost::tradeInformation(engine));
+        EXPECT_EQ(answer(protocol::OrderListSlot), AgentHost::orderList(engine));
+    }
+    EXPECT_EQ(engine.history().size(), 2u) << "the steps traded";
 }
 
 } // namespace

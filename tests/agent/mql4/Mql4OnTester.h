@@ -6,6 +6,7 @@
 
 #include "agent/terminal/korvel_terminal.h"
 #include "protocol/Commands.h"
+#include "tester/AgentHost.h"
 #include "tester/TesterEngine.h"
 #include "tester/TextFormat.h"
 
@@ -190,7 +191,7 @@ inline int typeNumber(OrderType type)
 // The engine refuses with a journal line; the terminal says 130 (invalid stops) or the like.
 inline bool run(const protocol::Command &command)
 {
-    const bool accepted = terminal.engine->handleMessage(protocol::encode(command)).accepted;
+    const bool accepted = AgentHost::execute(*terminal.engine, command).accepted;
     if (!accepted)
         terminal.lastError = 130;
     return accepted;

@@ -5,6 +5,7 @@
 //  - a refused command changed nothing (trade information, order list, report) and wrote
 //    exactly one journal line;
 //  - every number in the trade information and order list messages is finite.
+#include "AgentHost.h"
 #include "TesterEngine.h"
 #include "TextFormat.h"
 
@@ -58,11 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 engine.onTick(Tick { time += 15, std::round(*price * 1e5) / 1e5, false });
             engine.takeJournal();
         } else {
-            const std::string info = engine.tradeInfoMessage();
-            const std::string orders = engine.orderListMessage();
+            const std::string info = AgentHost::tradeInformation(engine);
+            const std::string orders = AgentHost::orderList(engine);
             const std::size_t history = engine.history().size();
-            if (!engine.handleMessage(line).accepted) {
-                if (engine.tradeInfoMessage() != info || engine.orderListMessage() != orders
+            if (!AgentHost::handleMessage(engine, line).accepted) {
+                if (AgentHost::tradeInformation(engine) != info || AgentHost::orderList(engine) != orders
                     || engine.history().size() != history)
                     fail("a refused command changed the account", line);
                 if (engine.takeJournal().size() != 1)
@@ -70,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
             engine.takeJournal();
         }
-        checkFinite(engine.tradeInfoMessage());
-        checkFinite(engine.orderListMessage());
+        checkFinite(AgentHost::tradeInformation(engine));
+        checkFinite(AgentHost::orderList(engine));
         if (!std::isfinite(engine.equity()) || !std::isfinite(engine.margin()))
             fail("account figures are not finite", line);
     }
