@@ -112,11 +112,6 @@ void ChartWidget::paintIndicators(
     }
 }
 
-QJsonArray ChartWidget::drawingsJson() const
-{
-    return {};
-}
-
 QJsonArray ChartWidget::indicatorsJson() const
 {
     QJsonArray list;
@@ -126,8 +121,9 @@ QJsonArray ChartWidget::indicatorsJson() const
     return list;
 }
 
-void ChartWidget::setSessionState(const QJsonArray &, const QJsonArray &indicators)
+void ChartWidget::setSessionState(const std::vector<Drawings::Drawing> &drawings, const QJsonArray &indicators)
 {
+    setDrawings(drawings);
     // The file has been read whole and checked; an entry this version does not know is left out.
     m_indicatorSettings.clear();
     for (const QJsonValue &entry : indicators) {

@@ -52,6 +52,7 @@ private:
     void exportText(const QString &title, const QString &fileName, const std::string &text);
     void reportLineGeometry();
     void buildSessionControls(QToolBar *bar);
+    void buildDrawingControls();
     void openSession();
     void saveSession(bool choosePath);
     void sendWindowState();

@@ -134,7 +134,7 @@ void TesterWindow::resumeSession(const SessionFile::Session &saved)
 
 void TesterWindow::sendWindowState()
 {
-    m_worker.setWindowState(m_chart->drawingsJson(), m_chart->indicatorsJson());
+    m_worker.setWindowState(m_chart->drawings(), m_chart->indicatorsJson());
 }
 
 void TesterWindow::saveSession(bool choosePath)
