@@ -142,14 +142,14 @@ std::vector<Drawings::Shape> ChartWidget::drawingShapes(const ChartMath::View &v
 
 std::optional<Drawings::Hit> ChartWidget::drawingAt(QPointF at) const
 {
-    if (m_drawings.empty() || !plotRect().contains(at))
+    if (m_drawings.empty() || !priceArea().contains(at))
         return std::nullopt;
     return Drawings::hitTest(drawingShapes(view()), m_selected, toPoint(at), grabPixels);
 }
 
 bool ChartWidget::pressWithTool(QPointF at)
 {
-    if (!m_tool || !plotRect().contains(at))
+    if (!m_tool || !priceArea().contains(at))
         return false;
     const ChartMath::View v = view();
     const Drawings::Anchor anchor = Drawings::anchorAt(at.x(), at.y(), m_candles, v, m_digits);
@@ -298,7 +298,10 @@ void ChartWidget::paintDrawings(QPainter &painter, const ChartMath::View &v) con
     if (m_drawings.empty())
         return;
     const std::vector<Drawings::Shape> shapes = drawingShapes(v);
-    const QRectF plot = plotRect();
+    // Above the indicators' pane, if any: its scale is not the prices'.
+    const QRectF plot = priceArea();
+    painter.save();
+    painter.setClipRect(plot);
     const QFontMetrics metrics(font());
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
@@ -350,5 +353,5 @@ void ChartWidget::paintDrawings(QPainter &painter, const ChartMath::View &v) con
             painter.setBrush(Qt::NoBrush);
         }
     }
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.restore();
 }

@@ -37,6 +37,15 @@ void ChartWidget::recomputeIndicators()
         m_indicatorSeries.push_back(Indicators::compute(settings, m_candles.bars));
 }
 
+QRectF ChartWidget::priceArea() const
+{
+    const QRectF plot = plotRect();
+    for (const Indicators::Settings &settings : m_indicatorSettings)
+        if (Indicators::ownPane(settings.kind))
+            return plot.adjusted(0, 0, 0, -plot.height() * paneShare);
+    return plot;
+}
+
 std::size_t ChartWidget::completeCandles() const
 {
     // The newest candle counts only once all of its bars have been replayed: until then its

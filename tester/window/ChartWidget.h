@@ -161,6 +161,8 @@ private:
     void recomputeIndicators();
     std::size_t completeCandles() const;
     void paintIndicators(QPainter &painter, const ChartMath::View &view, std::size_t first, std::size_t last) const;
+    // The plot above the indicators' pane, where prices are drawn.
+    QRectF priceArea() const;
     // Drawings (ChartDrawings.cpp).
     std::vector<Drawings::Shape> drawingShapes(const ChartMath::View &view) const;
     std::optional<Drawings::Hit> drawingAt(QPointF at) const;
