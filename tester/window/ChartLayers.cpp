@@ -23,6 +23,15 @@ void ChartWidget::addIndicator(const Indicators::Settings &settings)
     update();
 }
 
+void ChartWidget::setIndicator(std::size_t index, const Indicators::Settings &settings)
+{
+    if (index >= m_indicatorSettings.size())
+        return;
+    m_indicatorSettings[index] = settings;
+    m_indicatorSeries[index] = Indicators::compute(settings, m_candles.bars);
+    update();
+}
+
 void ChartWidget::clearIndicators()
 {
     m_indicatorSettings.clear();

@@ -59,6 +59,8 @@ public:
 
     // Indicators over the candles (ChartLayers.cpp), drawn up to the last complete candle.
     void addIndicator(const Indicators::Settings &settings);
+    // Changes the settings of indicator `index` (in the order added); nothing when out of range.
+    void setIndicator(std::size_t index, const Indicators::Settings &settings);
     void clearIndicators();
     const std::vector<Indicators::Settings> &indicators() const { return m_indicatorSettings; }
 
