@@ -21,9 +21,9 @@ std::wstring wide(const std::string &text)
 std::string reason(DWORD error = GetLastError())
 {
     wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    const DWORD length
+        = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, error, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
     std::wstring text(buffer ? buffer : L"", length);
     LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.'))
@@ -37,7 +37,9 @@ std::string reason(DWORD error = GetLastError())
 class Handle
 {
 public:
-    explicit Handle(HANDLE handle) : m_handle(handle) { }
+    explicit Handle(HANDLE handle)
+        : m_handle(handle)
+    { }
     ~Handle() { close(); }
     Handle(const Handle &) = delete;
     Handle &operator=(const Handle &) = delete;
@@ -87,8 +89,7 @@ std::string writeFileAtomically(const std::string &path, std::string_view text)
         return path + " is a folder";
 
     const std::wstring temporary = temporaryName(target);
-    Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
+    Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return "cannot create a file beside " + path + ": " + reason();
     if (!writeAll(file.get(), text) || !FlushFileBuffers(file.get()) || !file.close()) {

@@ -110,7 +110,7 @@ void ReplayWorker::save(const std::string &path)
     post(command);
 }
 
-void ReplayWorker::setWindowState(QJsonArray drawings, QJsonArray indicators)
+void ReplayWorker::setWindowState(std::vector<Drawings::Drawing> drawings, QJsonArray indicators)
 {
     auto state = std::make_shared<SessionFile::Session>();
     state->drawings = std::move(drawings);

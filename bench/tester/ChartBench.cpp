@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The tester window's costs with a million one-minute bars: one chart paint at the default
-// zoom and fully zoomed out, and loading a million-line CSV file.
+// zoom and fully zoomed out (bare, with three indicators, and with three indicators and 50
+// drawings), and loading a million-line CSV file.
 #include "PriceSeries.h"
 #include "TextFormat.h"
 #include "window/ChartWidget.h"
@@ -28,7 +29,23 @@ std::shared_ptr<const std::vector<Bar>> millionOfBars()
     return bars;
 }
 
-void paintChart(benchmark::State &state, bool zoomedOut, bool withIndicators = false)
+// 50 drawings of every kind over the newest hundred candles, all in sight at the default
+// zoom: the most a paint has to draw.
+std::vector<Drawings::Drawing> fiftyDrawings(const std::vector<Bar> &bars)
+{
+    std::vector<Drawings::Drawing> drawings;
+    const double close = bars.back().close;
+    for (std::size_t i = 0; i < 50; ++i) {
+        const auto kind = static_cast<Drawings::Kind>(i % 4);
+        const Bar &from = bars[bars.size() - 110 + i * 2];
+        const Bar &to = bars[bars.size() - 60 + i];
+        const double offset = 0.0002 * double(i % 10);
+        drawings.push_back({ kind, { from.time, close - 0.0010 + offset }, { to.time, close + 0.0008 - offset } });
+    }
+    return drawings;
+}
+
+void paintChart(benchmark::State &state, bool zoomedOut, bool withIndicators = false, bool withDrawings = false)
 {
     const auto bars = millionOfBars();
     ChartWidget chart;
@@ -47,6 +64,9 @@ void paintChart(benchmark::State &state, bool zoomedOut, bool withIndicators = f
         chart.addIndicator({ Indicators::Kind::Ema, 50, 2 });
         chart.addIndicator({ Indicators::Kind::Bollinger, 20, 2 });
         chart.addIndicator({ Indicators::Kind::Rsi, 14, 2 });
+    }
+    if (withDrawings) {
+        chart.setDrawings(fiftyDrawings(*bars));
     }
     QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
@@ -76,6 +96,16 @@ void chartPaintZoomedOutWithThreeIndicators(benchmark::State &state)
     paintChart(state, true, true);
 }
 
+void chartPaintWithThreeIndicatorsAndFiftyDrawings(benchmark::State &state)
+{
+    paintChart(state, false, true, true);
+}
+
+void chartPaintZoomedOutWithThreeIndicatorsAndFiftyDrawings(benchmark::State &state)
+{
+    paintChart(state, true, true, true);
+}
+
 void loadMillionLineCsv(benchmark::State &state)
 {
     const auto bars = millionOfBars();
@@ -103,6 +133,8 @@ BENCHMARK(chartPaintDefaultZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(chartPaintZoomedOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(chartPaintWithThreeIndicators)->Unit(benchmark::kMillisecond);
 BENCHMARK(chartPaintZoomedOutWithThreeIndicators)->Unit(benchmark::kMillisecond);
+BENCHMARK(chartPaintWithThreeIndicatorsAndFiftyDrawings)->Unit(benchmark::kMillisecond);
+BENCHMARK(chartPaintZoomedOutWithThreeIndicatorsAndFiftyDrawings)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadMillionLineCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

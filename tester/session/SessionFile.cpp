@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace SessionFile {
 
@@ -122,7 +123,62 @@ void readCommands(Reader &r, const QJsonValue &value, Session &s)
     }
 }
 
+QJsonObject anchorJson(const Drawings::Anchor &anchor)
+{
+    return { { "time", double(anchor.time) }, { "price", anchor.price } };
+}
+
+std::optional<Drawings::Anchor> anchorFrom(const QJsonValue &value)
+{
+    const QJsonObject o = value.toObject();
+    const QJsonValue time = o.value("time"), price = o.value("price");
+    if (!time.isDouble() || !price.isDouble() || time.toDouble() != std::floor(time.toDouble())
+        || std::abs(time.toDouble()) > 1e12)
+        return std::nullopt;
+    return Drawings::Anchor { static_cast<std::int64_t>(time.toDouble()), price.toDouble() };
+}
+
 } // namespace
+
+QJsonArray drawingsJson(const std::vector<Drawings::Drawing> &drawings)
+{
+    QJsonArray list;
+    for (const Drawings::Drawing &d : drawings) {
+        QJsonObject o { { "kind", QString::fromLatin1(Drawings::name(d.kind).data()) },
+            { "from", anchorJson(d.from) } };
+        if (d.kind != Drawings::Kind::HorizontalLine)
+            o["to"] = anchorJson(d.to);
+        list.append(o);
+    }
+    return list;
+}
+
+std::vector<Drawings::Drawing> drawingsFromJson(const QJsonValue &value, std::string &error)
+{
+    constexpr qsizetype maxDrawings = 10000;
+    std::vector<Drawings::Drawing> drawings;
+    if (value.isUndefined())
+        return drawings; // a file from before drawings were kept
+    if (!value.isArray() || value.toArray().size() > maxDrawings) {
+        error = "\"drawings\" is not a list";
+        return {};
+    }
+    for (const QJsonValue &entry : value.toArray()) {
+        const QJsonObject o = entry.toObject();
+        const auto kind = Drawings::kindOf(o.value("kind").toString().toStdString());
+        const auto from = anchorFrom(o.value("from"));
+        const bool oneAnchor = kind == Drawings::Kind::HorizontalLine;
+        const auto to = oneAnchor ? std::optional<Drawings::Anchor>(Drawings::Anchor {}) : anchorFrom(o.value("to"));
+        const Drawings::Drawing drawing { kind.value_or(Drawings::Kind::TrendLine), from.value_or(Drawings::Anchor {}),
+            to.value_or(Drawings::Anchor {}) };
+        if (!entry.isObject() || !kind || !from || !to || !Drawings::valid(drawing)) {
+            error = "drawing " + std::to_string(drawings.size() + 1) + " is damaged";
+            return {};
+        }
+        drawings.push_back(drawing);
+    }
+    return drawings;
+}
 
 Session describe(const TesterOptions &options, const std::string &checksum)
 {
@@ -202,7 +258,7 @@ QByteArray toJson(const Session &s)
     root["options"] = optionsObject(s);
     root["tick"] = double(s.tick);
     root["commands"] = commands;
-    root["drawings"] = s.drawings;
+    root["drawings"] = drawingsJson(s.drawings);
     root["indicators"] = s.indicators;
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -279,10 +335,12 @@ ReadResult fromJson(const QByteArray &json)
     s.tick = static_cast<std::size_t>(r.whole(root, "tick", 1, 9e15));
     if (r.error.empty())
         readCommands(r, root.value("commands"), s);
-    for (const char *key : { "drawings", "indicators" })
-        if (root.contains(key) && !root.value(key).isArray())
-            r.fail(std::string("\"") + key + "\" is not a list");
-    s.drawings = root.value("drawings").toArray();
+    if (root.contains("indicators") && !root.value("indicators").isArray())
+        r.fail("\"indicators\" is not a list");
+    std::string drawingsError;
+    s.drawings = drawingsFromJson(root.value("drawings"), drawingsError);
+    if (!drawingsError.empty())
+        r.fail(drawingsError);
     s.indicators = root.value("indicators").toArray();
     if (!r.error.empty()) {
         result.session = Session {};

@@ -3,6 +3,7 @@
 
 #include "PriceSeries.h"
 #include "TesterOptions.h"
+#include "drawings/Drawings.h"
 #include "replay/CommandLog.h"
 
 #include <QJsonArray>
@@ -35,7 +36,7 @@ struct Session
 
     std::size_t tick = 0;
     CommandLog log;
-    QJsonArray drawings;
+    std::vector<Drawings::Drawing> drawings;
     QJsonArray indicators;
 };
 
@@ -52,6 +53,11 @@ std::string fileChecksum(const std::string &path, std::string &error);
 std::string barsChecksum(const std::vector<Bar> &bars);
 
 QByteArray toJson(const Session &session);
+
+// The drawings as a session file keeps them, and back; a faulty entry gives an error text
+// and no drawings.
+QJsonArray drawingsJson(const std::vector<Drawings::Drawing> &drawings);
+std::vector<Drawings::Drawing> drawingsFromJson(const QJsonValue &value, std::string &error);
 
 struct ReadResult
 {

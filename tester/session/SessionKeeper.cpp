@@ -15,7 +15,7 @@ SessionFile::Session SessionKeeper::current(const ReplaySession &replay) const
     return session;
 }
 
-void SessionKeeper::setWindowState(QJsonArray drawings, QJsonArray indicators)
+void SessionKeeper::setWindowState(std::vector<Drawings::Drawing> drawings, QJsonArray indicators)
 {
     m_run.drawings = std::move(drawings);
     m_run.indicators = std::move(indicators);

@@ -23,6 +23,15 @@ void ChartWidget::addIndicator(const Indicators::Settings &settings)
     update();
 }
 
+void ChartWidget::setIndicator(std::size_t index, const Indicators::Settings &settings)
+{
+    if (index >= m_indicatorSettings.size())
+        return;
+    m_indicatorSettings[index] = settings;
+    m_indicatorSeries[index] = Indicators::compute(settings, m_candles.bars);
+    update();
+}
+
 void ChartWidget::clearIndicators()
 {
     m_indicatorSettings.clear();
@@ -35,6 +44,15 @@ void ChartWidget::recomputeIndicators()
     m_indicatorSeries.clear();
     for (const Indicators::Settings &settings : m_indicatorSettings)
         m_indicatorSeries.push_back(Indicators::compute(settings, m_candles.bars));
+}
+
+QRectF ChartWidget::priceArea() const
+{
+    const QRectF plot = plotRect();
+    for (const Indicators::Settings &settings : m_indicatorSettings)
+        if (Indicators::ownPane(settings.kind))
+            return plot.adjusted(0, 0, 0, -plot.height() * paneShare);
+    return plot;
 }
 
 std::size_t ChartWidget::completeCandles() const
@@ -112,11 +130,6 @@ void ChartWidget::paintIndicators(
     }
 }
 
-QJsonArray ChartWidget::drawingsJson() const
-{
-    return {};
-}
-
 QJsonArray ChartWidget::indicatorsJson() const
 {
     QJsonArray list;
@@ -126,8 +139,9 @@ QJsonArray ChartWidget::indicatorsJson() const
     return list;
 }
 
-void ChartWidget::setSessionState(const QJsonArray &, const QJsonArray &indicators)
+void ChartWidget::setSessionState(const std::vector<Drawings::Drawing> &drawings, const QJsonArray &indicators)
 {
+    setDrawings(drawings);
     // The file has been read whole and checked; an entry this version does not know is left out.
     m_indicatorSettings.clear();
     for (const QJsonValue &entry : indicators) {

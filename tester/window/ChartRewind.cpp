@@ -11,6 +11,8 @@ void ChartWidget::setRewindPicking(bool picking)
 {
     if (picking == m_rewindPicking)
         return;
+    if (picking)
+        cancelDrawingTool();
     m_rewindPicking = picking;
     setCursor(picking ? Qt::PointingHandCursor : Qt::CrossCursor);
     if (picking)

@@ -277,6 +277,7 @@ void ChartWidget::paintEvent(QPaintEvent *)
         paintOverview(painter, v, first, last);
     paintIndicators(painter, v, first, last);
     paintTrades(painter, v);
+    paintDrawings(painter, v);
     painter.restore();
 
     const std::vector<Level> levels = this->levels();
@@ -588,7 +589,9 @@ void ChartWidget::paintHeader(QPainter &painter) const
     }
     if (m_rewindPicking)
         text += tr("      Click a bar to rewind to its close (Esc cancels)");
-    painter.setPen(m_rewindPicking ? pendingOpenColour : axisText);
+    else if (m_tool)
+        text += QStringLiteral("      ") + drawingHint();
+    painter.setPen(m_rewindPicking || m_tool ? pendingOpenColour : axisText);
     painter.drawText(QRectF(8, 0, width() - 16, headerHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
     if (m_ended) {
         const QString ended = tr("Test ended: no more data");
@@ -609,14 +612,26 @@ void ChartWidget::resizeEvent(QResizeEvent *)
 
 void ChartWidget::mousePressEvent(QMouseEvent *event)
 {
-    if (m_rewindPicking && pickRewind(event))
+    // Who takes a press, first to last: rewind picking, the drawing tool, the panel's
+    // lines, an order's TP and SL lines, the price axis, the drawings, and scrolling.
+    m_swallowContextMenu = false;
+    if (m_rewindPicking && pickRewind(event)) {
+        m_swallowContextMenu = event->button() == Qt::RightButton;
         return;
+    }
+    if (event->button() == Qt::RightButton && (m_tool || m_placing)) {
+        cancelDrawingTool();
+        m_swallowContextMenu = true;
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     const ChartMath::View v = view();
     const QPointF at = event->position();
     m_dragStartX = at.x();
     m_dragStartFirst = m_firstCandle;
+    if (pressWithTool(at))
+        return;
     if (const auto line = ChartMath::hitLine(shownLines(), v, at.y(), lineGrabPixels);
         line && at.x() <= plotRect().right() + axisWidth) {
         m_drag = Drag::Line;
@@ -624,7 +639,7 @@ void ChartWidget::mousePressEvent(QMouseEvent *event)
         m_frozenRange = std::make_pair(v.priceLow, v.priceHigh);
         return;
     }
-    if (grabOrderLevel(at) || grabPriceAxis(at))
+    if (grabOrderLevel(at) || grabPriceAxis(at) || grabDrawing(at))
         return;
     if (plotRect().contains(at)) {
         m_drag = Drag::Scroll;
@@ -648,14 +663,23 @@ void ChartWidget::mouseMoveEvent(QMouseEvent *event)
         }
     } else if (m_drag == Drag::OrderLevel || m_drag == Drag::PriceAxis) {
         dragTo(at);
+    } else if (m_drag == Drag::Drawing) {
+        dragDrawing(at);
     } else if (m_drag == Drag::Scroll) {
         m_firstCandle = m_dragStartFirst - (at.x() - m_dragStartX) / m_candleWidth;
         m_follow = false;
         clampScroll();
+    } else if (m_placing) {
+        dragDrawing(at); // placed by two clicks: the second end follows the mouse
     } else {
         const bool overLine = ChartMath::hitLine(shownLines(), view(), at.y(), lineGrabPixels).has_value()
             || (plotRect().contains(at) && orderLevelAt(at.y())) || at.x() > plotRect().right();
-        setCursor(overLine ? Qt::SizeVerCursor : (m_rewindPicking ? Qt::PointingHandCursor : Qt::CrossCursor));
+        Qt::CursorShape shape = m_rewindPicking ? Qt::PointingHandCursor : Qt::CrossCursor;
+        if (overLine)
+            shape = Qt::SizeVerCursor;
+        else if (!m_rewindPicking && !m_tool && drawingAt(at))
+            shape = Qt::SizeAllCursor;
+        setCursor(shape);
     }
     update();
 }
@@ -670,6 +694,8 @@ void ChartWidget::mouseReleaseEvent(QMouseEvent *event)
         m_frozenRange.reset();
     } else if (m_drag == Drag::OrderLevel || m_drag == Drag::PriceAxis) {
         releaseDrag();
+    } else if (m_drag == Drag::Drawing) {
+        releaseDrawing(event->position());
     } else if (m_drag == Drag::Scroll) {
         // Scrolled to the newest candle: follow it again.
         const double visible = plotRect().width() / m_candleWidth;
@@ -707,6 +733,10 @@ void ChartWidget::leaveEvent(QEvent *)
 
 void ChartWidget::keyPressEvent(QKeyEvent *event)
 {
+    if (drawingKey(event)) {
+        update();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Escape:
         if (!m_rewindPicking)

@@ -4,6 +4,7 @@
 #include "ChartMath.h"
 #include "Order.h"
 #include "TesterEngine.h"
+#include "drawings/Drawings.h"
 #include "indicators/Indicators.h"
 
 #include <QColor>
@@ -58,13 +59,33 @@ public:
 
     // Indicators over the candles (ChartLayers.cpp), drawn up to the last complete candle.
     void addIndicator(const Indicators::Settings &settings);
+    // Changes the settings of indicator `index` (in the order added); nothing when out of range.
+    void setIndicator(std::size_t index, const Indicators::Settings &settings);
     void clearIndicators();
     const std::vector<Indicators::Settings> &indicators() const { return m_indicatorSettings; }
 
-    // Drawings and indicators as a saved session keeps them (ChartLayers.cpp).
-    QJsonArray drawingsJson() const;
+    // Indicators as a saved session keeps them, and the drawings and indicators of a saved
+    // session brought back (ChartLayers.cpp).
     QJsonArray indicatorsJson() const;
-    void setSessionState(const QJsonArray &drawings, const QJsonArray &indicators);
+    void setSessionState(const std::vector<Drawings::Drawing> &drawings, const QJsonArray &indicators);
+
+    // Drawings (ChartDrawings.cpp). A tool picked draws the next drawing: a press places a
+    // horizontal line, a drag (or a click, then another) the two ends of the others; then
+    // the tool is put down. Escape or a right click cancels. A press near a drawing selects
+    // it and drags it, a press on a handle of the selected one reshapes it; Delete or
+    // Backspace deletes it. The trading lines and the price axis keep the first claim on a
+    // press, so drawings never take an order's drag away.
+    void setDrawingTool(std::optional<Drawings::Kind> tool);
+    std::optional<Drawings::Kind> drawingTool() const { return m_tool; }
+    const std::vector<Drawings::Drawing> &drawings() const { return m_drawings; }
+    void setDrawings(std::vector<Drawings::Drawing> drawings);
+    std::optional<std::size_t> selectedDrawing() const { return m_selected; }
+    void deleteSelectedDrawing();
+    void deleteAllDrawings();
+    // Where a drawing's handles are, in widget coordinates.
+    std::vector<QPointF> drawingHandles(std::size_t index) const;
+    // The plot area, in widget coordinates.
+    QRectF plotArea() const { return plotRect(); }
 
 signals:
     // A line dragged to a price snapped to the symbol's point; `final` on the release.
@@ -74,6 +95,11 @@ signals:
     void rewindPickingChanged(bool picking);
     // An order's TP or SL line dragged and let go at a price snapped to the symbol's point.
     void orderLevelMoved(std::int64_t ticket, bool takeProfit, double price);
+    // A drawing was added, moved, reshaped or deleted (once, when the mouse lets go).
+    void drawingsChanged();
+    // The tool was picked or put down, or the selection changed.
+    void drawingToolChanged();
+    void drawingSelectionChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -85,6 +111,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     struct OrderLevelDragTarget
@@ -136,6 +163,21 @@ private:
     void recomputeIndicators();
     std::size_t completeCandles() const;
     void paintIndicators(QPainter &painter, const ChartMath::View &view, std::size_t first, std::size_t last) const;
+    // The plot above the indicators' pane, where prices are drawn.
+    QRectF priceArea() const;
+    // Drawings (ChartDrawings.cpp).
+    std::vector<Drawings::Shape> drawingShapes(const ChartMath::View &view) const;
+    std::optional<Drawings::Hit> drawingAt(QPointF at) const;
+    bool pressWithTool(QPointF at);
+    bool grabDrawing(QPointF at);
+    void dragDrawing(QPointF at);
+    void releaseDrawing(QPointF at);
+    void finishPlacing();
+    QString drawingHint() const;
+    bool drawingKey(QKeyEvent *event);
+    void cancelDrawingTool();
+    void select(std::optional<std::size_t> index);
+    void paintDrawings(QPainter &painter, const ChartMath::View &view) const;
 
     std::shared_ptr<const std::vector<Bar>> m_source;
     ChartMath::Candles m_candles;
@@ -161,6 +203,7 @@ private:
         Line,
         OrderLevel,
         PriceAxis,
+        Drawing,
     };
     Drag m_drag = Drag::None;
     LineKind m_dragLine = LineKind::TakeProfit;
@@ -179,4 +222,13 @@ private:
     double m_riskPercent = 1;
     double m_balance = 0;
     SymbolSpec m_symbolSpec;
+
+    std::vector<Drawings::Drawing> m_drawings;
+    std::optional<std::size_t> m_selected;
+    std::optional<Drawings::Kind> m_tool;
+    bool m_placing = false; // the newest drawing's second end follows the mouse
+    std::optional<Drawings::Drawing> m_drawingAtGrab; // as it was at the press; none when new
+    std::optional<Drawings::Handle> m_grabbedHandle; // none: the body is dragged
+    QPointF m_grabAt;
+    bool m_swallowContextMenu = false;
 };

@@ -133,6 +133,7 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
     bar->addWidget(m_tickButton);
     bar->addWidget(m_jumpButton);
     buildSessionControls(bar);
+    buildDrawingControls();
     bar->addSeparator();
     bar->addWidget(valueLabel(QString::fromStdString(symbol.name), this));
     bar->addWidget(m_timeframe);
@@ -173,8 +174,11 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
 void TesterWindow::refresh()
 {
     TesterSnapshot snapshot;
-    if (!m_worker.take(snapshot))
+    if (!m_worker.take(snapshot)) {
+        if (m_reportGeometry && m_haveSnapshot) // the drawings change while the replay rests
+            reportLineGeometry();
         return;
+    }
     if (snapshot.replayed) { // restarted, rewound or resumed: all start again
         m_journal->clear();
         m_curve->clear();
@@ -253,6 +257,30 @@ void TesterWindow::reportLineGeometry()
             const QPoint global = m_chart->mapToGlobal(QPoint(m_chart->width() / 2, y.value_or(0)));
             text += takeProfit ? QStringLiteral(" TP ") : QStringLiteral(" SL ");
             text += y ? QStringLiteral("%1,%2").arg(global.x()).arg(global.y()) : QStringLiteral("-");
+        }
+    }
+    // The plot, the drawing tool and the drawings: "drawing 0 trend x,y x,y", a point a handle.
+    const QRectF plot = m_chart->plotArea();
+    const QPoint plotAt = m_chart->mapToGlobal(plot.topLeft().toPoint());
+    text += QStringLiteral("\nchart plot %1,%2 %3,%4")
+                .arg(plotAt.x())
+                .arg(plotAt.y())
+                .arg(int(plot.width()))
+                .arg(int(plot.height()));
+    const auto tool = m_chart->drawingTool();
+    text += QStringLiteral("\ndrawing tool %1")
+                .arg(tool ? QString::fromLatin1(Drawings::name(*tool).data()) : QStringLiteral("-"));
+    const auto selected = m_chart->selectedDrawing();
+    text += QStringLiteral("\ndrawings %1 selected %2")
+                .arg(m_chart->drawings().size())
+                .arg(selected ? QString::number(*selected) : QStringLiteral("-"));
+    for (std::size_t i = 0; i < m_chart->drawings().size(); ++i) {
+        text += QStringLiteral("\ndrawing %1 %2")
+                    .arg(i)
+                    .arg(QString::fromLatin1(Drawings::name(m_chart->drawings()[i].kind).data()));
+        for (const QPointF &handle : m_chart->drawingHandles(i)) {
+            const QPoint global = m_chart->mapToGlobal(handle.toPoint());
+            text += QStringLiteral(" %1,%2").arg(global.x()).arg(global.y());
         }
     }
     if (text != m_lastGeometry) {

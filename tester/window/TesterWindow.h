@@ -2,11 +2,13 @@
 #pragma once
 
 #include "ReplayWorker.h"
+#include "indicators/Indicators.h"
 #include "session/SessionFile.h"
 
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class Banner;
 class ChartWidget;
@@ -52,6 +54,8 @@ private:
     void exportText(const QString &title, const QString &fileName, const std::string &text);
     void reportLineGeometry();
     void buildSessionControls(QToolBar *bar);
+    void buildDrawingControls();
+    std::optional<Indicators::Settings> askIndicatorSettings(const QString &title, Indicators::Settings settings);
     void openSession();
     void saveSession(bool choosePath);
     void sendWindowState();

@@ -101,23 +101,48 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
     for (const auto &item : offered) {
         const QString title = tr(item.title);
         indicators->addAction(title, this, [this, item, title] {
-            bool ok = false;
-            Indicators::Settings settings { item.kind, item.period, 2 };
-            settings.period = QInputDialog::getInt(this, title, tr("Period (candles):"), item.period, 1, 1000, 1, &ok);
-            if (ok && item.kind == Indicators::Kind::Bollinger)
-                settings.deviations
-                    = QInputDialog::getDouble(this, title, tr("Standard deviations:"), 2, 0.1, 10, 1, &ok, {}, 0.1);
-            if (!ok)
-                return;
-            m_chart->addIndicator(settings);
-            sendWindowState();
+            if (const auto settings = askIndicatorSettings(title, { item.kind, item.period, 2 })) {
+                m_chart->addIndicator(*settings);
+                sendWindowState();
+            }
         });
     }
+    // The indicators on the chart, each reopened in its dialog to change its settings.
+    QMenu *edit = indicators->addMenu(tr("&Edit"));
+    connect(indicators, &QMenu::aboutToShow, this, [this, edit] {
+        edit->clear();
+        const std::vector<Indicators::Settings> &shown = m_chart->indicators();
+        edit->setEnabled(!shown.empty());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const QString name = QString::fromStdString(Indicators::label(shown[i]));
+            edit->addAction(name + QStringLiteral("…"), this, [this, i, name] {
+                if (i >= m_chart->indicators().size())
+                    return;
+                if (const auto settings = askIndicatorSettings(name, m_chart->indicators()[i])) {
+                    m_chart->setIndicator(i, *settings);
+                    sendWindowState();
+                }
+            });
+        }
+    });
     indicators->addSeparator();
     indicators->addAction(tr("Remove all"), this, [this] {
         m_chart->clearIndicators();
         sendWindowState();
     });
+}
+
+std::optional<Indicators::Settings> TesterWindow::askIndicatorSettings(
+    const QString &title, Indicators::Settings settings)
+{
+    bool ok = false;
+    settings.period = QInputDialog::getInt(this, title, tr("Period (candles):"), settings.period, 1, 1000, 1, &ok);
+    if (ok && settings.kind == Indicators::Kind::Bollinger)
+        settings.deviations = QInputDialog::getDouble(
+            this, title, tr("Standard deviations:"), settings.deviations, 0.1, 10, 1, &ok, {}, 0.1);
+    if (!ok)
+        return std::nullopt;
+    return settings;
 }
 
 void TesterWindow::setSessionRun(const SessionFile::Session &run, const QString &path)
@@ -134,7 +159,7 @@ void TesterWindow::resumeSession(const SessionFile::Session &saved)
 
 void TesterWindow::sendWindowState()
 {
-    m_worker.setWindowState(m_chart->drawingsJson(), m_chart->indicatorsJson());
+    m_worker.setWindowState(m_chart->drawings(), m_chart->indicatorsJson());
 }
 
 void TesterWindow::saveSession(bool choosePath)

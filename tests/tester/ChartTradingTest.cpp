@@ -126,4 +126,17 @@ TEST_F(TradingChart, IndicatorsComeBackFromASavedSessionAndUnknownOnesAreLeftOut
     other.render(&image);
 }
 
+TEST_F(TradingChart, AnIndicatorsSettingsChangeInPlace)
+{
+    chart.addIndicator({ Indicators::Kind::Sma, 20, 2 });
+    chart.addIndicator({ Indicators::Kind::Bollinger, 20, 2 });
+    chart.setIndicator(1, { Indicators::Kind::Bollinger, 30, 2.5 });
+    chart.setIndicator(5, { Indicators::Kind::Rsi, 14, 2 }); // no such indicator: nothing changes
+    const std::vector<Indicators::Settings> wanted { { Indicators::Kind::Sma, 20, 2 },
+        { Indicators::Kind::Bollinger, 30, 2.5 } };
+    EXPECT_EQ(chart.indicators(), wanted);
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    chart.render(&image); // the changed series is painted with its new settings
+}
+
 } // namespace

@@ -22,11 +22,23 @@ std::shared_ptr<const std::vector<Bar>> someBars()
         generateBars(11, 600, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0)));
 }
 
+// One drawing of each kind, with prices that only an exact round trip keeps.
+std::vector<Drawings::Drawing> someDrawings()
+{
+    const std::int64_t t = *TextFormat::toEpoch(2024, 1, 15, 1, 0);
+    return {
+        { Drawings::Kind::HorizontalLine, { t, 1.08512 }, {} },
+        { Drawings::Kind::TrendLine, { t - 3600, 1.0849999999999999 }, { t + 7 * 60, 1.08631 } },
+        { Drawings::Kind::Rectangle, { t + 60, 0.1 + 0.2 }, { t - 86400, 1.0860 } },
+        { Drawings::Kind::Fibonacci, { t, 1.08300 }, { t + 3000, 1.08700 } },
+    };
+}
+
 SessionFile::Session savedSession(const ReplaySession &replay, const std::vector<Bar> &bars)
 {
     TesterOptions options;
     SessionKeeper keeper(SessionFile::describe(options, SessionFile::barsChecksum(bars)), {});
-    keeper.setWindowState(QJsonArray { QJsonObject { { "kind", "hline" }, { "price", 1.085 } } }, QJsonArray {});
+    keeper.setWindowState(someDrawings(), QJsonArray {});
     return keeper.current(replay);
 }
 
@@ -53,7 +65,7 @@ TEST(SessionFile, ASavedSessionResumesToTheSameTickOrdersAndJournal)
     ASSERT_EQ(read.error, "");
     EXPECT_EQ(read.session.log.commands(), live.log().commands());
     EXPECT_EQ(read.session.tick, live.tickIndex());
-    EXPECT_EQ(read.session.drawings, saved.drawings);
+    EXPECT_EQ(read.session.drawings, someDrawings()) << "every drawing comes back exactly";
     EXPECT_TRUE(SessionFile::sameRun(read.session, saved));
     EXPECT_EQ(SessionFile::checkAgainstData(read.session, SessionFile::barsChecksum(*bars), live.totalTicks()), "");
 
@@ -81,6 +93,14 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         options[key] = value;
         return options;
     };
+    // The second drawing (a trend line) with one field changed.
+    const auto withDrawing = [&](const char *key, const QJsonValue &value) {
+        QJsonArray drawings = good["drawings"].toArray();
+        QJsonObject trend = drawings[1].toObject();
+        trend[key] = value;
+        drawings[1] = trend;
+        return with("drawings", drawings);
+    };
     const QJsonArray logged = good["commands"].toArray();
     const QJsonArray unordered { logged[2], logged[0] };
     const struct
@@ -101,12 +121,19 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         { with("options", QJsonObject {}), "\"symbol\"" },
         { with("data", QJsonObject { { "file", "x.csv" }, { "sha256", "12" } }), "not a SHA-256" },
         { with("drawings", 5), "\"drawings\" is not a list" },
+        { withDrawing("kind", "arrow"), "drawing 2 is damaged" },
+        { withDrawing("from", QJsonObject { { "time", 1.5 }, { "price", 1.08 } }), "drawing 2 is damaged" },
+        { withDrawing("from", QJsonObject { { "time", 0 }, { "price", -1.08 } }), "drawing 2 is damaged" },
+        { withDrawing("to", QJsonValue()), "drawing 2 is damaged" },
+        { withDrawing("to", QJsonObject { { "time", "2024" }, { "price", 1.08 } }), "drawing 2 is damaged" },
+        { with("drawings", QJsonArray { 1 }), "drawing 1 is damaged" },
         { with("options", withOption("stopOut", 120)), "stop-out level lies above the margin call" },
     };
     for (const auto &c : cases) {
         const SessionFile::ReadResult read = SessionFile::fromJson(c.json);
         EXPECT_NE(read.error.find(c.reason), std::string::npos) << read.error << "\nwanted: " << c.reason;
         EXPECT_EQ(read.session.log.size(), 0u) << "nothing of a refused file is kept";
+        EXPECT_TRUE(read.session.drawings.empty()) << "nothing of a refused file is kept";
     }
 
     // A file that reads well but does not fit the data loaded for it.

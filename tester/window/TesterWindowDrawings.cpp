@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+// The tester window's drawing tools: the Draw menu and the tool strip beside the chart.
+#include "ChartWidget.h"
+#include "TesterWindow.h"
+
+#include <QActionGroup>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolBar>
+
+namespace {
+
+// A small line icon of a tool, in the window's text colour.
+QIcon toolIcon(Drawings::Kind kind, const QColor &ink)
+{
+    constexpr int size = 20;
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap));
+    const auto dot = [&](QPointF at) {
+        painter.setBrush(ink);
+        painter.drawEllipse(at, 1.8, 1.8);
+        painter.setBrush(Qt::NoBrush);
+    };
+    switch (kind) {
+    case Drawings::Kind::HorizontalLine:
+        painter.drawLine(QPointF(2, 10), QPointF(18, 10));
+        dot(QPointF(10, 10));
+        break;
+    case Drawings::Kind::TrendLine:
+        painter.drawLine(QPointF(4, 16), QPointF(16, 4));
+        dot(QPointF(4, 16));
+        dot(QPointF(16, 4));
+        break;
+    case Drawings::Kind::Rectangle: painter.drawRect(QRectF(3.5, 5.5, 13, 9)); break;
+    case Drawings::Kind::Fibonacci:
+        for (const double y : { 3.5, 7.5, 10.5, 16.5 })
+            painter.drawLine(QPointF(3, y), QPointF(17, y));
+        break;
+    }
+    painter.end();
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+void TesterWindow::buildDrawingControls()
+{
+    QMenu *menu = menuBar()->addMenu(tr("&Draw"));
+    auto *strip = new QToolBar(tr("Drawing tools"), this);
+    strip->setMovable(false);
+    strip->setIconSize(QSize(20, 20));
+    addToolBar(Qt::LeftToolBarArea, strip);
+
+    const struct
+    {
+        Drawings::Kind kind;
+        const char *title;
+        const char *key;
+    } tools[] = {
+        { Drawings::Kind::HorizontalLine, QT_TR_NOOP("&Horizontal line"), "H" },
+        { Drawings::Kind::TrendLine, QT_TR_NOOP("&Trend line"), "T" },
+        { Drawings::Kind::Rectangle, QT_TR_NOOP("&Rectangle"), "B" },
+        { Drawings::Kind::Fibonacci, QT_TR_NOOP("&Fibonacci retracement"), "F" },
+    };
+    const QColor ink = palette().color(QPalette::WindowText);
+    auto *group = new QActionGroup(this);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (const auto &tool : tools) {
+        auto *action = new QAction(toolIcon(tool.kind, ink), tr(tool.title), group);
+        action->setCheckable(true);
+        action->setShortcut(QKeySequence(QString::fromLatin1(tool.key)));
+        action->setToolTip(tr("%1 (%2): drag on the chart; Esc cancels")
+                               .arg(action->text().remove(QLatin1Char('&')), QString::fromLatin1(tool.key)));
+        action->setData(static_cast<int>(tool.kind));
+        menu->addAction(action);
+        strip->addAction(action);
+        connect(action, &QAction::triggered, this, [this, kind = tool.kind](bool checked) {
+            m_chart->setDrawingTool(checked ? std::optional(kind) : std::nullopt);
+        });
+    }
+    connect(m_chart, &ChartWidget::drawingToolChanged, group, [this, group] {
+        for (QAction *action : group->actions())
+            action->setChecked(m_chart->drawingTool() == static_cast<Drawings::Kind>(action->data().toInt()));
+    });
+
+    menu->addSeparator();
+    // Delete acts on the chart (it has the focus once a drawing is clicked); the menu names it.
+    QAction *deleteOne = menu->addAction(
+        tr("&Delete drawing") + QStringLiteral("\t") + tr("Del"), m_chart, &ChartWidget::deleteSelectedDrawing);
+    QAction *deleteAll = menu->addAction(tr("Delete &all drawings"), m_chart, &ChartWidget::deleteAllDrawings);
+    const auto enable = [this, deleteOne, deleteAll] {
+        deleteOne->setEnabled(m_chart->selectedDrawing().has_value());
+        deleteAll->setEnabled(!m_chart->drawings().empty());
+    };
+    enable();
+    connect(m_chart, &ChartWidget::drawingSelectionChanged, this, enable);
+    connect(m_chart, &ChartWidget::drawingsChanged, this, enable);
+    connect(m_chart, &ChartWidget::drawingsChanged, this, &TesterWindow::sendWindowState);
+}

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# On a real desktop: with real keys and mouse events, the trend line tool (T) draws a line
+# by a drag on the tester's chart; a click on it selects it, a drag on it moves it, the
+# saved session holds it where it was moved and brings it back, and Delete deletes it.
+#
+#   drawing-tools.sh TESTER
+#
+# Runs inside with-desktop.sh. The tester uses endpoint IDs of its own and needs no panel.
+set -euo pipefail
+tester_bin=$1
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local status=$?
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    if ((status != 0)); then
+        echo "--- tester output"; tail -n 60 "$work/tester.log" 2>/dev/null || true
+        if [[ -n ${KORVEL_DESKTOP_SHOT-} ]]; then import -window root "$KORVEL_DESKTOP_SHOT" || true; fi
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits up to $3 seconds until the newest line of the log $1 that starts with the prefix
+# matches the pattern; prints it. The tester reprints its chart report on every change,
+# so only the newest line tells how things stand.
+wait_newest() {
+    local log=$1 prefix=$2 pattern=$3 seconds=$4 line
+    for _ in $(seq 1 $((seconds * 20))); do
+        line=$(grep -E -- "^$prefix" "$log" | tail -n1) || true
+        if [[ -n $line ]] && grep -Eq -- "$pattern" <<<"$line"; then
+            echo "$line"
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+# Drags with the left button held, in steps, from $1,$2 to $3,$4.
+drag() {
+    xdotool mousemove "$1" "$2" mousedown 1
+    for step in 1 2 3 4 5 6; do
+        xdotool mousemove $(($1 + ($3 - $1) * step / 6)) $(($2 + ($4 - $2) * step / 6))
+        sleep 0.03
+    done
+    xdotool mouseup 1
+}
+
+ids=(--id $((40000 + RANDOM % 10000)) --panel-id $((50000 + RANDOM % 10000)))
+export KORVEL_TESTER_AUTOSAVE=$work/autosave.json KORVEL_TESTER_NO_DIALOGS=1
+
+# A session of the built-in data, paused 300 bars in.
+printf 'save %s\nquit\n' "$work/base.json" | "$tester_bin" --headless --no-wait "${ids[@]}" >/dev/null
+python3 - "$work/base.json" "$work/session.json" <<'PY'
+import json, sys
+session = json.load(open(sys.argv[1]))
+session["tick"] = 1200
+json.dump(session, open(sys.argv[2], "w"))
+PY
+
+log=$work/tester.log
+KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${ids[@]}" --resume "$work/session.json" >"$log" 2>&1 &
+pids+=($!)
+tester=
+for _ in $(seq 1 100); do
+    tester=$(xdotool search --onlyvisible --name '^Korvel Tester' 2>/dev/null | head -n1) && [[ -n $tester ]] && break
+    sleep 0.1
+done
+[[ -n $tester ]] || fail "no tester window"
+wait_newest "$log" 'resumed at' . 20 >/dev/null || fail "the session was not resumed"
+plot=$(wait_newest "$log" 'chart plot ' . 10) || fail "the chart's place was never reported"
+read -r px py pw ph <<<"$(sed -E 's/chart plot ([0-9]+),([0-9]+) ([0-9]+),([0-9]+)/\1 \2 \3 \4/' <<<"$plot")"
+
+# T picks the trend line tool; a drag on the chart draws the line and puts the tool down.
+xdotool windowactivate --sync "$tester" key t
+wait_newest "$log" 'drawing tool ' 'trend$' 10 >/dev/null || fail "T did not pick the trend line tool"
+drag $((px + pw / 4)) $((py + ph / 3)) $((px + pw / 2)) $((py + ph / 2))
+wait_newest "$log" 'drawing tool ' '-$' 10 >/dev/null || fail "the tool stayed picked"
+line=$(wait_newest "$log" 'drawing 0 ' '^drawing 0 trend [0-9]+,[0-9]+ [0-9]+,[0-9]+$' 10) \
+    || fail "no trend line was drawn"
+read -r x1 y1 x2 y2 <<<"$(sed -E 's/.* ([0-9]+),([0-9]+) ([0-9]+),([0-9]+)$/\1 \2 \3 \4/' <<<"$line")"
+echo "drawn: $line"
+
+# Escape lets go of the new line; a click on its middle selects it again.
+xdotool key Escape
+wait_newest "$log" 'drawings ' '^drawings 1 selected -$' 10 >/dev/null || fail "Escape did not let go of the line"
+mx=$(((x1 + x2) / 2)) my=$(((y1 + y2) / 2))
+xdotool mousemove "$mx" "$my" click 1
+wait_newest "$log" 'drawings ' '^drawings 1 selected 0$' 10 >/dev/null || fail "a click on the line did not select it"
+
+# Dragged by its body five candles (of 8 pixels) right and 30 pixels down: both ends move.
+drag "$mx" "$my" $((mx + 40)) $((my + 30))
+moved=$(wait_newest "$log" 'drawing 0 ' "^drawing 0 trend $((x1 + 40)),$((y1 + 30)) $((x2 + 40)),$((y2 + 30))$" 10) \
+    || fail "the line did not move with the drag (now: $(grep -E '^drawing 0 ' "$log" | tail -n1))"
+echo "moved: $moved"
+
+# Saved with the session (Ctrl+S saves to the file it was resumed from).
+xdotool windowactivate --sync "$tester" key ctrl+s
+wait_newest "$log" 'session saved to' . 10 >/dev/null || fail "the session was not saved"
+cp "$work/session.json" "$work/with-line.json"
+python3 - "$work/with-line.json" <<'PY' || fail "the saved session does not hold the moved line"
+import json, sys
+drawings = json.load(open(sys.argv[1]))["drawings"]
+assert len(drawings) == 1 and drawings[0]["kind"] == "trend", drawings
+PY
+
+# Delete deletes the selected line.
+xdotool key Delete
+wait_newest "$log" 'drawings ' '^drawings 0 selected -$' 10 >/dev/null || fail "Delete did not delete the line"
+echo "deleted with the Delete key"
+kill "${pids[0]}"
+wait "${pids[0]}" 2>/dev/null || true
+pids=()
+
+# The saved session brings the line back where it was moved to.
+KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${ids[@]}" --resume "$work/with-line.json" >"$work/resumed.log" 2>&1 &
+pids+=($!)
+# Measured from the plot's corner, the line lies where it was saved once the replay has
+# come back to the saved tick.
+relative() {
+    local px py
+    read -r px py <<<"$(sed -E 's/chart plot ([0-9]+),([0-9]+) .*/\1 \2/' <<<"$1")"
+    sed -E 's/.* ([0-9]+),(-?[0-9]+) (-?[0-9]+),(-?[0-9]+)$/\1 \2 \3 \4/' <<<"$2" \
+        | awk -v x="$px" -v y="$py" '{ print $1 - x, $2 - y, $3 - x, $4 - y }'
+}
+wanted=$(relative "$plot" "$moved")
+resumed=
+for _ in $(seq 1 200); do
+    plot2=$(grep -E '^chart plot ' "$work/resumed.log" | tail -n1) || true
+    resumed=$(grep -E '^drawing 0 trend ' "$work/resumed.log" | tail -n1) || true
+    [[ -n $plot2 && -n $resumed && $(relative "$plot2" "$resumed") == "$wanted" ]] && break
+    resumed=
+    sleep 0.05
+done
+[[ -n $resumed ]] || fail "the resumed session does not show the line where it was saved: $(tail -n 5 "$work/resumed.log")"
+echo "resumed: $resumed"
