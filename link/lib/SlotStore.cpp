@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace korvel::link {
+
+namespace {
+constexpr auto kSpinBeforeSleeping = std::chrono::microseconds(50);
+}
 
 SlotStore::PushResult SlotStore::refuse(RefusalReason why, RefusalReason *reason)
 {
@@ -45,6 +50,7 @@ SlotStore::PushResult SlotStore::push(std::int32_t slot, std::string text, Refus
         s.bytes += price;
         m_storedBytes += price + slotPrice;
         s.messages.push_back({ m_nextSequence++, price, std::move(text) });
+        m_published.store(m_nextSequence, std::memory_order_release);
     }
     m_arrived.notify_all();
     return PushResult::Stored;
@@ -159,6 +165,16 @@ void SlotStore::popHead(std::int32_t slot)
 bool SlotStore::waitForMessage(std::chrono::milliseconds timeout, std::int32_t &slot)
 {
     std::unique_lock lock(m_mutex);
+    if (m_heads.empty() && timeout.count() > 0) {
+        // A reply usually comes within microseconds: watching for it briefly, outside the
+        // lock, spares the reader the cost of being put to sleep and woken again.
+        const std::uint64_t seen = m_nextSequence;
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
+        while (m_published.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        lock.lock();
+    }
     const bool found = m_arrived.wait_for(lock, timeout, [&] { return !m_heads.empty(); });
     if (found)
         slot = m_heads.begin()->second;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -124,6 +125,8 @@ private:
     // (sequence, slot) of the oldest message of every slot that holds one.
     std::set<std::pair<std::uint64_t, std::int32_t>> m_heads;
     std::uint64_t m_nextSequence = 0;
+    // m_nextSequence as last published, read without the lock by a waiter that spins.
+    std::atomic<std::uint64_t> m_published { 0 };
     std::size_t m_storedBytes = 0;
     std::uint64_t m_refused = 0;
     bool m_refusing = false;
