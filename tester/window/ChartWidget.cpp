@@ -270,13 +270,18 @@ void ChartWidget::paintEvent(QPaintEvent *)
 
     paintGrid(painter, v);
     painter.save();
-    painter.setClipRect(plotRect());
+    // Candles and trades keep to the prices' own area: below it, an indicator pane has a
+    // scale of its own.
+    painter.setClipRect(priceArea());
     if (m_candleWidth >= 3)
         paintCandles(painter, v, first, last);
     else
         paintOverview(painter, v, first, last);
+    painter.setClipRect(plotRect());
     paintIndicators(painter, v, first, last);
+    painter.setClipRect(priceArea());
     paintTrades(painter, v);
+    painter.setClipRect(plotRect());
     paintDrawings(painter, v);
     painter.restore();
 
