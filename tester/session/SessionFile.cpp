@@ -343,8 +343,9 @@ ReadResult fromJson(const QByteArray &json)
         r.fail(drawingsError);
     s.indicators = root.value("indicators").toArray();
     if (!r.error.empty()) {
-        result.session = Session {};
-        result.error = "damaged session file: " + r.error;
+        ReadResult damaged; // nothing of a damaged file is used
+        damaged.error = "damaged session file: " + r.error;
+        return damaged;
     }
     return result;
 }
