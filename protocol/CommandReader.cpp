@@ -33,30 +33,6 @@ std::optional<std::size_t> indexOf(const std::array<std::string_view, N> &words,
     return found == words.end() ? std::nullopt : std::optional<std::size_t>(std::size_t(found - words.begin()));
 }
 
-// A plain decimal number: an optional minus, digits and at most one point; no exponent,
-// blanks, plus sign, "inf" or "nan".
-std::optional<double> plainNumber(std::string_view text)
-{
-    std::size_t digits = 0;
-    std::size_t points = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9')
-            ++digits;
-        else if (c == '.')
-            ++points;
-        else if (!(c == '-' && i == 0))
-            return std::nullopt;
-    }
-    if (digits == 0 || points > 1)
-        return std::nullopt;
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 int decimalsOf(std::string_view text)
 {
     const std::size_t point = text.find('.');

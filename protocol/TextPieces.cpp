@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/TextPieces.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace protocol {
 
 namespace {
@@ -111,6 +114,28 @@ std::string rowKey(std::string_view line)
     if (end == std::string_view::npos)
         end = line.size();
     return padWithZeros(line.substr(start, end - start), KeyWidth);
+}
+
+std::optional<double> plainNumber(std::string_view text)
+{
+    std::size_t digits = 0;
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else if (!(c == '-' && i == 0))
+            return std::nullopt;
+    }
+    if (digits == 0 || points > 1)
+        return std::nullopt;
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 } // namespace protocol

@@ -4,6 +4,7 @@
 // terminal agent that writes a little differently still shows its figures.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ std::vector<std::string> splitFields(std::string_view text);
 // the end adds an empty last field, and an empty text is one empty field. The views point
 // into the text.
 std::vector<std::string_view> fieldsOf(std::string_view text);
+
+// A plain decimal number, as commands carry them: an optional minus, digits and at most
+// one point; no exponent, blanks, plus sign, "inf" or "nan".
+std::optional<double> plainNumber(std::string_view text);
 
 // Lines of an order list section: cut at CR, LF or CR LF; a break at the very end adds no line.
 std::vector<std::string> splitLines(std::string_view block);

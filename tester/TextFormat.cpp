@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "TextFormat.h"
 
+#include "protocol/TextPieces.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -88,25 +90,7 @@ std::string dateTime(std::int64_t seconds)
 
 std::optional<double> parseDecimal(std::string_view text)
 {
-    if (text.empty())
-        return std::nullopt;
-    std::size_t digits = 0, points = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9')
-            ++digits;
-        else if (c == '.')
-            ++points;
-        else if (!(c == '-' && i == 0))
-            return std::nullopt;
-    }
-    if (digits == 0 || points > 1)
-        return std::nullopt;
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return protocol::plainNumber(text);
 }
 
 std::optional<std::int64_t> parseUnsigned(std::string_view text)
