@@ -36,5 +36,7 @@ inline constexpr std::uint32_t SystemMenuBar = 0x8000001E;
 inline constexpr std::uint32_t MoneyGreen = 0xC0DCC0;
 inline constexpr std::uint32_t White = 0xFFFFFF;
 inline constexpr std::uint32_t Black = 0x000000;
+// The order panel's dark body, behind its controls and its Controller tab.
+inline constexpr std::uint32_t PanelBody = 0x2B2B2B;
 
 } // namespace Colors

@@ -81,3 +81,9 @@ void LotSpinBox::wheelEvent(QWheelEvent *event)
         setValue(value() + (delta > 0 ? 1.0 : -1.0));
     event->accept();
 }
+
+void PriceSpinBox::showValue(double value)
+{
+    if (this->value() != value)
+        setValue(value);
+}

@@ -16,6 +16,11 @@ public:
     double valueFromText(const QString &text) const override;
     QString textFromValue(double value) const override;
     void fixup(QString &input) const override;
+
+    // Shows a value from the session. Setting a spin box's value rewrites its text even when
+    // the value stays, which would undo what the user is typing, so a value the field already
+    // holds is left alone.
+    void showValue(double value);
 };
 
 // The lot field: Ctrl+wheel moves the lot by exactly 1.00 per notch, within its limits.

@@ -4,22 +4,30 @@
 #include "protocol/Commands.h"
 
 #include <QWidget>
+#include <map>
+#include <optional>
 
-class QTimer;
 class ClickableLabel;
 class ColorButton;
+class ControllerPage;
 class GroupCloseBox;
+class LevelRow;
+class OrderTicket;
+class PanelTitleBar;
 class QAction;
 class QCheckBox;
 class QDoubleSpinBox;
 class QFrame;
 class QLabel;
+class QLayout;
 class QMenu;
 class QStackedWidget;
 class QTabWidget;
+class QTimer;
 class QTreeWidget;
 class SpeedKnob;
 class TradeCommands;
+class TradeInfoList;
 class TradeSession;
 class WindowDragHelper;
 
@@ -106,36 +114,31 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createTitleBar();
-    void createOrderArea();
-    void createLevelRows();
+    void createBody();
+    QLayout *createLevelRows();
     void createTabs();
-    QWidget *createTradeInfoPage();
-    QWidget *createControllerPage();
     void createMenus();
+    void fillControls();
+    void addDragSurfaces();
     void keepPressesOnControls();
-    void bindSession();
-    void layoutBody();
-
-    static void showValue(QDoubleSpinBox *field, double value);
-    void placeOrder(ColorButton *button);
-    void showLevelMenu(ClickableLabel *caption, const QPoint &position);
     void onOrderModeChanged();
     void onTabChanged(int index);
-    void onLinkStateChanged();
-    void restyleOrderButtons();
+    void onLevelMenuAboutToShow();
     void changeHeightBy(int delta, int minimumHeight);
-    void nudgeHeight();
     void takeFocusFromFields();
 
     TradeSession &m_session;
     TradeCommands &m_commands;
     Controls m_ui;
     WindowDragHelper *m_drag = nullptr;
+    PanelTitleBar *m_titleBar = nullptr;
+    OrderTicket *m_ticket = nullptr;
+    std::map<protocol::Line, LevelRow *> m_levelRows;
+    TradeInfoList *m_tradeInfo = nullptr;
+    ControllerPage *m_controller = nullptr;
+    std::optional<protocol::Line> m_menuLine; // the level the reset item names
     QTimer *m_dropShadowTimer = nullptr; // takes the class drop shadow back after the first show
-    int m_levelRowTop = 0; // top of the TP row: one row lower in pending mode
 };

@@ -196,11 +196,17 @@ TEST_F(PanelTest, PressingBuyOrSellEnlargesItsCaptionUntilRelease)
     receivedCommands();
 }
 
+// Where a control's top edge is on the window.
+static int topOnPanel(const QWidget *control)
+{
+    return control->mapTo(&panel(), QPoint(0, 0)).y();
+}
+
 TEST_F(PanelTest, ModeToggleSwitchesControlsHeightsAndPdLine)
 {
-    const int tpTop = panelUi().takeProfitSpin->y();
-    const int slTop = panelUi().stopLossSpin->y();
-    const int tabsTop = panelUi().tabs->y();
+    const int tpTop = topOnPanel(panelUi().takeProfitSpin);
+    const int slTop = topOnPanel(panelUi().stopLossSpin);
+    const int tabsTop = topOnPanel(panelUi().tabs);
     ASSERT_EQ(panel().height(), 354);
     ASSERT_EQ(panel().maximumHeight(), 354);
 
@@ -216,11 +222,11 @@ TEST_F(PanelTest, ModeToggleSwitchesControlsHeightsAndPdLine)
     EXPECT_TRUE(panelUi().sellPendingPanel->isVisible());
     EXPECT_EQ(panelUi().buyPendingPanel->geometry(), panelUi().buyButton->geometry());
     EXPECT_EQ(panelUi().sellPendingPanel->geometry(), panelUi().sellButton->geometry());
-    EXPECT_EQ(panelUi().takeProfitSpin->y(), tpTop + 30);
-    EXPECT_EQ(panelUi().stopLossSpin->y(), slTop + 30);
-    EXPECT_EQ(panelUi().tabs->y(), tabsTop + 30);
+    EXPECT_EQ(topOnPanel(panelUi().takeProfitSpin), tpTop + 30);
+    EXPECT_EQ(topOnPanel(panelUi().stopLossSpin), slTop + 30);
+    EXPECT_EQ(topOnPanel(panelUi().tabs), tabsTop + 30);
     EXPECT_TRUE(panelUi().pendingPriceSpin->isVisible());
-    EXPECT_EQ(panelUi().pendingPriceSpin->y(), tpTop);
+    EXPECT_EQ(topOnPanel(panelUi().pendingPriceSpin), tpTop);
     EXPECT_EQ(nextCommand(), QStringLiteral("SetPD_Line,Hide"));
 
     // The options menu item runs the same toggle.
@@ -234,9 +240,9 @@ TEST_F(PanelTest, ModeToggleSwitchesControlsHeightsAndPdLine)
     EXPECT_EQ(panel().height(), 354);
     EXPECT_FALSE(panelUi().buyPendingPanel->isVisible());
     EXPECT_FALSE(panelUi().sellPendingPanel->isVisible());
-    EXPECT_EQ(panelUi().takeProfitSpin->y(), tpTop);
-    EXPECT_EQ(panelUi().stopLossSpin->y(), slTop);
-    EXPECT_EQ(panelUi().tabs->y(), tabsTop);
+    EXPECT_EQ(topOnPanel(panelUi().takeProfitSpin), tpTop);
+    EXPECT_EQ(topOnPanel(panelUi().stopLossSpin), slTop);
+    EXPECT_EQ(topOnPanel(panelUi().tabs), tabsTop);
     EXPECT_FALSE(panelUi().pendingPriceSpin->isVisible());
     EXPECT_EQ(nextCommand(), QStringLiteral("SetPD_Line,Hide"));
 }
