@@ -99,14 +99,14 @@ OrderTicket::OrderTicket(TradeSession &session, TradeCommands &commands, QWidget
     auto *rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, QuoteRowTop, 0, 0);
     rows->setSpacing(RowSpacing);
-    createQuoteRow();
-    createOrderRow();
+    rows->addLayout(createQuoteRow());
+    rows->addLayout(createOrderRow());
     rows->addStretch(1);
     restyleButtons();
     bindSession();
 }
 
-void OrderTicket::createQuoteRow()
+QLayout *OrderTicket::createQuoteRow()
 {
     m_bid = new ClickableLabel(QStringLiteral("Bid"), this);
     m_ask = new ClickableLabel(QStringLiteral("Ask"), this);
@@ -147,10 +147,10 @@ void OrderTicket::createQuoteRow()
     row->addWidget(m_bid);
     row->addWidget(m_mode, 0, Qt::AlignBottom);
     row->addWidget(m_ask);
-    static_cast<QVBoxLayout *>(layout())->addLayout(row);
+    return row;
 }
 
-void OrderTicket::createOrderRow()
+QLayout *OrderTicket::createOrderRow()
 {
     m_buy = makeMarketButton(QStringLiteral("BUY"), "buyButton", this);
     m_sell = makeMarketButton(QStringLiteral("SELL"), "sellButton", this);
@@ -183,10 +183,10 @@ void OrderTicket::createOrderRow()
     row->addLayout(buyCell);
     row->addLayout(lotColumn);
     row->addLayout(sellCell);
-    static_cast<QVBoxLayout *>(layout())->addLayout(row);
 
     for (ColorButton *button : { m_buy, m_sell, m_buyStop, m_buyLimit, m_sellLimit, m_sellStop })
         connect(button, &QPushButton::clicked, this, [this, button] { placeOrder(button); });
+    return row;
 }
 
 void OrderTicket::createPendingPanels()

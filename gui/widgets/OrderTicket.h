@@ -7,6 +7,7 @@ class ClickableLabel;
 class ColorButton;
 class LotSpinBox;
 class QFrame;
+class QLayout;
 class TradeCommands;
 class TradeSession;
 
@@ -36,8 +37,8 @@ public:
     LotSpinBox *lotSpin() const { return m_lot; }
 
 private:
-    void createQuoteRow();
-    void createOrderRow();
+    QLayout *createQuoteRow();
+    QLayout *createOrderRow();
     void createPendingPanels();
     void bindSession();
     void placeOrder(const ColorButton *button);
