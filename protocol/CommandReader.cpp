@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/CommandReader.h"
 
-#include "protocol/TextPieces.h"
+#include "protocol/MessageFields.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/Commands.h"
 
+#include "protocol/MessageFields.h"
 #include "protocol/Numbers.h"
-#include "protocol/TextPieces.h"
 
 #include <array>
 #include <vector>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/TerminalMessages.h"
 
+#include "protocol/MessageFields.h"
 #include "protocol/Numbers.h"
-#include "protocol/TextPieces.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TextFormat.h"
 
-#include "protocol/TextPieces.h"
+#include "protocol/MessageFields.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "core/orders/OrderListSync.h"
 
 #include "core/orders/OrderTableModel.h"
-#include "protocol/TextPieces.h"
+#include "protocol/MessageFields.h"
 
 #include <QHash>
 #include <QSet>

@@ -10,8 +10,8 @@
 #include "korvel_link.h"
 #include "korvel_link_ext.h"
 #include "protocol/Commands.h"
+#include "protocol/MessageFields.h"
 #include "protocol/TerminalMessages.h"
-#include "protocol/TextPieces.h"
 
 #include <QTimer>
 #include <charconv>

@@ -11,9 +11,9 @@
 //   they belong, and written again with its numbers in the panel's own form it reads the same;
 // - a price read, written into a command with the digits read, reads back as a number within
 //   half a unit of its last decimal.
+#include "protocol/MessageFields.h"
 #include "protocol/Numbers.h"
 #include "protocol/TerminalMessages.h"
-#include "protocol/TextPieces.h"
 
 #include <QLocale>
 #include <QString>
@@ -146,7 +146,7 @@ bool isOnInit(const QString &t)
 
 } // namespace TM
 
-namespace TextPieces {
+namespace MessageFields {
 QString padWithZeros(const QString &t, int width)
 {
     return TM::text(protocol::padWithZeros(TM::bytes(t), width));
@@ -155,7 +155,7 @@ QString piece(const QString &t, const QString &separator, int n)
 {
     return TM::text(protocol::piece(TM::bytes(t), TM::bytes(separator), n));
 }
-} // namespace TextPieces
+} // namespace MessageFields
 
 void check(bool condition, const char *what)
 {
@@ -283,7 +283,7 @@ void checkWords(const QString &line)
     check(key == TM::rowKey(QStringView(line)), "the row key of a line and of its words differ");
     const QString expectedKey = first.size() >= 3 ? first : QString(3 - first.size(), QLatin1Char('0')) + first;
     check(key == expectedKey, "the row key is not word 1 padded with zeros to 3 characters");
-    check(TextPieces::padWithZeros(first, 3) == expectedKey, "padding with zeros is wrong");
+    check(MessageFields::padWithZeros(first, 3) == expectedKey, "padding with zeros is wrong");
 }
 
 void checkOrderList(const QString &message)
@@ -291,7 +291,7 @@ void checkOrderList(const QString &message)
     const QStringList pieces = message.split(TM::SectionSeparator, Qt::KeepEmptyParts);
     for (int n = 1; n <= 3; ++n) {
         const QString expected = n <= pieces.size() ? pieces[n - 1] : QString();
-        check(TextPieces::piece(message, TM::SectionSeparator, n) == expected,
+        check(MessageFields::piece(message, TM::SectionSeparator, n) == expected,
             "a section is not the piece between separators");
         const TM::OrderSection section = TM::orderSection(message, n);
         using Kind = TM::OrderSection::Kind;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "protocol/TextPieces.h"
+#include "protocol/MessageFields.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-TEST(TextPiecesTest, PadWithZeros)
+TEST(MessageFieldsTest, PadWithZeros)
 {
     const struct
     {
@@ -21,7 +21,7 @@ TEST(TextPiecesTest, PadWithZeros)
         EXPECT_EQ(padWithZeros(c.text, c.width), c.expected) << c.text;
 }
 
-TEST(TextPiecesTest, Piece)
+TEST(MessageFieldsTest, Piece)
 {
     const struct
     {
@@ -44,7 +44,7 @@ TEST(TextPiecesTest, Piece)
         EXPECT_EQ(piece(c.text, c.separator, c.n), c.expected) << c.text << " #" << c.n;
 }
 
-TEST(TextPiecesTest, SplitFieldsAndLines)
+TEST(MessageFieldsTest, SplitFieldsAndLines)
 {
     const struct
     {
@@ -83,7 +83,7 @@ TEST(TextPiecesTest, SplitFieldsAndLines)
         EXPECT_EQ(splitLines(c.text), c.expected) << c.text;
 }
 
-TEST(TextPiecesTest, LineWordsAndKey)
+TEST(MessageFieldsTest, LineWordsAndKey)
 {
     const struct
     {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "protocol/TextPieces.h"
+#include "protocol/MessageFields.h"
 
 #include <charconv>
 #include <cmath>
