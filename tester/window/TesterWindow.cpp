@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QThreadPool>
 #include <QTimer>
@@ -137,15 +138,13 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
     bar->addSeparator();
     bar->addWidget(valueLabel(QString::fromStdString(symbol.name), this));
     bar->addWidget(m_timeframe);
-    bar->addSeparator();
-    bar->addWidget(new QLabel(tr("Speed"), this));
-    bar->addWidget(m_speed);
-    bar->addSeparator();
-    bar->addWidget(m_time);
-    auto *spacer = new QWidget(this);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    bar->addWidget(spacer);
-    bar->addWidget(m_state);
+    // The replay's time, speed and state stay in sight below the chart at any window width,
+    // where the toolbar would fold them away behind its extension button.
+    QStatusBar *status = statusBar();
+    status->addWidget(m_time);
+    status->addWidget(new QLabel(tr("Speed"), this));
+    status->addWidget(m_speed);
+    status->addPermanentWidget(m_state);
 
     connect(m_playButton, &QPushButton::clicked, this, [this] {
         if (m_snapshot.paused || !m_snapshot.started)
