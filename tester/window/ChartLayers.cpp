@@ -99,6 +99,8 @@ void ChartWidget::paintIndicators(
         const auto yOf = [&](double value) {
             return own ? pane.bottom() - (value - low) / (high - low) * pane.height() : v.yOfPrice(value);
         };
+        // Each line keeps to its own scale's area.
+        painter.setClipRect(own ? pane : priceArea());
         // Plain polylines, one per run of values, a point a pixel at most: a million candles
         // zoomed out still paint fast.
         const auto stride = static_cast<std::size_t>(std::max(1.0, std::floor(1.0 / v.candleWidth)));

@@ -46,7 +46,7 @@ std::optional<int> ChartWidget::orderLevelY(std::int64_t ticket, bool takeProfit
         if (order.id != ticket || price <= 0)
             continue;
         const double y = view().yOfPrice(price);
-        if (y < plotRect().top() || y > plotRect().bottom())
+        if (y < priceArea().top() || y > priceArea().bottom())
             return std::nullopt;
         return static_cast<int>(std::lround(y));
     }
@@ -87,7 +87,7 @@ bool ChartWidget::grabOrderLevel(QPointF at)
 
 bool ChartWidget::grabPriceAxis(QPointF at)
 {
-    const QRectF plot = plotRect();
+    const QRectF plot = priceArea();
     if (at.x() <= plot.right() || at.y() < plot.top() || at.y() > plot.bottom())
         return false;
     const ChartMath::View v = view();
@@ -100,9 +100,9 @@ bool ChartWidget::grabPriceAxis(QPointF at)
 void ChartWidget::dragTo(QPointF at)
 {
     if (m_drag == Drag::OrderLevel) {
-        const QRectF plot = plotRect();
+        const QRectF prices = priceArea();
         const double price
-            = ChartMath::snapToPoint(view().priceAtY(std::clamp(at.y(), plot.top(), plot.bottom())), m_digits);
+            = ChartMath::snapToPoint(view().priceAtY(std::clamp(at.y(), prices.top(), prices.bottom())), m_digits);
         if (price > 0)
             m_orderDrag.price = price;
         return;

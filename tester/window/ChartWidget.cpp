@@ -216,11 +216,13 @@ std::pair<double, double> ChartWidget::visiblePriceRange(std::size_t first, std:
 ChartMath::View ChartWidget::view() const
 {
     ChartMath::View v;
+    // Prices fill their own area; below it, an indicator pane has a scale of its own.
     const QRectF plot = plotRect();
+    const QRectF prices = priceArea();
     v.left = plot.left();
-    v.top = plot.top();
+    v.top = prices.top();
     v.width = plot.width();
-    v.height = plot.height();
+    v.height = prices.height();
     v.firstCandle = m_firstCandle;
     v.candleWidth = m_candleWidth;
     const auto first = static_cast<std::size_t>(std::clamp(std::floor(m_firstCandle), 0.0, double(m_known)));
@@ -248,8 +250,8 @@ std::optional<int> ChartWidget::lineY(LineKind line) const
     if (!state.shown)
         return std::nullopt;
     const double y = view().yOfPrice(state.price);
-    const QRectF plot = plotRect();
-    if (y < plot.top() || y > plot.bottom())
+    const QRectF prices = priceArea();
+    if (y < prices.top() || y > prices.bottom())
         return std::nullopt;
     return static_cast<int>(std::lround(y));
 }
@@ -281,7 +283,6 @@ void ChartWidget::paintEvent(QPaintEvent *)
     paintIndicators(painter, v, first, last);
     painter.setClipRect(priceArea());
     paintTrades(painter, v);
-    painter.setClipRect(plotRect());
     paintDrawings(painter, v);
     painter.restore();
 
@@ -461,7 +462,7 @@ std::vector<double> ChartWidget::gridPrices(const ChartMath::View &v) const
 
 void ChartWidget::paintLevelLines(QPainter &painter, const ChartMath::View &v, const std::vector<Level> &levels) const
 {
-    const QRectF plot = plotRect();
+    const QRectF plot = priceArea();
     for (const Level &level : levels) {
         const double y = std::round(v.yOfPrice(level.price)) + 0.5;
         if (y < plot.top() || y > plot.bottom())
@@ -476,7 +477,7 @@ void ChartWidget::paintChips(QPainter &painter, const ChartMath::View &v, const 
     // Each named line gets a chip sitting on it at the left, where the oldest candles are;
     // a chip that would cover another moves right past it. The panel's lines (the tagged
     // levels with a name) take their places first, so they always sit at the edge.
-    const QRectF plot = plotRect();
+    const QRectF plot = priceArea();
     const QFontMetrics metrics(font());
     const double height = metrics.height() + 2;
     std::vector<QRectF> taken;
@@ -513,7 +514,7 @@ void ChartWidget::paintPriceAxis(QPainter &painter, const ChartMath::View &v, co
 {
     // The tags of the bid, the ask and the panel's lines, spread so none covers another; the
     // axis numbers give way to them.
-    const QRectF plot = plotRect();
+    const QRectF plot = priceArea();
     constexpr double tagHeight = 18;
     std::vector<const Level *> tagged;
     std::vector<double> wanted;
@@ -558,11 +559,13 @@ void ChartWidget::paintCrosshair(QPainter &painter, const ChartMath::View &v) co
     painter.setPen(QPen(axisText, 1, Qt::DashLine));
     painter.drawLine(QPointF(plot.left(), at.y()), QPointF(plot.right(), at.y()));
     painter.drawLine(QPointF(at.x(), plot.top()), QPointF(at.x(), plot.bottom()));
-    const QRectF priceTag(plot.right() + 1, at.y() - 9, axisWidth - 2, 18);
-    painter.fillRect(priceTag, QColor(70, 78, 96));
     painter.setPen(Qt::white);
-    painter.drawText(priceTag.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-        priceText(ChartMath::snapToPoint(v.priceAtY(at.y()), m_digits)));
+    if (priceArea().contains(at)) {
+        const QRectF priceTag(plot.right() + 1, at.y() - 9, axisWidth - 2, 18);
+        painter.fillRect(priceTag, QColor(70, 78, 96));
+        painter.drawText(priceTag.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            priceText(ChartMath::snapToPoint(v.priceAtY(at.y()), m_digits)));
+    }
     const double index = std::round(v.candleAtX(at.x()));
     if (index >= 0 && index < double(m_known)) {
         const QRectF timeTag(at.x() - 60, plot.bottom() + 2, 120, timeAxisHeight - 3);
@@ -658,8 +661,8 @@ void ChartWidget::mouseMoveEvent(QMouseEvent *event)
     m_mouse = at;
     if (m_drag == Drag::Line) {
         const ChartMath::View v = view();
-        const QRectF plot = plotRect();
-        const double y = std::clamp(at.y(), plot.top(), plot.bottom());
+        const QRectF prices = priceArea();
+        const double y = std::clamp(at.y(), prices.top(), prices.bottom());
         const double price = ChartMath::snapToPoint(v.priceAtY(y), m_digits);
         auto &line = m_lines[static_cast<std::size_t>(m_dragLine)];
         if (price > 0 && price != line.price) {

@@ -96,6 +96,30 @@ TEST_F(ChartFixture, DraggingTheChartScrollsBackAndEndFollowsAgain)
     EXPECT_TRUE(chart.following());
 }
 
+// The price scale fills the area above an indicator pane: the lowest line in sight, which the
+// scale reaches down to, lies above the pane, where it can be seen and grabbed.
+TEST_F(ChartFixture, PricesKeepAboveAnIndicatorPane)
+{
+    const double sl = tp - 0.0050;
+    chart.setLines({ TesterEngine::LineState { true, tp }, TesterEngine::LineState { true, sl }, {} });
+    const QRectF plot = chart.plotArea();
+    for (const auto kind : { Indicators::Kind::Rsi, Indicators::Kind::Atr }) {
+        SCOPED_TRACE(std::string(Indicators::name(kind)));
+        chart.clearIndicators();
+        chart.addIndicator({ kind, 14, 2 });
+        const double paneTop = plot.bottom() - plot.height() * 0.22;
+        const auto tpY = chart.lineY(LineKind::TakeProfit), slY = chart.lineY(LineKind::StopLoss);
+        ASSERT_TRUE(tpY && slY);
+        EXPECT_GE(*tpY, plot.top());
+        EXPECT_LT(*slY, paneTop);
+        EXPECT_GT(*slY, paneTop - 40) << "the scale should still reach down to the pane";
+    }
+    chart.clearIndicators();
+    const auto slY = chart.lineY(LineKind::StopLoss);
+    ASSERT_TRUE(slY);
+    EXPECT_GT(*slY, plot.bottom() - 40) << "without a pane the scale reaches the plot's bottom";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
