@@ -212,6 +212,27 @@ class WineReleaseTest(unittest.TestCase):
             self.close_program("korvel-remote.exe", panel)
             shutil.rmtree(out, ignore_errors=True)
 
+    def test_2b_tester_reads_data_under_a_path_outside_the_code_page(self):
+        """A data file in a folder named in letters of several scripts, as a user's own folders
+        often are, loads: the programs run with UTF-8 as their code page."""
+        folder = os.path.join(self.wine.user_dir(), "Jürgen Ødegård 数据")
+        os.makedirs(folder, exist_ok=True)
+        data = os.path.join(folder, "EURUSD M1.csv")
+        with open(data, "w", encoding="ascii") as f:
+            price = 1.08500
+            for minute in range(300):
+                close = price + (0.0002 if minute % 3 else -0.0001)
+                f.write("2024.01.15,%02d:%02d,%.5f,%.5f,%.5f,%.5f,10\n" % (
+                    minute // 60, minute % 60, price, max(price, close) + 0.0001, min(price, close) - 0.0001, close))
+                price = close
+        windows_path = "C:\\" + os.path.relpath(data, os.path.join(self.wine.prefix, "drive_c")).replace("/", "\\")
+        tester_exe = os.path.join(self.install_dir, "korvel-tester.exe")
+        result = subprocess.run([self.wine.wine, tester_exe, "--headless", "--no-wait", "--data", windows_path],
+                                input=b"status\nquit\n", env=self.wine.env, capture_output=True, timeout=WINE_TIMEOUT)
+        output = result.stdout.decode(errors="replace") + result.stderr.decode(errors="replace")
+        self.assertIn("Replay started: 300 bars", output, output[-2000:])
+        self.assertEqual(result.returncode, 0, output[-2000:])
+
     def test_3_uninstalls_without_a_trace(self):
         uninstaller = os.path.join(self.install_dir, "uninstall.exe")
         self.assertTrue(os.path.isfile(uninstaller))
