@@ -33,7 +33,9 @@ function(korvel_windows_program target)
     set(KORVEL_RC_MANIFEST ${PROJECT_SOURCE_DIR}/app/platform/korvel.manifest)
     set(KORVEL_RC_ICON ${_icon})
     configure_file(${PROJECT_SOURCE_DIR}/app/platform/program.rc.in ${_out}/${target}.rc @ONLY)
-    set_source_files_properties(${_out}/${target}.rc PROPERTIES
+    # Source properties belong to a directory: set them where the target is, or a changed
+    # manifest or icon would not rebuild the resource.
+    set_source_files_properties(${_out}/${target}.rc TARGET_DIRECTORY ${target} PROPERTIES
         OBJECT_DEPENDS "${_icon};${KORVEL_RC_MANIFEST}")
     target_sources(${target} PRIVATE ${_out}/${target}.rc)
     set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)

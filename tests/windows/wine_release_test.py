@@ -226,9 +226,15 @@ class WineReleaseTest(unittest.TestCase):
                     minute // 60, minute % 60, price, max(price, close) + 0.0001, min(price, close) - 0.0001, close))
                 price = close
         windows_path = "C:\\" + os.path.relpath(data, os.path.join(self.wine.prefix, "drive_c")).replace("/", "\\")
+        # The console commands come from a file: wine cannot look into a pipe (PeekNamedPipe
+        # fails there with ERROR_NOT_SUPPORTED), where Windows can.
+        commands = os.path.join(folder, "commands.txt")
+        with open(commands, "w") as f:
+            f.write("status\nquit\n")
         tester_exe = os.path.join(self.install_dir, "korvel-tester.exe")
-        result = subprocess.run([self.wine.wine, tester_exe, "--headless", "--no-wait", "--data", windows_path],
-                                input=b"status\nquit\n", env=self.wine.env, capture_output=True, timeout=WINE_TIMEOUT)
+        with open(commands, "rb") as stdin:
+            result = subprocess.run([self.wine.wine, tester_exe, "--headless", "--no-wait", "--data", windows_path],
+                                    stdin=stdin, env=self.wine.env, capture_output=True, timeout=WINE_TIMEOUT)
         output = result.stdout.decode(errors="replace") + result.stderr.decode(errors="replace")
         self.assertIn("Replay started: 300 bars", output, output[-2000:])
         self.assertEqual(result.returncode, 0, output[-2000:])
