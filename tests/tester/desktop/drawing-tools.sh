@@ -9,53 +9,14 @@
 # Runs inside with-desktop.sh. The tester uses endpoint IDs of its own and needs no panel.
 set -euo pipefail
 tester_bin=$1
+# shellcheck source=common.sh
+source "$(dirname "$0")/common.sh"
+logs+=("$tester_log" "$work/resumed.log")
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local status=$?
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    if ((status != 0)); then
-        echo "--- tester output"; tail -n 60 "$work/tester.log" 2>/dev/null || true
-        if [[ -n ${KORVEL_DESKTOP_SHOT-} ]]; then import -window root "$KORVEL_DESKTOP_SHOT" || true; fi
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Waits up to $3 seconds until the newest line of the log $1 that starts with the prefix
-# matches the pattern; prints it. The tester reprints its chart report on every change,
-# so only the newest line tells how things stand.
-wait_newest() {
-    local log=$1 prefix=$2 pattern=$3 seconds=$4 line
-    for _ in $(seq 1 $((seconds * 20))); do
-        line=$(grep -E -- "^$prefix" "$log" | tail -n1) || true
-        if [[ -n $line ]] && grep -Eq -- "$pattern" <<<"$line"; then
-            echo "$line"
-            return 0
-        fi
-        sleep 0.05
-    done
-    return 1
-}
-
-# Drags with the left button held, in steps, from $1,$2 to $3,$4.
-drag() {
-    xdotool mousemove "$1" "$2" mousedown 1
-    for step in 1 2 3 4 5 6; do
-        xdotool mousemove $(($1 + ($3 - $1) * step / 6)) $(($2 + ($4 - $2) * step / 6))
-        sleep 0.03
-    done
-    xdotool mouseup 1
-}
-
-ids=(--id $((40000 + RANDOM % 10000)) --panel-id $((50000 + RANDOM % 10000)))
 export KORVEL_TESTER_AUTOSAVE=$work/autosave.json KORVEL_TESTER_NO_DIALOGS=1
 
 # A session of the built-in data, paused 300 bars in.
-printf 'save %s\nquit\n' "$work/base.json" | "$tester_bin" --headless --no-wait "${ids[@]}" >/dev/null
+save_start_session "$tester_bin" "$work/base.json"
 python3 - "$work/base.json" "$work/session.json" <<'PY'
 import json, sys
 session = json.load(open(sys.argv[1]))
@@ -63,15 +24,10 @@ session["tick"] = 1200
 json.dump(session, open(sys.argv[2], "w"))
 PY
 
-log=$work/tester.log
-KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${ids[@]}" --resume "$work/session.json" >"$log" 2>&1 &
+log=$tester_log
+KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resume "$work/session.json" >"$log" 2>&1 &
 pids+=($!)
-tester=
-for _ in $(seq 1 100); do
-    tester=$(xdotool search --onlyvisible --name '^Korvel Tester' 2>/dev/null | head -n1) && [[ -n $tester ]] && break
-    sleep 0.1
-done
-[[ -n $tester ]] || fail "no tester window"
+tester=$(find_window '^Korvel Tester') || fail "no tester window"
 wait_newest "$log" 'resumed at' . 20 >/dev/null || fail "the session was not resumed"
 plot=$(wait_newest "$log" 'chart plot ' . 10) || fail "the chart's place was never reported"
 read -r px py pw ph <<<"$(sed -E 's/chart plot ([0-9]+),([0-9]+) ([0-9]+),([0-9]+)/\1 \2 \3 \4/' <<<"$plot")"
@@ -118,7 +74,7 @@ wait "${pids[0]}" 2>/dev/null || true
 pids=()
 
 # The saved session brings the line back where it was moved to.
-KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${ids[@]}" --resume "$work/with-line.json" >"$work/resumed.log" 2>&1 &
+KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resume "$work/with-line.json" >"$work/resumed.log" 2>&1 &
 pids+=($!)
 # Measured from the plot's corner, the line lies where it was saved once the replay has
 # come back to the saved tick.

@@ -11,35 +11,11 @@ set -euo pipefail
 tester_bin=$1
 panel_bin=$2
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=common.sh
+source "$here/common.sh"
+logs+=("$tester_log" "$work/panel.log")
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local status=$?
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    if ((status != 0)); then
-        echo "--- tester output"; cat "$work/tester.log" 2>/dev/null || true
-        echo "--- panel output"; cat "$work/panel.log" 2>/dev/null || true
-        if [[ -n ${KORVEL_DESKTOP_SHOT-} ]]; then import -window root "$KORVEL_DESKTOP_SHOT" || true; fi
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Waits up to $2 seconds for a line matching the pattern in the tester's output; prints it.
-wait_for_tester() {
-    local pattern=$1 seconds=$2
-    for _ in $(seq 1 $((seconds * 20))); do
-        if grep -E -- "$pattern" "$work/tester.log" | tail -n1 | grep .; then return 0; fi
-        sleep 0.05
-    done
-    return 1
-}
-
-KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" >"$work/tester.log" 2>&1 &
+KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" >"$tester_log" 2>&1 &
 pids+=($!)
 wait_for_tester 'waiting for the panel' 10 >/dev/null || fail "the tester did not start"
 
@@ -47,12 +23,7 @@ wait_for_tester 'waiting for the panel' 10 >/dev/null || fail "the tester did no
 pids+=($!)
 wait_for_tester '^Replay started' 20 >/dev/null || fail "the panel did not connect"
 
-panel=
-for _ in $(seq 1 100); do
-    panel=$(xdotool search --onlyvisible --name '^Korvel Remote$' 2>/dev/null | head -n1) && [[ -n $panel ]] && break
-    sleep 0.1
-done
-[[ -n $panel ]] || fail "no panel window"
+panel=$(find_window '^Korvel Remote$') || fail "no panel window"
 # Find the BUY button and the TP box where the panel draws them (the pointer out of the
 # way, so no button shows its hover colour).
 xdotool mousemove 0 0
@@ -66,15 +37,14 @@ xdotool mousemove "$tp_box_x" "$tp_box_y" click 1
 wait_for_tester 'chart lines TP [0-9]+,[0-9]+' 10 >/dev/null || fail "the TP line did not appear on the chart"
 
 # Pause the replay from the tester window (Space), so the chart's price scale holds still.
-tester=$(xdotool search --onlyvisible --name '^Korvel Tester' | head -n1)
-[[ -n $tester ]] || fail "no tester window"
+tester=$(find_window '^Korvel Tester') || fail "no tester window"
 xdotool windowactivate --sync "$tester" key space
 wait_for_tester '^replay paused' 10 >/dev/null || fail "the tester did not pause"
 # The line's place is final once the window has shown the paused state: wait until the
 # reported place stays the same for half a second.
 line= same=0
 for _ in $(seq 1 100); do
-    now=$(grep -E 'chart lines TP [0-9]+,[0-9]+' "$work/tester.log" | tail -n1)
+    now=$(grep -E 'chart lines TP [0-9]+,[0-9]+' "$tester_log" | tail -n1)
     if [[ $now == "$line" ]]; then ((++same)); else same=0; line=$now; fi
     ((same >= 10)) && break
     sleep 0.05

@@ -9,36 +9,14 @@
 # Runs inside with-desktop.sh. The tester uses endpoint IDs of its own and needs no panel.
 set -euo pipefail
 tester_bin=$1
+# shellcheck source=common.sh
+source "$(dirname "$0")/common.sh"
+logs+=("$tester_log")
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local status=$?
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    if ((status != 0)); then
-        echo "--- tester output"; cat "$work/tester.log" 2>/dev/null || true
-        if [[ -n ${KORVEL_DESKTOP_SHOT-} ]]; then import -window root "$KORVEL_DESKTOP_SHOT" || true; fi
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-wait_for_tester() {
-    local pattern=$1 seconds=$2
-    for _ in $(seq 1 $((seconds * 20))); do
-        if grep -E -- "$pattern" "$work/tester.log" | tail -n1 | grep .; then return 0; fi
-        sleep 0.05
-    done
-    return 1
-}
-
-ids=(--id $((40000 + RANDOM % 10000)) --panel-id $((50000 + RANDOM % 10000)))
 export KORVEL_TESTER_AUTOSAVE=$work/autosave.json KORVEL_TESTER_NO_DIALOGS=1
 
 # A session of the built-in data with one buy and its TP and SL, 76 bars in.
-printf 'save %s\nquit\n' "$work/base.json" | "$tester_bin" --headless --no-wait "${ids[@]}" >/dev/null
+save_start_session "$tester_bin" "$work/base.json"
 python3 - "$work/base.json" "$work/session.json" <<'PY'
 import json, sys
 session = json.load(open(sys.argv[1]))
@@ -47,15 +25,10 @@ session["commands"] = [{"tick": 300, "panel": "OP_Buy,0.50,1.08750,1.08500"}]
 json.dump(session, open(sys.argv[2], "w"))
 PY
 
-KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${ids[@]}" --resume "$work/session.json" >"$work/tester.log" 2>&1 &
+KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resume "$work/session.json" >"$tester_log" 2>&1 &
 pids+=($!)
 wait_for_tester '^resumed at' 20 >/dev/null || fail "the session was not resumed"
-tester=
-for _ in $(seq 1 100); do
-    tester=$(xdotool search --onlyvisible --name '^Korvel Tester' 2>/dev/null | head -n1) && [[ -n $tester ]] && break
-    sleep 0.1
-done
-[[ -n $tester ]] || fail "no tester window"
+tester=$(find_window '^Korvel Tester') || fail "no tester window"
 
 # Bring the TP into sight: the price scale follows the candles, so drag the price axis
 # down to show more prices until both of the order's lines are on the chart.
@@ -70,7 +43,7 @@ line=$(wait_for_tester '^order 1 TP [0-9]+,[0-9]+' 3) || {
 # The place is final once it stays the same for half a second.
 same=0
 for _ in $(seq 1 100); do
-    now=$(grep -E '^order 1 TP [0-9]+,[0-9]+' "$work/tester.log" | tail -n1)
+    now=$(grep -E '^order 1 TP [0-9]+,[0-9]+' "$tester_log" | tail -n1)
     if [[ $now == "$line" ]]; then ((++same)); else same=0; line=$now; fi
     ((same >= 10)) && break
     sleep 0.05
@@ -93,11 +66,7 @@ awk -v tp="$tp" 'BEGIN { exit !(tp > 1.08750) }' || fail "the TP went to $tp, no
 
 # Saved with the session: the modify is in the command log.
 xdotool windowactivate --sync "$tester" key ctrl+shift+s
-for _ in $(seq 1 50); do
-    dialog=$(xdotool search --onlyvisible --name 'Save session' 2>/dev/null | head -n1) && [[ -n $dialog ]] && break
-    sleep 0.1
-done
-[[ -n $dialog ]] || fail "no save dialog"
+find_window 'Save session' >/dev/null || fail "no save dialog"
 xdotool key ctrl+a type --delay 20 "$work/saved.json"
 xdotool key Return
 wait_for_tester 'session saved to' 10 >/dev/null || fail "the session was not saved"
