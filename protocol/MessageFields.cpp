@@ -53,18 +53,11 @@ std::vector<std::string_view> fieldsOf(std::string_view text)
 
 std::vector<std::string> splitFields(std::string_view text)
 {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t comma = text.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields.emplace_back(text.substr(start));
-            return fields;
-        }
-        fields.emplace_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return fields; // a comma at the very end adds no field
+    // The command fields, less the empty one a comma at the very end (or an empty text) leaves.
+    std::vector<std::string_view> views = fieldsOf(text);
+    if (views.back().empty())
+        views.pop_back();
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::vector<std::string> splitLines(std::string_view block)

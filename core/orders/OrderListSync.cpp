@@ -36,8 +36,8 @@ QString rowKey(QStringView line)
     return QString::fromLatin1(protocol::rowKey(line.toLatin1().toStdString()));
 }
 
-// An opened order from words 2..8 of its line: type, open price, TP, SL, open time, lots, P/L.
-OrderRecord openedFromWords(const QString &key, const QStringList &words)
+// What opened and closed order lines share in words 2..5: type, open price, TP and SL.
+OrderRecord orderFromWords(const QString &key, const QStringList &words)
 {
     OrderRecord row;
     row.ticket = key;
@@ -45,22 +45,23 @@ OrderRecord openedFromWords(const QString &key, const QStringList &words)
     row.openPrice = OrderNumber::fromText(word(words, 3));
     row.takeProfit = OrderNumber::fromText(word(words, 4));
     row.stopLoss = OrderNumber::fromText(word(words, 5));
+    return row;
+}
+
+// An opened order: then words 6..8, open time, lots and P/L.
+OrderRecord openedFromWords(const QString &key, const QStringList &words)
+{
+    OrderRecord row = orderFromWords(key, words);
     row.openTime = word(words, 6);
     row.lots = OrderNumber::fromText(word(words, 7));
     row.profit = OrderNumber::fromText(word(words, 8));
     return row;
 }
 
-// A closed order from words 2..10 of its line: type, open price, TP, SL, close price, open
-// time, close time, lots, P/L.
+// A closed order: then words 6..10, close price, open time, close time, lots and P/L.
 OrderRecord historyFromWords(const QString &key, const QStringList &words)
 {
-    OrderRecord row;
-    row.ticket = key;
-    row.type = word(words, 2);
-    row.openPrice = OrderNumber::fromText(word(words, 3));
-    row.takeProfit = OrderNumber::fromText(word(words, 4));
-    row.stopLoss = OrderNumber::fromText(word(words, 5));
+    OrderRecord row = orderFromWords(key, words);
     row.closePrice = OrderNumber::fromText(word(words, 6));
     row.openTime = word(words, 7);
     row.closeTime = word(words, 8);

@@ -2,40 +2,15 @@
 // Drawings on the chart with synthetic mouse and key events (offscreen): placed with a
 // tool by a drag or by two clicks, selected, moved, reshaped and deleted, and never in the
 // way of the trading lines, scrolling or rewind picking.
-#include "PriceSeries.h"
-#include "TextFormat.h"
-#include "window/ChartWidget.h"
+#include "ChartWithOrder.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 namespace {
 
-struct DrawingChart : ::testing::Test
+struct DrawingChart : ChartWithOrder
 {
-    DrawingChart()
-    {
-        bars = std::make_shared<const std::vector<Bar>>(
-            generateBars(5, 300, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0)));
-        chart.resize(800, 400);
-        chart.setSeries(bars, QStringLiteral("EURUSD"), 5);
-        chart.setTimeframe(60);
-        ChartMath::ReplayPoint point;
-        point.replayed = 200;
-        bid = (*bars)[199].close;
-        chart.setReplay(point, bid, bid + 0.0001);
-        Order buy;
-        buy.id = 7;
-        buy.price = bid + 0.0001;
-        buy.tp = tp = ChartMath::snapToPoint(bid + 0.0008, 5);
-        buy.sl = ChartMath::snapToPoint(bid - 0.0008, 5);
-        buy.lots = 0.3;
-        chart.setOrders({ buy }, {});
-        chart.show();
-    }
-
     void drag(QPoint from, QPoint to)
     {
         QTest::mousePress(&chart, Qt::LeftButton, {}, from);
@@ -51,11 +26,6 @@ struct DrawingChart : ::testing::Test
         EXPECT_LE(std::abs(handle.x() - wanted.x()), chart.candleWidth() / 2 + 0.5) << what;
         EXPECT_LE(std::abs(handle.y() - wanted.y()), 1.0) << what;
     }
-
-    std::shared_ptr<const std::vector<Bar>> bars;
-    ChartWidget chart;
-    double bid = 0;
-    double tp = 0;
 };
 
 TEST_F(DrawingChart, AToolPlacesItsDrawingByADragOrByTwoClicksAndIsThenPutDown)

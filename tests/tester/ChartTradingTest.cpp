@@ -2,46 +2,16 @@
 // Trading on the chart with synthetic mouse events (offscreen): an order's TP line dragged
 // asks for a modify at the release only, the price axis scales and scrolls, a click picks
 // the bar to rewind to.
-#include "PriceSeries.h"
-#include "TextFormat.h"
-#include "window/ChartWidget.h"
+#include "ChartWithOrder.h"
 
 #include <QImage>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 namespace {
 
-struct TradingChart : ::testing::Test
-{
-    TradingChart()
-    {
-        bars = std::make_shared<const std::vector<Bar>>(
-            generateBars(5, 300, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0)));
-        chart.resize(800, 400);
-        chart.setSeries(bars, QStringLiteral("EURUSD"), 5);
-        chart.setTimeframe(60);
-        ChartMath::ReplayPoint point;
-        point.replayed = 200;
-        const double bid = (*bars)[199].close;
-        chart.setReplay(point, bid, bid + 0.0001);
-        Order buy;
-        buy.id = 7;
-        buy.price = bid + 0.0001;
-        buy.tp = tp = ChartMath::snapToPoint(bid + 0.0008, 5);
-        buy.sl = ChartMath::snapToPoint(bid - 0.0008, 5);
-        buy.lots = 0.3;
-        chart.setOrders({ buy }, {});
-        chart.show();
-    }
-
-    std::shared_ptr<const std::vector<Bar>> bars;
-    ChartWidget chart;
-    double tp = 0;
-};
+using TradingChart = ChartWithOrder;
 
 TEST_F(TradingChart, DraggingAnOrdersTakeProfitAsksForOneModifyAtTheRelease)
 {
