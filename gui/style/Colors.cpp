@@ -44,4 +44,11 @@ QColor design(std::uint32_t value)
     return fixedColor(value);
 }
 
+QColor dimmed(const QColor &face, const QColor &backdrop)
+{
+    const auto half = [](int a, int b) { return (a + b) / 2; };
+    return QColor(
+        half(face.red(), backdrop.red()), half(face.green(), backdrop.green()), half(face.blue(), backdrop.blue()));
+}
+
 } // namespace Colors

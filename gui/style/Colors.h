@@ -17,6 +17,10 @@ QColor fixedColor(std::uint32_t bgr);
 // meaning "the widget's own default".
 QColor design(std::uint32_t value);
 
+// A face colour faded halfway into the backdrop behind it: the face of a disabled button,
+// of the same hue as its live face but plainly dimmer, whatever that face is.
+QColor dimmed(const QColor &face, const QColor &backdrop);
+
 // The widget's own default, and the system colours the designs name, by their role.
 inline constexpr std::uint32_t WidgetDefault = 0x20000000;
 inline constexpr std::uint32_t SystemScrollBar = 0x80000000;

@@ -15,6 +15,12 @@ void ColorButton::setColor(const QColor &color)
     applyStyle();
 }
 
+void ColorButton::setDisabledColor(const QColor &color)
+{
+    m_disabledColor = color;
+    applyStyle();
+}
+
 void ColorButton::setFontColor(const QColor &color)
 {
     m_fontColor = color;
@@ -59,8 +65,13 @@ void ColorButton::applyStyle()
         sheet += QStringLiteral("ColorButton:hover { background-color: %1; }\n").arg(m_color.lighter(115).name());
         sheet += QStringLiteral("ColorButton:pressed { background-color: %1; }\n").arg(m_color.darker(125).name());
     }
-    // A disabled button keeps the colours it was given: the windows assign disabled buttons
-    // their own caption colour, and the style's grey must not override it.
+    // Last, so that it wins over the hover colour: a disabled button never looks live.
+    if (m_color.isValid() && m_disabledColor.isValid()) {
+        sheet += QStringLiteral("ColorButton:disabled { background-color: %1; border-color: %2; }\n")
+                     .arg(m_disabledColor.name(), m_disabledColor.darker(160).name());
+    }
+    // A disabled button keeps the caption colour it was given: the windows assign disabled
+    // buttons their own caption colour, and the style's grey must not override it.
     if (m_fontColor.isValid())
         sheet += QStringLiteral("ColorButton, ColorButton:disabled { color: %1; }\n").arg(m_fontColor.name());
     setStyleSheet(sheet);

@@ -13,6 +13,9 @@ public:
 
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
+    // The face while the button is disabled; invalid (the default): the same face as enabled.
+    QColor disabledColor() const { return m_disabledColor; }
+    void setDisabledColor(const QColor &color);
     QColor fontColor() const { return m_fontColor; }
     void setFontColor(const QColor &color);
     int fontSize() const;
@@ -30,5 +33,6 @@ private:
     void applyStyle();
 
     QColor m_color;
+    QColor m_disabledColor;
     QColor m_fontColor;
 };

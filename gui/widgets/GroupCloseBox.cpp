@@ -70,6 +70,9 @@ GroupCloseBox::GroupCloseBox(Group group, Placement placement, TradeSession &ses
             placement == Placement::Stacked ? static_cast<QWidget *>(this) : m_boxPanel);
     m_closeButton->setObjectName(market ? QStringLiteral("closeMarketButton") : QStringLiteral("closePendingButton"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
+    // The group close is a trade command: a key never presses it, only the mouse.
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    m_closeButton->setAutoDefault(false);
     m_closeButton->setToolTip(market ? QStringLiteral("[Ctrl+Click] to Close all market orders")
                                      : QStringLiteral("[Ctrl+Click] to close all pending orders"));
     m_closeButton->installEventFilter(this);

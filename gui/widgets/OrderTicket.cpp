@@ -37,6 +37,12 @@ ColorButton *makeOrderButton(const QString &caption, const char *name, QWidget *
     f.setBold(true);
     button->setFont(f);
     button->setCursor(Qt::PointingHandCursor);
+    // An order goes out only from a click: the button never takes the keyboard focus, so
+    // Space or Enter pressed after a click reaches the widget that had the focus before
+    // (the lot or a price field keeps it while the trader types) and never presses it again.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    button->setDefault(false);
     return button;
 }
 
@@ -86,6 +92,17 @@ void setLook(ColorButton *button, std::uint32_t face, std::uint32_t caption)
 std::uint32_t pendingCaptionColor(const ColorButton *button)
 {
     return button->isEnabled() ? Colors::Black : Colors::SystemScrollBar;
+}
+
+// A pending button's look. While it is disabled its face also fades into the panel's body:
+// a grey caption alone reads as disabled on the blue Buy faces but not on the bright
+// fuchsia Sell faces, where a disabled button would look live and its click do nothing.
+void setPendingLook(ColorButton *button, std::uint32_t face, std::uint32_t caption)
+{
+    setLook(button, face, caption);
+    const QColor disabledFace = Colors::dimmed(Colors::design(face), Colors::fixedColor(Colors::PanelBody));
+    if (button->disabledColor() != disabledFace)
+        button->setDisabledColor(disabledFace);
 }
 
 } // namespace
@@ -273,20 +290,22 @@ void OrderTicket::showLinkState()
 }
 
 // Live looks while the terminal agent's endpoint runs, idle looks otherwise; a disabled
-// pending button shows a grey caption.
+// pending button shows a grey caption on a dimmed face.
 void OrderTicket::restyleButtons()
 {
     if (m_session.mt4ServerRunning()) {
         setLook(m_buy, 0x008000, Colors::Black);
         setLook(m_sell, 0x0000FF, Colors::Black);
         for (ColorButton *button : { m_buyStop, m_buyLimit })
-            setLook(button, Colors::SystemMenuHighlight, pendingCaptionColor(button));
+            setPendingLook(button, Colors::SystemMenuHighlight, pendingCaptionColor(button));
         for (ColorButton *button : { m_sellLimit, m_sellStop })
-            setLook(button, 0xFF00FF, pendingCaptionColor(button));
+            setPendingLook(button, 0xFF00FF, pendingCaptionColor(button));
         return;
     }
-    for (ColorButton *button : { m_buy, m_buyStop, m_buyLimit })
-        setLook(button, Colors::MoneyGreen, 0x808000);
-    for (ColorButton *button : { m_sell, m_sellLimit, m_sellStop })
-        setLook(button, 0xCECEFF, 0x000080);
+    setLook(m_buy, Colors::MoneyGreen, 0x808000);
+    setLook(m_sell, 0xCECEFF, 0x000080);
+    for (ColorButton *button : { m_buyStop, m_buyLimit })
+        setPendingLook(button, Colors::MoneyGreen, 0x808000);
+    for (ColorButton *button : { m_sellLimit, m_sellStop })
+        setPendingLook(button, 0xCECEFF, 0x000080);
 }

@@ -289,6 +289,10 @@ class TradeInfoStream:
             if self._sender.send(0, self._text):
                 self.sent += 1
 
+    def set_text(self, text):
+        """The message sent from now on: the terminal agent's price has moved."""
+        self._text = text
+
     def close(self):
         self._stop.set()
         self._thread.join(5)

@@ -14,6 +14,7 @@ SL rows, and the tabs, whose page starts at (6, 228).
 """
 
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -78,6 +79,20 @@ CONNECTION_KNOB = (316, 82)
 PRICE = "1.08500"
 MARKET_HEIGHT_CONTROLLER = 354
 MARKET_HEIGHT_TRADE_INFO = 444
+PENDING_HEIGHT_CONTROLLER = 386
+
+SELL = (226, 87)
+MODE_LABEL = (139, 49)
+# Pending mode: the four half-height buttons over BUY and SELL, and the price rows, with the
+# PD row in the place of the TP row.
+PENDING_BUTTONS = {
+    "Buy Stop": (53, 75),
+    "Buy Limit": (53, 98),
+    "Sell Limit": (226, 75),
+    "Sell Stop": (226, 98),
+}
+PENDING_FIELDS = {"pd": (181, 133), "tp": (181, 163), "sl": (181, 193)}
+AWAY = (5, 5)  # a point of the screen outside the panel, where the pointer hovers over nothing
 
 
 class PanelTestCase(unittest.TestCase):
@@ -107,11 +122,11 @@ class PanelTestCase(unittest.TestCase):
         self.addCleanup(thing.close)
         return thing
 
-    def _screenshot(self):
+    def _screenshot(self, name=None):
         folder = os.environ.get("KORVEL_DESKTOP_SHOTS")
         if folder:
             os.makedirs(folder, exist_ok=True)
-            save_screenshot(os.path.join(folder, self.id().split(".", 1)[1] + ".png"))
+            save_screenshot(os.path.join(folder, (name or self.id().split(".", 1)[1]) + ".png"))
 
     def _wait_for_link(self):
         """The panel has come up, started the link and applied trade information."""
@@ -134,6 +149,28 @@ class PanelTestCase(unittest.TestCase):
         self.panel.click(*point)
         key("ctrl+a")
         type_text(text, keys_per_second)
+
+    def next_order_after(self, point):
+        """Clicks the point; the next command on slot 0 and the slot-0 commands before it."""
+        self.panel.click(*point)
+        sent, before = self.next_order_command()
+        return sent, [m.text for m in before if m.slot == 0]
+
+    def switch_to_pending(self):
+        """Double-clicks the mode label; waits for the taller window and the PD line's command."""
+        x, y = self.panel.at(*MODE_LABEL)
+        move_pointer(x, y)
+        xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        self.assertTrue(wait_until(lambda: self.panel.geometry()[3] == PENDING_HEIGHT_CONTROLLER, EVENT_TIMEOUT),
+            "the double-click on the mode label did not switch to pending mode")
+        line, _ = self.mt4.wait_for(command(0, "SetPD_Line,Hide"))
+        self.assertIsNotNone(line, "no PD line command after the switch to pending mode")
+
+    def enter_levels(self, **levels):
+        """Types PD, TP and SL (pending mode) into their fields, in that order."""
+        for name in ("pd", "tp", "sl"):
+            if name in levels:
+                self.type_into(PENDING_FIELDS[name], levels[name], keys_per_second=20)
 
     def assert_order(self, expected):
         self.panel.click(*BUY)
@@ -164,6 +201,174 @@ class DecimalCommaTest(PanelTestCase):
             with self.subTest(notches=notches, lot=lot):
                 wheel(*self.panel.at(*LOT_FIELD), notches, modifier="ctrl")
                 self.assert_order("OP_Buy,%s,0.00000,0.00000" % lot)
+
+
+class StrayKeyTest(PanelTestCase):
+    """An order button never keeps the keyboard focus: Space and Enter after a click send nothing."""
+
+    STRAY_KEYS = ("space", "Return", "KP_Enter")
+
+    def test_space_and_enter_after_an_order_click_send_nothing(self):
+        # (the button, its order; the marker: another button, whose order must come next)
+        cases = (
+            ("BUY", BUY, "OP_Buy,0.01,0.00000,0.00000", SELL, "OP_Sell,0.01,0.00000,0.00000"),
+            ("SELL", SELL, "OP_Sell,0.01,0.00000,0.00000", BUY, "OP_Buy,0.01,0.00000,0.00000"),
+            ("Buy Stop", PENDING_BUTTONS["Buy Stop"], "OP_BuyStop,1.08600,0.01,0.00000,0.00000",
+                PENDING_BUTTONS["Sell Limit"], "OP_SellLimit,1.08600,0.01,0.00000,0.00000"),
+        )
+        for name, button, order, marker, marker_order in cases:
+            with self.subTest(button=name):
+                if name == "Buy Stop":
+                    self.switch_to_pending()
+                    self.enter_levels(pd="1.086")
+                    # Buy Stop and Sell Limit are enabled once the panel has applied the PD.
+                    self.assertTrue(wait_until(lambda: PendingLooks(self.panel).enabled() == {"Buy Stop", "Sell Limit"},
+                        EVENT_TIMEOUT), "the pending buttons did not follow the PD")
+                sent, _ = self.next_order_after(button)
+                self.assertEqual(sent, order, "the order of a click on %s" % name)
+                key(*self.STRAY_KEYS)
+                sent, before = self.next_order_after(marker)
+                self.assertEqual(before, [], "commands sent by Space and Enter after a click on %s" % name)
+                self.assertEqual(sent, marker_order)
+
+    def test_keys_after_an_order_click_reach_no_field(self):
+        # The lot typed into its field, then BUY: the click takes the focus from the field, as a
+        # click on the panel's free surface does, so no key that follows changes anything.
+        self.type_into(LOT_FIELD, "0,5", keys_per_second=8)
+        sent, _ = self.next_order_after(BUY)
+        self.assertEqual(sent, "OP_Buy,0.50,0.00000,0.00000")
+        key(*self.STRAY_KEYS)
+        key("ctrl+a")
+        type_text("0,7", 8)
+        sent, before = self.next_order_after(SELL)
+        self.assertEqual(before, [], "commands sent by the keys after the click on BUY")
+        self.assertEqual(sent, "OP_Sell,0.50,0.00000,0.00000", "the lot after keys pressed after the click on BUY")
+        # A click on the field gives it the focus again.
+        self.type_into(LOT_FIELD, "0,7", keys_per_second=8)
+        sent, _ = self.next_order_after(SELL)
+        self.assertEqual(sent, "OP_Sell,0.70,0.00000,0.00000", "the lot typed after a click on its field")
+
+
+class PendingLooks:
+    """The four pending buttons as the panel draws them: the face colour of each and whether
+    its caption is black (enabled) or grey (disabled)."""
+
+    BODY = (0x2B, 0x2B, 0x2B)
+    # The live faces: the palette's highlight colour (Qt's default palette) for the buy side,
+    # fuchsia for the sell side. A disabled face is the live face faded halfway into the body.
+    LIVE = {"Buy": (0x30, 0x8C, 0xC6), "Sell": (0xFF, 0x00, 0xFF)}
+    BLACK = (0, 0, 0)
+    GREY = (0xB8, 0xB8, 0xB8)  # the palette's mid colour, the caption of a disabled button
+
+    def __init__(self, panel):
+        shot = Screenshot()
+        wx, wy, _, _ = panel.geometry()
+        self.pixel = lambda x, y: shot.pixel(wx + x, wy + y)
+
+    @classmethod
+    def dimmed(cls, side):
+        return tuple((a + b) // 2 for a, b in zip(cls.LIVE[side], cls.BODY))
+
+    def face(self, name):
+        x, y = PENDING_BUTTONS[name]
+        return self.pixel(x - 41, y - 8)  # inside the button's left end, above its caption
+
+    def caption_counts(self, name):
+        """(black pixels, grey pixels) in the caption's band."""
+        cx, cy = PENDING_BUTTONS[name]
+        pixels = [self.pixel(x, y) for x in range(cx - 34, cx + 35) for y in range(cy - 6, cy + 7)]
+        return pixels.count(self.BLACK), pixels.count(self.GREY)
+
+    def look(self, name):
+        """"enabled", "disabled" or a description of what is drawn instead."""
+        side = name.split()[0]
+        face = self.face(name)
+        black, grey = self.caption_counts(name)
+        if face == self.LIVE[side] and black > 20 and grey == 0:
+            return "enabled"
+        if face == self.dimmed(side) and black == 0 and grey > 20:
+            return "disabled"
+        return "face %s, caption %d black and %d grey pixels" % (face, black, grey)
+
+    def enabled(self):
+        return {name for name in PENDING_BUTTONS if self.look(name) == "enabled"}
+
+    def looks(self):
+        return {name: self.look(name) for name in PENDING_BUTTONS}
+
+
+def other_windows(panel):
+    """The visible windows other than the panel named like it: the message box's."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Korvel Remote$"],
+        capture_output=True, text=True, timeout=EVENT_TIMEOUT).stdout.split()
+    return [w for w in found if w != panel.window]
+
+
+class PendingButtonsTest(PanelTestCase):
+    """Each pending button looks enabled exactly when a click on it sends its order, on both
+    sides; a disabled one looks disabled and a click on it sends nothing."""
+
+    # (PD, TP, SL; the one button these levels allow and its order) at the current price 1.08500
+    CASES = (
+        ("1.086", "1.088", "1.084", "Buy Stop", "OP_BuyStop,1.08600,0.01,1.08800,1.08400"),
+        ("1.086", "1.084", "1.088", "Sell Limit", "OP_SellLimit,1.08600,0.01,1.08400,1.08800"),
+        ("1.084", "1.086", "1.083", "Buy Limit", "OP_BuyLimit,1.08400,0.01,1.08600,1.08300"),
+        ("1.084", "1.083", "1.086", "Sell Stop", "OP_SellStop,1.08400,0.01,1.08300,1.08600"),
+    )
+
+    def wait_for_looks(self, expected):
+        """Waits until the buttons look as expected ({name: "enabled" or "disabled"}); returns the last looks."""
+        move_pointer(*AWAY)  # no button shows its hover colour
+        looks = []
+        wait_until(lambda: looks.append(PendingLooks(self.panel).looks()) or looks[-1] == expected, EVENT_TIMEOUT)
+        return looks[-1]
+
+    def move_price(self, price, hook):
+        """The terminal agent's price moves; returns once the panel has applied it (it relays
+        the hook-time field of the same message)."""
+        ask = "%.5f" % (float(price) + 0.0001)
+        self.stream.set_text(trade_info(price=price, bid=price, ask=ask, hook=hook))
+        relay, _ = self.hook.wait_for(lambda m: m.text == hook)
+        self.assertIsNotNone(relay, "the panel did not apply the price %s" % price)
+
+    def test_each_button_looks_enabled_exactly_when_its_click_sends(self):
+        self.switch_to_pending()
+        for pd, tp, sl, allowed, order in self.CASES:
+            with self.subTest(allowed=allowed):
+                self.enter_levels(pd=pd, tp=tp, sl=sl)
+                expected = {name: "enabled" if name == allowed else "disabled" for name in PENDING_BUTTONS}
+                self.assertEqual(self.wait_for_looks(expected), expected, "PD %s, TP %s, SL %s" % (pd, tp, sl))
+                # Real clicks on the three disabled buttons, then the allowed one, whose order
+                # must be the next command.
+                for name in PENDING_BUTTONS:
+                    if name != allowed:
+                        self.panel.click(*PENDING_BUTTONS[name])
+                sent, before = self.next_order_after(PENDING_BUTTONS[allowed])
+                self.assertEqual(before, [], "commands sent by clicks on disabled buttons")
+                self.assertEqual(sent, order)
+                self.assertEqual(other_windows(self.panel), [], "a message box after the clicks")
+
+    def test_an_enabled_button_that_refuses_shows_its_message_box(self):
+        self.switch_to_pending()
+        self.enter_levels(pd="1.086", tp="1.088")
+        only_buy_stop = {name: "enabled" if name == "Buy Stop" else "disabled" for name in PENDING_BUTTONS}
+        self.assertEqual(self.wait_for_looks(only_buy_stop), only_buy_stop)
+        # The price reaches PD: the buttons keep their states, and Buy Stop is now refused.
+        self.move_price("1.08600", "2024.01.15 00:03:16")
+        self.assertEqual(self.wait_for_looks(only_buy_stop), only_buy_stop, "the buttons at a price equal to PD")
+        self.panel.click(*PENDING_BUTTONS["Buy Stop"])
+        self.assertTrue(wait_until(lambda: other_windows(self.panel), EVENT_TIMEOUT),
+            "no message box after the click on the refused Buy Stop")
+        self._screenshot("PendingButtonsTest.refusal_box")
+        key("Return")  # the box's OK
+        self.assertTrue(wait_until(lambda: not other_windows(self.panel), EVENT_TIMEOUT), "the message box stayed open")
+        # The marker: above PD, Buy Limit is the one allowed, and its order must come next.
+        self.move_price("1.08700", "2024.01.15 00:03:17")
+        only_buy_limit = {name: "enabled" if name == "Buy Limit" else "disabled" for name in PENDING_BUTTONS}
+        self.assertEqual(self.wait_for_looks(only_buy_limit), only_buy_limit, "the buttons above PD")
+        sent, before = self.next_order_after(PENDING_BUTTONS["Buy Limit"])
+        self.assertEqual(before, [], "commands sent by the refused click")
+        self.assertEqual(sent, "OP_BuyLimit,1.08600,0.01,1.08800,0.00000")
 
 
 BUTTON_NAMES = {1: "left", 2: "middle", 3: "right"}

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/rules/PendingButtons.h"
 
+#include "core/rules/OrderChecks.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -69,5 +71,35 @@ const ButtonCase buttonCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rules, PendingButtonStatesTest, ::testing::ValuesIn(buttonCases),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A button looks enabled exactly when a click on it would send its order: wherever the rules
+// decide and PD is set, each button's state is the answer of its order's checks, so no
+// enabled button refuses and no disabled one hides an order that would go out; they keep
+// their states only at a price or a level equal to PD. Every
+// combination of a few prices below, at and above each other (0 is "not set").
+TEST(PendingButtonStatesAgreeWithChecks, EnabledExactlyWhenTheOrderIsAccepted)
+{
+    using protocol::PendingKind;
+    const double prices[] = { 0, 1.1, 1.2, 1.3 };
+    int decided = 0;
+    for (double p : prices)
+        for (double tp : prices)
+            for (double sl : prices)
+                for (double pd : prices) {
+                    const std::optional<PendingButtonStates> states = pendingButtonStates(p, tp, sl, pd);
+                    // The buttons keep their states only at a price or a level equal to PD.
+                    if (!states)
+                        EXPECT_TRUE(p == pd || tp == pd || sl == pd)
+                            << "kept at P " << p << ", TP " << tp << ", SL " << sl << ", PD " << pd;
+                    if (!states || pd == 0)
+                        continue;
+                    ++decided;
+                    const auto accepted = [&](PendingKind kind) { return !pendingOrderRefusal(kind, tp, sl, pd, p); };
+                    const PendingButtonStates checks { accepted(PendingKind::BuyStop), accepted(PendingKind::BuyLimit),
+                        accepted(PendingKind::SellLimit), accepted(PendingKind::SellStop) };
+                    EXPECT_EQ(*states, checks) << "P " << p << ", TP " << tp << ", SL " << sl << ", PD " << pd;
+                }
+    EXPECT_GT(decided, 100);
+}
 
 } // namespace
