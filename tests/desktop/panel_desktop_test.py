@@ -156,6 +156,13 @@ class PanelTestCase(unittest.TestCase):
         sent, before = self.next_order_command()
         return sent, [m.text for m in before if m.slot == 0]
 
+    def commands_until(self, point, marker):
+        """Clicks the point (the marker's button); every slot-0 command up to the marker's
+        text, so a command that came before the marker shows in the list."""
+        self.panel.click(*point)
+        found, before = self.mt4.wait_for(lambda m: m.slot == 0 and m.text == marker)
+        return [m.text for m in before if m.slot == 0] + ([found.text] if found else ["(no %s)" % marker])
+
     def switch_to_pending(self):
         """Double-clicks the mode label; waits for the taller window and the PD line's command."""
         x, y = self.panel.at(*MODE_LABEL)
@@ -227,9 +234,8 @@ class StrayKeyTest(PanelTestCase):
                 sent, _ = self.next_order_after(button)
                 self.assertEqual(sent, order, "the order of a click on %s" % name)
                 key(*self.STRAY_KEYS)
-                sent, before = self.next_order_after(marker)
-                self.assertEqual(before, [], "commands sent by Space and Enter after a click on %s" % name)
-                self.assertEqual(sent, marker_order)
+                self.assertEqual(self.commands_until(marker, marker_order), [marker_order],
+                    "commands after Space and Enter pressed after a click on %s" % name)
 
     def test_keys_after_an_order_click_reach_no_field(self):
         # The lot typed into its field, then BUY: the click takes the focus from the field, as a
@@ -240,9 +246,8 @@ class StrayKeyTest(PanelTestCase):
         key(*self.STRAY_KEYS)
         key("ctrl+a")
         type_text("0,7", 8)
-        sent, before = self.next_order_after(SELL)
-        self.assertEqual(before, [], "commands sent by the keys after the click on BUY")
-        self.assertEqual(sent, "OP_Sell,0.50,0.00000,0.00000", "the lot after keys pressed after the click on BUY")
+        self.assertEqual(self.commands_until(SELL, "OP_Sell,0.50,0.00000,0.00000"), ["OP_Sell,0.50,0.00000,0.00000"],
+            "commands after keys pressed after the click on BUY (the lot must still be 0.50)")
         # A click on the field gives it the focus again.
         self.type_into(LOT_FIELD, "0,7", keys_per_second=8)
         sent, _ = self.next_order_after(SELL)
@@ -343,9 +348,8 @@ class PendingButtonsTest(PanelTestCase):
                 for name in PENDING_BUTTONS:
                     if name != allowed:
                         self.panel.click(*PENDING_BUTTONS[name])
-                sent, before = self.next_order_after(PENDING_BUTTONS[allowed])
-                self.assertEqual(before, [], "commands sent by clicks on disabled buttons")
-                self.assertEqual(sent, order)
+                self.assertEqual(self.commands_until(PENDING_BUTTONS[allowed], order), [order],
+                    "commands after clicks on the disabled buttons and on %s" % allowed)
                 self.assertEqual(other_windows(self.panel), [], "a message box after the clicks")
 
     def test_an_enabled_button_that_refuses_shows_its_message_box(self):
@@ -362,13 +366,14 @@ class PendingButtonsTest(PanelTestCase):
         self._screenshot("PendingButtonsTest.refusal_box")
         key("Return")  # the box's OK
         self.assertTrue(wait_until(lambda: not other_windows(self.panel), EVENT_TIMEOUT), "the message box stayed open")
+        key(*StrayKeyTest.STRAY_KEYS)  # the box is gone: nothing takes these keys as a click
         # The marker: above PD, Buy Limit is the one allowed, and its order must come next.
         self.move_price("1.08700", "2024.01.15 00:03:17")
         only_buy_limit = {name: "enabled" if name == "Buy Limit" else "disabled" for name in PENDING_BUTTONS}
         self.assertEqual(self.wait_for_looks(only_buy_limit), only_buy_limit, "the buttons above PD")
-        sent, before = self.next_order_after(PENDING_BUTTONS["Buy Limit"])
-        self.assertEqual(before, [], "commands sent by the refused click")
-        self.assertEqual(sent, "OP_BuyLimit,1.08600,0.01,1.08800,0.00000")
+        order = "OP_BuyLimit,1.08600,0.01,1.08800,0.00000"
+        self.assertEqual(self.commands_until(PENDING_BUTTONS["Buy Limit"], order), [order],
+            "commands after the refused click on Buy Stop, Space and Enter, and a click on Buy Limit")
 
 
 BUTTON_NAMES = {1: "left", 2: "middle", 3: "right"}
