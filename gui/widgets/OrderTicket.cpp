@@ -37,9 +37,9 @@ ColorButton *makeOrderButton(const QString &caption, const char *name, QWidget *
     f.setBold(true);
     button->setFont(f);
     button->setCursor(Qt::PointingHandCursor);
-    // An order goes out only from a click: the button never takes the keyboard focus, so
-    // Space or Enter pressed after a click reaches the widget that had the focus before
-    // (the lot or a price field keeps it while the trader types) and never presses it again.
+    // An order goes out only from a click: the button never takes the keyboard focus (a
+    // click leaves it with the panel's body, as a click on the body's free surface does), so
+    // Space or Enter pressed after a click never presses it again.
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoDefault(false);
     button->setDefault(false);
