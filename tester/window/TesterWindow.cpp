@@ -158,7 +158,7 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
         if (m_bars->empty())
             return;
         const std::int64_t now = m_haveSnapshot ? m_snapshot.time : m_bars->front().time;
-        if (const auto time = askJumpTime(this, now + 60, m_bars->back().time))
+        if (const auto time = askJumpTime(this, now, m_bars->front().time, m_bars->back().time))
             m_worker.jumpTo(*time);
     });
     connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+J")), this), &QShortcut::activated, m_jumpButton,
@@ -208,6 +208,7 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_results->show(s.report, s.balance, s.equity);
     m_speed->setText(QString::fromStdString(SpeedKnob::text(s.speed)));
     m_time->setText(QString::fromStdString(TextFormat::dateTime(s.time)));
+    followReplayTime(s.time);
     QString state;
     if (s.ended)
         state = tr("End of data");
