@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QTimeZone>
 
+#include <iostream>
+
 std::optional<std::int64_t> askJumpTime(QWidget *parent, std::int64_t now, std::int64_t first, std::int64_t last)
 {
     QDialog dialog(parent);
@@ -25,11 +27,13 @@ std::optional<std::int64_t> askJumpTime(QWidget *parent, std::int64_t now, std::
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, edit, first, last] {
         const std::string outside = ReplayDates::outsideData(first, last, edit->dateTime().toSecsSinceEpoch());
-        if (outside.empty())
+        if (outside.empty()) {
             dialog.accept();
-        else
-            TesterDialogs::warn(
-                &dialog, QObject::tr("Jump to"), QObject::tr("Jump refused: %1.").arg(QString::fromStdString(outside)));
+            return;
+        }
+        const QString text = QObject::tr("Jump refused: %1").arg(QString::fromStdString(outside));
+        std::cout << text.toStdString() << std::endl; // standard output is the diagnostic channel
+        TesterDialogs::warn(&dialog, QObject::tr("Jump refused"), text);
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto *form = new QFormLayout(&dialog);

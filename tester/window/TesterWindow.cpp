@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -267,6 +268,12 @@ void TesterWindow::reportLineGeometry()
                 .arg(plotAt.y())
                 .arg(int(plot.width()))
                 .arg(int(plot.height()));
+    // The rewind field and its Go button, in the middle of each.
+    if (m_rewindTime && m_rewindGo) {
+        const QPoint field = m_rewindTime->mapToGlobal(m_rewindTime->rect().center());
+        const QPoint go = m_rewindGo->mapToGlobal(m_rewindGo->rect().center());
+        text += QStringLiteral("\nrewind field %1,%2 go %3,%4").arg(field.x()).arg(field.y()).arg(go.x()).arg(go.y());
+    }
     const auto tool = m_chart->drawingTool();
     text += QStringLiteral("\ndrawing tool %1")
                 .arg(tool ? QString::fromLatin1(Drawings::name(*tool).data()) : QStringLiteral("-"));

@@ -87,6 +87,7 @@ private:
     SessionFile::Session m_run;
     QString m_sessionPath;
     QDateTimeEdit *m_rewindTime = nullptr;
+    QPushButton *m_rewindGo = nullptr;
     bool m_rewindTimeEdited = false; // by the trader, since the last Go
     QDoubleSpinBox *m_risk = nullptr;
     SymbolSpec m_symbolSpec;

@@ -37,7 +37,7 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
     m_rewindTime->setTimeSpec(Qt::UTC);
     m_rewindTime->setDisplayFormat(QStringLiteral("yyyy.MM.dd HH:mm"));
     m_rewindTime->setToolTip(tr("Rewind to the close of the bar of this time (UTC); Enter rewinds"));
-    auto *go = new QPushButton(tr("Go"));
+    auto *go = m_rewindGo = new QPushButton(tr("Go"));
     go->setToolTip(m_rewindTime->toolTip());
     bar->addSeparator();
     bar->addWidget(restart);
