@@ -4,6 +4,7 @@
 #include "SpeedKnob.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
+#include "replay/ReplayDates.h"
 
 #include "protocol/TerminalMessages.h"
 
@@ -88,27 +89,30 @@ void LinkLoop::stepBar()
 
 void LinkLoop::jumpTo(std::int64_t time)
 {
-    const std::int64_t now = m_session.engine().time();
-    if (m_session.finished() || time <= now) {
-        const std::string why = m_session.finished()
-            ? "the data has ended"
-            : TextFormat::dateTime(time) + " is not ahead of the replay (" + TextFormat::dateTime(now) + ")";
-        m_print("jump refused: " + why);
-        m_session.engine().notify(Notice::Refusal, "Jump refused: " + why);
+    const ReplayDates::Position at { m_session.tickIndex(), m_session.engine().time() };
+    const ReplayDates::Target target = m_session.finished()
+        ? ReplayDates::Target { ReplayDates::Target::Refused, 0, "the data has ended" }
+        : ReplayDates::jumpTarget(m_session.bars(), m_session.period(), at, time);
+    switch (target.kind) {
+    case ReplayDates::Target::Refused:
+        m_print("jump refused: " + target.reason);
+        m_session.engine().notify(Notice::Refusal, "Jump refused: " + target.reason);
+        return;
+    case ReplayDates::Target::Here:
+        m_print("jump: the replay is at " + TextFormat::dateTime(at.time) + " already");
+        return;
+    case ReplayDates::Target::Go:
+        m_jumpTarget = target.tick;
+        m_jumpFrom = m_session.tickIndex();
         return;
     }
-    m_jumpTarget = time;
-    m_jumpFrom = m_session.tickIndex();
 }
 
 void LinkLoop::playJump()
 {
     // A few milliseconds at a time, so the panel's fetches keep being answered.
     const auto until = Clock::now() + std::chrono::milliseconds(5);
-    const auto arrived = [this] {
-        const std::size_t tick = m_session.tickIndex();
-        return m_session.finished() || (tick % 4 == 0 && m_session.bars()[tick / 4].time >= *m_jumpTarget);
-    };
+    const auto arrived = [this] { return m_session.finished() || m_session.tickIndex() >= *m_jumpTarget; };
     while (!arrived() && Clock::now() < until)
         for (int i = 0; i < 64 && !arrived(); ++i)
             m_session.stepTick();
@@ -118,8 +122,9 @@ void LinkLoop::playJump()
     m_jumpTarget.reset();
     const std::string where = m_session.finished()
         ? "the end of the data"
-        : TextFormat::dateTime(m_session.bars()[m_session.tickIndex() / 4].time) + ", the next bar";
-    m_print("jumped to " + where + " (" + std::to_string(bars) + " bars played)");
+        : "the open of the bar of " + ReplayDates::minuteText(m_session.bars()[m_session.tickIndex() / 4].time);
+    m_print("jumped to " + where + " (" + std::to_string(bars) + " bars played, the last tick at "
+        + TextFormat::dateTime(m_session.engine().time()) + ")");
     setPaused(true);
 }
 

@@ -29,8 +29,10 @@ public:
     // One tick or the rest of the bar forward, pausing the replay first.
     void stepTick();
     void stepBar();
-    // Plays every tick before the first bar at or after `time` as fast as it can, answering
-    // the panel meanwhile, and pauses there. A time not ahead of the replay is refused.
+    // Plays every tick before the bar that opens at or contains `time` as fast as it can,
+    // answering the panel meanwhile, and pauses there, so that bar has not started. A time
+    // outside the data or behind the replay is refused; the time the replay stands at is
+    // no refusal and does nothing.
     void jumpTo(std::int64_t time);
     bool jumping() const { return m_jumpTarget.has_value(); }
 
@@ -40,6 +42,7 @@ public:
     struct Rewound
     {
         std::string error; // empty when it was done
+        bool moved = true; // false: the replay stood there already, and nothing was done
         std::vector<std::string> journal; // the journal of the replay, from its start
     };
     Rewound restart();
@@ -66,7 +69,7 @@ private:
     bool m_started = false;
     bool m_paused = false;
     bool m_reported = false;
-    std::optional<std::int64_t> m_jumpTarget;
+    std::optional<std::size_t> m_jumpTarget; // the tick to stop before
     std::size_t m_jumpFrom = 0;
     LinkFreshness m_freshness;
 };

@@ -231,6 +231,8 @@ void ReplayWorker::replayed(LinkLoop::Rewound rewound, std::size_t printedBefore
         m_session.engine().notify(Notice::Refusal, "Rewind refused: " + rewound.error);
         return;
     }
+    if (!rewound.moved) // the replay stood there already: the window keeps what it shows
+        return;
     // The window's journal and curve start again from the replay's; the loop's summary,
     // printed last, stays at their end.
     m_printed.erase(m_printed.begin(), m_printed.begin() + static_cast<std::ptrdiff_t>(printedBefore));

@@ -188,6 +188,8 @@ void TesterEngine::trackDrawdown()
 void TesterEngine::onTick(const Tick &tick)
 {
     m_time = tick.time;
+    m_tickBid = tick.bid;
+    m_tickAsk = normalize(tick.bid + m_symbol.spreadPoints * point());
     // Between two ticks of a bar the price moves through every level on the way, in order.
     if (m_hasPrice && !tick.gap)
         sweepTo(tick.bid);

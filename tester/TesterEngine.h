@@ -178,9 +178,13 @@ private:
     void sweepTo(double bid);
     void setBid(double bid);
     std::optional<double> nextLevelOnTheWay(double from, double to) const;
-    std::optional<double> stopOutOnTheWay(double from, double to) const;
+    // The first price from `from` towards `to` at which the margin level is at or below
+    // `percent`; nullopt when the move does not reach it.
+    std::optional<double> marginLevelOnTheWay(double from, double to, double percent) const;
     double equityAtBid(double bid) const;
     void enforceMargin(bool gap);
+    void warnMarginCall();
+    void stopOut(double level);
     void noteNegativeBalance(bool gap);
 
     SymbolSpec m_symbol;
@@ -192,6 +196,10 @@ private:
     double m_bid = 0;
     double m_ask = 0;
     std::int64_t m_time = 0;
+    // The quote of the tick being played, which the chart shows once the tick is done, while
+    // m_bid and m_ask walk the way to it.
+    double m_tickBid = 0;
+    double m_tickAsk = 0;
 
     double m_balance;
     double m_margin = 0;

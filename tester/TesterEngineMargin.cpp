@@ -69,11 +69,11 @@ std::optional<double> TesterEngine::nextLevelOnTheWay(double from, double to) co
     return nearest;
 }
 
-std::optional<double> TesterEngine::stopOutOnTheWay(double from, double to) const
+std::optional<double> TesterEngine::marginLevelOnTheWay(double from, double to, double percent) const
 {
-    if (m_settings.stopOutLevel <= 0 || m_margin <= 0)
+    if (m_margin <= 0)
         return std::nullopt;
-    const double limit = m_settings.stopOutLevel / 100.0 * m_margin;
+    const double limit = percent / 100.0 * m_margin;
     if (equityAtBid(to) > limit)
         return std::nullopt;
     if (equityAtBid(from) <= limit)
@@ -100,7 +100,18 @@ void TesterEngine::sweepTo(double bid)
     double from = m_bid;
     for (int guard = 0; guard < 100000 && from != bid; ++guard) {
         const std::optional<double> level = nextLevelOnTheWay(from, bid);
-        if (const auto stopOut = stopOutOnTheWay(from, level.value_or(bid))) {
+        const double end = level.value_or(bid);
+        // The margin call is told where its level was crossed, before any stop-out.
+        if (const auto call
+            = m_marginCallArmed ? marginLevelOnTheWay(from, end, m_settings.marginCallLevel) : std::nullopt) {
+            setBid(*call);
+            warnMarginCall();
+            from = *call;
+            continue;
+        }
+        const auto stopOut
+            = m_settings.stopOutLevel > 0 ? marginLevelOnTheWay(from, end, m_settings.stopOutLevel) : std::nullopt;
+        if (stopOut) {
             setBid(*stopOut);
             enforceMargin(false);
             if (*stopOut == from && m_margin > 0)
@@ -117,45 +128,71 @@ void TesterEngine::sweepTo(double bid)
     }
 }
 
+void TesterEngine::warnMarginCall()
+{
+    if (m_margin <= 0 || !m_marginCallArmed)
+        return;
+    const double level = marginLevel();
+    if (level > m_settings.marginCallLevel)
+        return;
+    journal("margin call: margin level " + TextFormat::fixed(level, 2) + " % at or below "
+        + TextFormat::fixed(m_settings.marginCallLevel, 0) + " %");
+    notify(Notice::Warning,
+        "Margin call: margin level " + TextFormat::fixed(level, 2) + " %. "
+            + (m_settings.stopOutLevel > 0 ? "Positions are closed at " + TextFormat::fixed(m_settings.stopOutLevel, 0)
+                        + " %, the most losing first"
+                                           : std::string("The stop-out is off")));
+    m_marginCallArmed = false;
+}
+
+void TesterEngine::stopOut(double level)
+{
+    // One move can cross both levels: the trader is warned first, as the price passed the
+    // margin-call level on its way to the stop-out.
+    warnMarginCall();
+    journal("stop out: margin level " + TextFormat::fixed(level, 2) + " % at or below the stop-out level of "
+        + TextFormat::fixed(m_settings.stopOutLevel, 0) + " %");
+    constexpr int listed = 3; // fills named in the notice, which is for the eye
+    std::string fills;
+    int closed = 0;
+    const double before = m_balance;
+    while (m_margin > 0 && marginLevel() <= m_settings.stopOutLevel) {
+        std::size_t worst = m_orders.size();
+        for (std::size_t i = 0; i < m_orders.size(); ++i)
+            if (!isPending(m_orders[i].type)
+                && (worst == m_orders.size() || profitOf(m_orders[i]) < profitOf(m_orders[worst])))
+                worst = i;
+        if (worst == m_orders.size())
+            break;
+        const Order &order = m_orders[worst];
+        const bool buy = order.type == OrderType::Buy;
+        // The fill is where the market stood when the level was reached; the quote is the
+        // tick's, which the chart shows (the same price after a gap).
+        if (++closed <= listed)
+            fills += (fills.empty() ? "" : "; ") + ("#" + std::to_string(order.id)) + " closed at "
+                + price(buy ? m_bid : m_ask) + ", quote " + price(buy ? m_tickBid : m_tickAsk);
+        closeOrderAt(worst, buy ? m_bid : m_ask, "stop out");
+    }
+    if (closed > listed)
+        fills += "; " + std::to_string(closed - listed) + " more";
+    notify(Notice::Warning,
+        "Stop out at margin level " + TextFormat::fixed(level, 2) + " %: " + fills + " (" + std::to_string(closed)
+            + (closed == 1 ? " position" : " positions") + ", the most losing first, "
+            + PlainWords::money(m_balance - before) + ")");
+}
+
 void TesterEngine::enforceMargin(bool gap)
 {
-    if (m_margin <= 0) {
-        m_marginCallArmed = true;
-    } else if (const double level = marginLevel(); m_settings.stopOutLevel > 0 && level <= m_settings.stopOutLevel) {
-        journal("stop out: margin level " + TextFormat::fixed(level, 2) + " % at or below the stop-out level of "
-            + TextFormat::fixed(m_settings.stopOutLevel, 0) + " %");
-        int closed = 0;
-        const double before = m_balance;
-        while (m_margin > 0 && marginLevel() <= m_settings.stopOutLevel) {
-            std::size_t worst = m_orders.size();
-            for (std::size_t i = 0; i < m_orders.size(); ++i)
-                if (!isPending(m_orders[i].type)
-                    && (worst == m_orders.size() || profitOf(m_orders[i]) < profitOf(m_orders[worst])))
-                    worst = i;
-            if (worst == m_orders.size())
-                break;
-            closeOrderAt(worst, m_orders[worst].type == OrderType::Buy ? m_bid : m_ask, "stop out");
-            ++closed;
-        }
-        notify(Notice::Warning,
-            "Stop out at margin level " + TextFormat::fixed(level, 2) + " %: " + std::to_string(closed)
-                + (closed == 1 ? " position" : " positions") + " closed, the most losing first ("
-                + PlainWords::money(m_balance - before) + ")");
-        m_marginCallArmed = true;
-    } else if (level <= m_settings.marginCallLevel) {
-        if (m_marginCallArmed) {
-            journal("margin call: margin level " + TextFormat::fixed(level, 2) + " % at or below "
-                + TextFormat::fixed(m_settings.marginCallLevel, 0) + " %");
-            notify(Notice::Warning,
-                "Margin call: margin level " + TextFormat::fixed(level, 2) + " %. "
-                    + (m_settings.stopOutLevel > 0 ? "Positions are closed at "
-                                + TextFormat::fixed(m_settings.stopOutLevel, 0) + " %, the most losing first"
-                                                   : std::string("The stop-out is off")));
-        }
-        m_marginCallArmed = false;
-    } else {
-        m_marginCallArmed = true;
+    if (m_margin > 0) {
+        if (const double level = marginLevel(); m_settings.stopOutLevel > 0 && level <= m_settings.stopOutLevel)
+            stopOut(level);
+        else
+            warnMarginCall();
     }
+    // Warned again only once the level has recovered above the margin-call level (or no
+    // position is left), not on every tick it stays below, nor right after a stop-out.
+    if (m_margin <= 0 || marginLevel() > m_settings.marginCallLevel)
+        m_marginCallArmed = true;
     if (m_balance < 0 && gap)
         m_negativeThroughGap = true;
 }

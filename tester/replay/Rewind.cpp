@@ -2,6 +2,7 @@
 // Restart and rewind of the link loop's replay.
 #include "LinkLoop.h"
 #include "TextFormat.h"
+#include "replay/ReplayDates.h"
 
 #include "protocol/TerminalMessages.h"
 
@@ -44,13 +45,17 @@ LinkLoop::Rewound LinkLoop::rewindToBar(std::size_t bar)
 
 LinkLoop::Rewound LinkLoop::rewindToTime(std::int64_t time)
 {
-    const auto bar = m_session.barAtTime(time);
-    if (!bar) {
-        Rewound before;
-        before.error = "the data starts at " + TextFormat::dateTime(m_session.bars().front().time);
-        return before;
-    }
-    return rewindToBar(*bar);
+    const ReplayDates::Position at { m_session.tickIndex(), m_session.engine().time() };
+    const ReplayDates::Target target = ReplayDates::rewindTarget(m_session.bars(), m_session.historyBars(), at, time);
+    if (target.kind == ReplayDates::Target::Go)
+        return rewindToBar(target.tick / 4 - 1);
+    Rewound done;
+    done.moved = false;
+    if (target.kind == ReplayDates::Target::Refused)
+        done.error = target.reason;
+    else
+        m_print("rewind: the replay is at " + TextFormat::dateTime(at.time) + " already");
+    return done;
 }
 
 void LinkLoop::afterReplay(const std::string &summary)

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The chart's layers over the candles: indicators, and what a saved session keeps of them.
+// The chart's layers over the candles: the marks of stop-out fills, indicators, and what a
+// saved session keeps of them.
 #include "ChartWidget.h"
+
+#include "TextFormat.h"
 
 #include <QJsonObject>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 
 #include <cmath>
@@ -15,6 +19,56 @@ const QColor indicatorColours[] = { QColor(255, 213, 79), QColor(186, 104, 200),
 constexpr double paneShare = 0.22; // of the plot's height, for ATR and RSI
 
 } // namespace
+
+QColor ChartWidget::stopOutColour()
+{
+    return QColor(224, 64, 251); // apart from the buy blue, the sell orange and the candles
+}
+
+std::optional<QPointF> ChartWidget::stopOutMark(std::int64_t ticket) const
+{
+    if (m_known == 0)
+        return std::nullopt;
+    const ChartMath::View v = view();
+    for (const ClosedOrder &trade : m_history)
+        if (trade.order.id == ticket && trade.reason == "stop out")
+            return QPointF(
+                v.xOfCandle(double(ChartMath::candleOfTime(m_candles, trade.closeTime))), v.yOfPrice(trade.closePrice));
+    return std::nullopt;
+}
+
+void ChartWidget::paintStopOutMarks(QPainter &painter, const ChartMath::View &v) const
+{
+    // A diamond at the fill, over the trade's exit arrow, named with the ticket and the price.
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const ClosedOrder &trade : m_history) {
+        if (trade.reason != "stop out")
+            continue;
+        const auto at = stopOutMark(trade.order.id);
+        if (!at || at->x() < v.left - 10 || at->x() > v.left + v.width + 10)
+            continue;
+        constexpr double size = 7;
+        QPainterPath diamond;
+        diamond.moveTo(at->x(), at->y() - size);
+        diamond.lineTo(at->x() + size, at->y());
+        diamond.lineTo(at->x(), at->y() + size);
+        diamond.lineTo(at->x() - size, at->y());
+        diamond.closeSubpath();
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(stopOutColour());
+        painter.drawPath(diamond);
+        const QString label = QStringLiteral("stop out #%1 at %2")
+                                  .arg(trade.order.id)
+                                  .arg(QString::fromStdString(TextFormat::fixed(trade.closePrice, m_digits)));
+        const double width = painter.fontMetrics().horizontalAdvance(label);
+        // Beside the mark, on its left when the price axis would cut it.
+        const double x
+            = at->x() + size + 4 + width > v.left + v.width ? at->x() - size - 4 - width : at->x() + size + 4;
+        painter.setPen(stopOutColour());
+        painter.drawText(QPointF(x, at->y() + 4), label);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
 
 void ChartWidget::addIndicator(const Indicators::Settings &settings)
 {

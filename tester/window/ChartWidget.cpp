@@ -283,6 +283,7 @@ void ChartWidget::paintEvent(QPaintEvent *)
     paintIndicators(painter, v, first, last);
     painter.setClipRect(priceArea());
     paintTrades(painter, v);
+    paintStopOutMarks(painter, v);
     paintDrawings(painter, v);
     painter.restore();
 
@@ -408,13 +409,14 @@ void ChartWidget::paintTrades(QPainter &painter, const ChartMath::View &v) const
         // Entry below a buy, pointing up; exit the other way, in grey when it lost.
         arrow(entry, buy, colour);
         arrow(exit, !buy, trade.profit >= 0 ? colour.lighter(130) : QColor(150, 150, 160));
-        // Closes the trader did not ask for are named at their exit.
-        if (trade.reason == "stop out" || trade.reason == "end of test") {
+        // Closes the trader did not ask for are named at their exit (a stop-out has a mark
+        // of its own, ChartLayers.cpp).
+        if (trade.reason == "end of test") {
             const QString label = QString::fromStdString(trade.reason);
             const double width = painter.fontMetrics().horizontalAdvance(label);
             // Beside the exit, on its left when the price axis would cut it.
             const double x = exit.x() + 8 + width > v.left + v.width ? exit.x() - 8 - width : exit.x() + 8;
-            painter.setPen(trade.reason == "stop out" ? QColor(0xff, 0x6e, 0x40) : axisText);
+            painter.setPen(axisText);
             painter.drawText(QPointF(x, exit.y() + (buy ? 16 : -10)), label);
         }
     }

@@ -57,6 +57,11 @@ public:
     // A price scale set by dragging the price axis; nullopt when it follows the candles.
     std::optional<std::pair<double, double>> manualPriceRange() const { return m_manualRange; }
 
+    // Where the mark of a stop-out's fill is drawn (ChartLayers.cpp): at the candle of its time
+    // and at its price; nullopt when the order was not stopped out.
+    std::optional<QPointF> stopOutMark(std::int64_t ticket) const;
+    static QColor stopOutColour();
+
     // Indicators over the candles (ChartLayers.cpp), drawn up to the last complete candle.
     void addIndicator(const Indicators::Settings &settings);
     // Changes the settings of indicator `index` (in the order added); nothing when out of range.
@@ -134,6 +139,7 @@ private:
     void paintCandles(QPainter &painter, const ChartMath::View &view, std::size_t first, std::size_t last) const;
     void paintOverview(QPainter &painter, const ChartMath::View &view, std::size_t first, std::size_t last) const;
     void paintTrades(QPainter &painter, const ChartMath::View &view) const;
+    void paintStopOutMarks(QPainter &painter, const ChartMath::View &view) const;
     // A horizontal line at a price: an order's, the bid or ask, or one of the panel's lines.
     struct Level
     {

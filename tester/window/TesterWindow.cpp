@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -158,7 +159,7 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
         if (m_bars->empty())
             return;
         const std::int64_t now = m_haveSnapshot ? m_snapshot.time : m_bars->front().time;
-        if (const auto time = askJumpTime(this, now + 60, m_bars->back().time))
+        if (const auto time = askJumpTime(this, now, m_bars->front().time, m_bars->back().time))
             m_worker.jumpTo(*time);
     });
     connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+J")), this), &QShortcut::activated, m_jumpButton,
@@ -208,6 +209,7 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_results->show(s.report, s.balance, s.equity);
     m_speed->setText(QString::fromStdString(SpeedKnob::text(s.speed)));
     m_time->setText(QString::fromStdString(TextFormat::dateTime(s.time)));
+    followReplayTime(s.time);
     QString state;
     if (s.ended)
         state = tr("End of data");
@@ -266,6 +268,12 @@ void TesterWindow::reportLineGeometry()
                 .arg(plotAt.y())
                 .arg(int(plot.width()))
                 .arg(int(plot.height()));
+    // The rewind field and its Go button, in the middle of each.
+    if (m_rewindTime && m_rewindGo) {
+        const QPoint field = m_rewindTime->mapToGlobal(m_rewindTime->rect().center());
+        const QPoint go = m_rewindGo->mapToGlobal(m_rewindGo->rect().center());
+        text += QStringLiteral("\nrewind field %1,%2 go %3,%4").arg(field.x()).arg(field.y()).arg(go.x()).arg(go.y());
+    }
     const auto tool = m_chart->drawingTool();
     text += QStringLiteral("\ndrawing tool %1")
                 .arg(tool ? QString::fromLatin1(Drawings::name(*tool).data()) : QStringLiteral("-"));

@@ -54,6 +54,8 @@ private:
     void exportText(const QString &title, const QString &fileName, const std::string &text);
     void reportLineGeometry();
     void buildSessionControls(QToolBar *bar);
+    // The rewind field shows the replay's time until the trader edits it (TesterWindowSession.cpp).
+    void followReplayTime(std::int64_t time);
     void buildDrawingControls();
     std::optional<Indicators::Settings> askIndicatorSettings(const QString &title, Indicators::Settings settings);
     void openSession();
@@ -85,6 +87,8 @@ private:
     SessionFile::Session m_run;
     QString m_sessionPath;
     QDateTimeEdit *m_rewindTime = nullptr;
+    QPushButton *m_rewindGo = nullptr;
+    bool m_rewindTimeEdited = false; // by the trader, since the last Go
     QDoubleSpinBox *m_risk = nullptr;
     SymbolSpec m_symbolSpec;
     bool m_reportGeometry = false;

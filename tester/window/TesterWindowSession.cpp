@@ -16,7 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QThreadPool>
+#include <QTimeZone>
 #include <QToolBar>
 
 #include <iostream>
@@ -35,24 +37,26 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
     m_rewindTime->setTimeSpec(Qt::UTC);
     m_rewindTime->setDisplayFormat(QStringLiteral("yyyy.MM.dd HH:mm"));
     m_rewindTime->setToolTip(tr("Rewind to the close of the bar of this time (UTC); Enter rewinds"));
-    auto *go = new QPushButton(tr("Go"));
+    auto *go = m_rewindGo = new QPushButton(tr("Go"));
     go->setToolTip(m_rewindTime->toolTip());
     bar->addSeparator();
     bar->addWidget(restart);
     bar->addWidget(pick);
     bar->addWidget(m_rewindTime);
     bar->addWidget(go);
-    if (!m_bars->empty()) {
-        m_rewindTime->setMinimumDateTime(QDateTime::fromSecsSinceEpoch(m_bars->front().time, Qt::UTC));
-        m_rewindTime->setMaximumDateTime(QDateTime::fromSecsSinceEpoch(m_bars->back().time, Qt::UTC));
-        m_rewindTime->setDateTime(m_rewindTime->minimumDateTime());
-    }
+    // No range on the field: a date outside the data is refused on Go with the data's range.
+    if (!m_bars->empty())
+        followReplayTime(m_bars->front().time);
+    connect(m_rewindTime, &QDateTimeEdit::dateTimeChanged, this, [this] { m_rewindTimeEdited = true; });
 
     connect(restart, &QPushButton::clicked, this, [this] { m_worker.restart(); });
     connect(pick, &QPushButton::toggled, m_chart, &ChartWidget::setRewindPicking);
     connect(m_chart, &ChartWidget::rewindPickingChanged, pick, &QPushButton::setChecked);
     connect(m_chart, &ChartWidget::rewindPicked, this, [this](std::size_t bar) { m_worker.rewindToBar(bar); });
-    const auto rewindToField = [this] { m_worker.rewindToTime(m_rewindTime->dateTime().toSecsSinceEpoch()); };
+    const auto rewindToField = [this] {
+        m_rewindTimeEdited = false; // follows the replay again from where it goes
+        m_worker.rewindToTime(m_rewindTime->dateTime().toSecsSinceEpoch());
+    };
     connect(go, &QPushButton::clicked, this, rewindToField);
     connect(m_rewindTime, &QAbstractSpinBox::editingFinished, this, [this, rewindToField] {
         if (m_rewindTime->hasFocus())
@@ -130,6 +134,17 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
         m_chart->clearIndicators();
         sendWindowState();
     });
+}
+
+void TesterWindow::followReplayTime(std::int64_t time)
+{
+    if (!m_rewindTime || m_rewindTimeEdited || m_rewindTime->hasFocus())
+        return;
+    const QDateTime minute = QDateTime::fromSecsSinceEpoch(time - ((time % 60) + 60) % 60, QTimeZone::utc());
+    if (m_rewindTime->dateTime() == minute)
+        return;
+    const QSignalBlocker quiet(m_rewindTime); // not the trader's edit
+    m_rewindTime->setDateTime(minute);
 }
 
 std::optional<Indicators::Settings> TesterWindow::askIndicatorSettings(

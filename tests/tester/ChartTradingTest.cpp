@@ -40,6 +40,44 @@ TEST_F(TradingChart, DraggingAnOrdersTakeProfitAsksForOneModifyAtTheRelease)
     EXPECT_EQ(moved.size(), 1);
 }
 
+TEST_F(TradingChart, AStopOutsFillIsMarkedAtItsTimeAndPrice)
+{
+    // Two buys stopped out ten candles apart, and one closed by its stop loss.
+    const auto closed = [&](std::int64_t id, std::size_t bar, double price, const char *reason) {
+        ClosedOrder trade;
+        trade.order.id = id;
+        trade.order.type = OrderType::Buy;
+        trade.order.lots = 0.5;
+        trade.order.price = bid + 0.0010;
+        trade.order.openTime = (*bars)[170].time;
+        trade.closeTime = (*bars)[bar].time + 30;
+        trade.closePrice = price;
+        trade.reason = reason;
+        trade.profit = -50;
+        return trade;
+    };
+    const double first = ChartMath::snapToPoint(bid - 0.0003, 5);
+    const double second = ChartMath::snapToPoint(bid + 0.0002, 5);
+    chart.setOrders({},
+        { closed(1, 180, first, "stop out"), closed(2, 190, second, "stop out"), closed(3, 185, bid, "stop loss") });
+    const auto one = chart.stopOutMark(1);
+    const auto two = chart.stopOutMark(2);
+    ASSERT_TRUE(one && two);
+    EXPECT_FALSE(chart.stopOutMark(3)) << "only stop-outs are marked";
+    EXPECT_NEAR(two->x() - one->x(), 10 * chart.candleWidth(), 0.01) << "at the candle of each fill";
+    // At each fill's price: where a line at that price is drawn.
+    for (const auto &[mark, price] : { std::pair { *one, first }, std::pair { *two, second } }) {
+        chart.setLines({ TesterEngine::LineState { true, price }, {}, {} });
+        const auto y = chart.lineY(LineKind::TakeProfit);
+        ASSERT_TRUE(y);
+        EXPECT_NEAR(mark.y(), *y, 0.5);
+    }
+    chart.setLines({});
+    const QImage shot = chart.grab().toImage();
+    for (const QPointF &mark : { *one, *two })
+        EXPECT_EQ(shot.pixelColor(mark.toPoint()), ChartWidget::stopOutColour()) << "drawn there";
+}
+
 TEST_F(TradingChart, ThePriceAxisScalesByDragAndScrollsByWheelAndADoubleClickResetsIt)
 {
     const QPoint axis(chart.width() - 20, chart.height() / 2);

@@ -105,6 +105,103 @@ TEST_F(SmallAccount, MarginCallIsJournalledOnceUntilTheLevelRecovers)
     EXPECT_EQ(journalWith("margin call").size(), 1u) << "warned again after recovering";
 }
 
+// What a trader is told as a buy of 0.75 lots (margin call at bid 1.09777, stop-out reached
+// at 1.09226) falls: each tick's journal events in order ("|" between ticks), where the buy
+// was closed, and the stop-out's notice with its fill and the tick's quote.
+TEST_F(SmallAccount, MarginCallAndStopOutAreBothToldWhenOneMoveCrossesBoth)
+{
+    struct Move
+    {
+        double bid;
+        bool gap;
+    };
+    struct Case
+    {
+        const char *name;
+        const char *order;
+        std::vector<Move> moves;
+        const char *events;
+        double closedAt; // 0: still open
+        const char *stopOutNotice; // the start of it; empty: none
+    };
+    const Case cases[] = {
+        { "margin call only", "OP_Buy,0.75,0,0", { { 1.09500, false } }, "margin call", 0, "" },
+        { "both in one move", "OP_Buy,0.75,0,0", { { 1.08000, false } }, "margin call, stop out, closed", 1.09226,
+            "Stop out at margin level 49.93 %: #1 closed at 1.09226, quote 1.08000 (1 position, the most losing "
+            "first, -588.00)" },
+        { "both through a gap", "OP_Buy,0.75,0,0", { { 1.08000, true } }, "margin call, stop out, closed", 1.08000,
+            "Stop out at margin level -61.51 %: #1 closed at 1.08000, quote 1.08000" },
+        { "stop-out after a prior margin call", "OP_Buy,0.75,0,0", { { 1.09500, false }, { 1.08000, false } },
+            "margin call | stop out, closed", 1.09226, "Stop out at margin level 49.93 %: #1 closed at 1.09226" },
+        { "margin call on the way to its stop loss", "OP_Buy,0.75,0,1.09600", { { 1.09000, false } },
+            "margin call, closed", 1.09600, "" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TesterEngine account(SymbolSpec { "EURUSD", 5, 10, 100000 }, AccountSettings { 1000, 100 });
+        account.onTick(Tick { time, 1.10000, true });
+        ASSERT_TRUE(AgentHost::handleMessage(account, c.order).accepted);
+        account.takeJournal();
+        std::string events;
+        std::vector<Notice> notices;
+        for (std::size_t i = 0; i < c.moves.size(); ++i) {
+            account.onTick(Tick { time + 15 * std::int64_t(i + 1), c.moves[i].bid, c.moves[i].gap });
+            std::string tick;
+            for (const std::string &line : account.takeJournal())
+                for (const char *event : { "margin call", "stop out", "closed" })
+                    if (line.find(std::string(event) + (event[0] == 'c' ? "" : ":")) != std::string::npos)
+                        tick += (tick.empty() ? "" : ", ") + std::string(event);
+            events += (i == 0 ? "" : " | ") + tick;
+            for (Notice &notice : account.takeNotices())
+                notices.push_back(std::move(notice));
+        }
+        EXPECT_EQ(events, c.events);
+        if (c.closedAt == 0) {
+            EXPECT_EQ(account.openOrders().size(), 1u);
+        } else {
+            ASSERT_EQ(account.history().size(), 1u);
+            EXPECT_DOUBLE_EQ(account.history()[0].closePrice, c.closedAt);
+        }
+        ASSERT_FALSE(notices.empty());
+        EXPECT_EQ(notices.front().text.rfind("Margin call: margin level ", 0), 0u) << notices.front().text;
+        const bool stoppedOut = *c.stopOutNotice != 0;
+        ASSERT_EQ(notices.size(), stoppedOut ? 2u : 1u);
+        if (stoppedOut) {
+            EXPECT_EQ(notices.back().text.rfind(c.stopOutNotice, 0), 0u) << notices.back().text;
+        }
+    }
+}
+
+TEST_F(SmallAccount, StopOutNoticeNamesTheFillsAndCountsTheRest)
+{
+    // Four buys, all lost through a gap: the notice names three fills and counts the rest.
+    for (const char *lots : { "0.30", "0.20", "0.15", "0.10" })
+        ASSERT_TRUE(send(std::string("OP_Buy,") + lots + ",0,0"));
+    engine.takeNotices();
+    tick(1.05000, true);
+    const auto notices = engine.takeNotices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_NE(notices[1].text.find(": #1 closed at 1.05000, quote 1.05000; #2 closed at 1.05000, quote 1.05000; "
+                                   "#3 closed at 1.05000, quote 1.05000; 1 more (4 positions"),
+        std::string::npos)
+        << notices[1].text;
+}
+
+TEST_F(SmallAccount, NoNewMarginCallRightAfterAStopOutThatLeavesTheLevelLow)
+{
+    ASSERT_TRUE(send("OP_Buy,0.40,0,0"));
+    ASSERT_TRUE(send("OP_Buy,0.35,0,0"));
+    tick(1.09000, true); // 29 %: #1 is closed, which leaves #2 at about 63 %
+    ASSERT_EQ(engine.openOrders().size(), 1u);
+    ASSERT_LT(engine.marginLevel(), 100.0);
+    engine.takeJournal();
+    tick(1.08990);
+    EXPECT_TRUE(journalWith("margin call").empty()) << "the trader was told at the stop-out";
+    tick(1.10500);
+    tick(1.09000);
+    EXPECT_EQ(journalWith("margin call").size(), 1u) << "warned again once the level had recovered";
+}
+
 TEST_F(SmallAccount, StopOutCanBeSwitchedOff)
 {
     TesterEngine loose(SymbolSpec { "EURUSD", 5, 10, 100000 }, AccountSettings { 1000, 100, 100, 0 });

@@ -94,12 +94,12 @@ TEST_F(WindowFixture, RefusalsShowOverTheChartAndMarkTheJournalTab)
     ASSERT_TRUE(tabs);
     tabs->setCurrentIndex(1); // Results in front, as traders keep it
     worker.play();
-    // A jump to the past is refused in plain words.
+    // A jump before the data is refused in plain words, with the data's range.
     worker.jumpTo(*TextFormat::toEpoch(2020, 1, 1, 0, 0));
     ASSERT_TRUE(waitFor([&] { return !window.banner()->texts().isEmpty(); }));
-    EXPECT_TRUE(
-        window.banner()->texts().last().startsWith(QStringLiteral("Jump refused: 2020.01.01 00:00:00 is not ahead")))
-        << window.banner()->texts().last().toStdString();
+    EXPECT_EQ(window.banner()->texts().last(),
+        QStringLiteral("Jump refused: 2020.01.01 00:00 is outside the data: the data runs from 2024.01.15 00:00 to "
+                       "2024.01.15 00:49"));
     EXPECT_TRUE(window.banner()->isVisible());
     ASSERT_TRUE(waitFor([&] { return tabs->tabText(0).contains(QStringLiteral("new")); }));
     tabs->setCurrentIndex(0);

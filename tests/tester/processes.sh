@@ -48,7 +48,7 @@ exec {input}>"$work/input"
 wait_for "$work/tester.log" '^Replay started' 10 || fail "the tester did not start"
 
 echo "jump 2024.01.16 12:00" >&$input
-wait_for "$work/tester.log" '^jumped to 2024.01.16 12:00:00' 30 || fail "the jump did not arrive"
+wait_for "$work/tester.log" '^jumped to the open of the bar of 2024.01.16 12:00 ' 30 || fail "the jump did not arrive"
 wait_for "$work/tester.log" '^replay paused' 5 || fail "the replay did not pause after the jump"
 
 kill -STOP "$tester"
