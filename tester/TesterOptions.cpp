@@ -17,14 +17,6 @@ bool readInt(const std::string &text, long long low, long long high, long long &
     return true;
 }
 
-bool isSymbolName(const std::string &text)
-{
-    return !text.empty() && text.size() <= 32 && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
-            || c == '#';
-    });
-}
-
 } // namespace
 
 OptionsResult parseOptions(const std::vector<std::string> &arguments)
@@ -74,7 +66,7 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
         } else if (name == "--data") {
             options.dataFile = value;
         } else if (name == "--symbol") {
-            ok = isSymbolName(value);
+            ok = DataSniffing::isSymbolName(value);
             options.symbol.name = value;
             options.symbolGiven = true;
         } else if (name == "--digits") {
@@ -84,6 +76,7 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
         } else if (name == "--spread") {
             ok = readInt(value, 0, 100000, number);
             options.symbol.spreadPoints = static_cast<int>(number);
+            options.spreadGiven = true;
         } else if (name == "--contract") {
             const auto size = TextFormat::parseDecimal(value);
             ok = size && *size > 0;

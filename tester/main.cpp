@@ -2,11 +2,11 @@
 // korvel-tester: replays price history and plays the terminal agent for the panel. With a
 // display it opens the tester window; headless, the console is its face.
 #include "ConsoleFrontEnd.h"
-#include "DataSniffing.h"
 #include "LinkLoop.h"
 #include "PriceSeries.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
+#include "data/DataFile.h"
 #include "session/SessionKeeper.h"
 #include "window/StartupError.h"
 #include "window/TesterWindowApp.h"
@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -32,27 +32,53 @@ void onSignal(int)
     stopRequested = 1;
 }
 
-std::vector<Bar> loadBars(const TesterOptions &options, std::string &error, int &decimals)
+// The bars to replay: the data file's, or a generated trading week without one.
+PriceData loadBars(const TesterOptions &options)
 {
     if (options.dataFile.empty()) {
         // A trading week of one-minute bars, Monday to Friday.
+        PriceData data;
         const std::int64_t start = TextFormat::toEpoch(2024, 1, 15, 0, 0).value_or(0);
-        return generateBars(options.seed, 5 * 1440, 1.08500, options.symbol.digits, start);
+        data.bars = generateBars(options.seed, 5 * 1440, 1.08500, options.symbol.digits, start);
+        data.digits = options.symbol.digits;
+        return data;
     }
-    if (const std::string problem = DataSniffing::checkDataPath(options.dataFile); !problem.empty()) {
-        error = options.dataFile + ": " + problem;
+    PriceData data = loadPriceData(options.dataFile);
+    if (!data.error.empty())
+        data.error = options.dataFile + ": " + data.error;
+    return data;
+}
+
+// What the data itself says of the symbol where the options do not: the history file's
+// symbol, the prices' digits, the ticks' average spread. A resumed session keeps its own.
+std::string takeSymbolFromData(TesterOptions &options, const PriceData &data, bool resumed)
+{
+    if (!options.digitsGiven)
+        options.symbol.digits = std::clamp(data.digits, 0, 8);
+    if (resumed)
         return {};
-    }
-    std::ifstream file(options.dataFile, std::ios::binary);
-    if (!file) {
-        error = options.dataFile + ": cannot open the file";
+    if (!options.spreadGiven && data.spread > 0)
+        options.symbol.spreadPoints = static_cast<int>(
+            std::clamp(std::lround(data.spread * std::pow(10.0, options.symbol.digits)), 0L, 100000L));
+    if (options.symbolGiven || !data.symbol)
         return {};
-    }
-    CsvResult result = loadCsvBars(file);
-    if (!result.error.empty())
-        error = options.dataFile + ": " + result.error;
-    decimals = result.decimals;
-    return std::move(result.bars);
+    options.symbol.name = *data.symbol;
+    return resolveConversion(options.symbol, options.currency, options.rate);
+}
+
+// One line on standard output of what was read, and what tick data gets today.
+void describeData(const TesterOptions &options, const PriceData &data)
+{
+    if (options.dataFile.empty())
+        return;
+    std::cout << "korvel-tester: " << options.dataFile << ": " << data.layout << ", ";
+    if (data.ticks.empty())
+        std::cout << data.bars.size() << " bars";
+    else
+        std::cout << data.ticks.size() << " ticks, replayed as " << data.bars.size()
+                  << " one-minute bars of the bids with a fixed spread of " << options.symbol.spreadPoints
+                  << " points (" << (options.spreadGiven ? "--spread" : "the ticks' average") << ")";
+    std::cout << "; " << options.symbol.name << ", " << options.symbol.digits << " digits" << std::endl;
 }
 
 bool hasDisplay()
@@ -100,9 +126,15 @@ int main(int argc, char **argv)
         options = SessionFile::optionsOf(read.session, options);
         resumed = std::move(read.session);
     }
-    std::string error;
-    int decimals = options.symbol.digits;
-    std::vector<Bar> allBars = loadBars(options, error, decimals);
+    PriceData data = loadBars(options);
+    std::string error = data.error;
+    if (error.empty())
+        error = takeSymbolFromData(options, data, resumed.has_value());
+    if (error.empty())
+        describeData(options, data);
+    // The replay plays bars; a tick file's own ticks wait for a replay that plays them.
+    data.ticks = {};
+    std::vector<Bar> allBars = std::move(data.bars);
     const std::string checksum = error.empty()
         ? (options.dataFile.empty() ? SessionFile::barsChecksum(allBars)
                                     : SessionFile::fileChecksum(options.dataFile, error))
@@ -125,10 +157,6 @@ int main(int argc, char **argv)
         reportStartupError(argc, argv, error, windowed);
         return 1;
     }
-    // Prices written with three decimals (USDJPY) are quoted in thousandths: the spread and
-    // every price the panel sends follow the data unless --digits says otherwise.
-    if (!options.digitsGiven)
-        options.symbol.digits = std::clamp(decimals, 0, 8);
     SessionKeeper keeper(SessionFile::describe(options, checksum), SessionFile::autosavePath(options.ownId));
 
     std::signal(SIGINT, onSignal);
