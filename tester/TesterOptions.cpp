@@ -3,6 +3,7 @@
 
 #include "DataSniffing.h"
 #include "TextFormat.h"
+#include "data/DataFile.h"
 
 #include <algorithm>
 
@@ -160,13 +161,10 @@ Link:
   --no-wait         start replaying at once instead of waiting for the panel to run
 
 Data:
-  --data FILE       history CSV as exported by a trading terminal, one bar a line:
-                    yyyy.mm.dd,hh:mm,open,high,low,close,volume
-                    or CSV with a header line naming its columns (Date,Time,Open,...
-                    or DateTime,Open,...), or the semicolon layout of free data sets:
-                    yyyymmdd hhmmss;open;high;low;close;volume
-                    The layout is found by itself; a line that does not fit stops
-                    the start with an error naming it.
+  --data FILE       bars or ticks as CSV, or the terminal's .hst history file; the
+                    layout is found from the content (see "Data layouts" below), and
+                    a file that does not fit stops the start with an error naming
+                    the line and what was expected there
                     (default: a generated trading week of EURUSD one-minute bars)
   --seed N          seed of the generated series (default 20240115)
   --from DATE       first day to replay, yyyy.mm.dd
@@ -179,11 +177,14 @@ Sessions:
                     half minute to ~/.local/share/korvel-tester/autosave-ID.json.
 
 Symbol and account:
-  --symbol NAME     symbol name (default: the pair in the data file's name, as in
-                    USDJPY_M1.csv, else EURUSD)
-  --digits N        price decimals (default: the most decimals the data's prices
-                    carry; 5 for the generated series)
-  --spread POINTS   fixed spread in points (default 10)
+  --symbol NAME     symbol name (default: the symbol in a .hst file's header, else
+                    the one in the data file's name, as in USDJPY_M1.csv or
+                    USA500.IDXUSD_Ticks.csv, else EURUSD)
+  --digits N        price decimals (default: a .hst file's digits, else the most
+                    decimals the data's prices carry, float noise not counted:
+                    4515.664000000001 has 3; 5 for the generated series)
+  --spread POINTS   fixed spread in points (default: the average spread of a tick
+                    file's ticks or of a .hst file's bars, else 10)
   --contract SIZE   contract size of one lot (default 100000)
   --leverage N      account leverage (default 100)
   --balance X       starting balance (default 10000)
@@ -228,6 +229,12 @@ Standard input (headless; lines are moved by typing):
   report                           print the report so far
   status                           print prices and account figures
   quit                             end the tester
+
+Data layouts:
+)" + knownLayoutsText()
+        + R"(
+  A tick file is replayed as one-minute bars of its bids, with a fixed spread (the
+  ticks' average unless --spread is given), not yet tick by tick.
 )";
 }
 

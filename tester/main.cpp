@@ -6,7 +6,7 @@
 #include "PriceSeries.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
-#include "data/DataFile.h"
+#include "data/DataDefaults.h"
 #include "session/SessionKeeper.h"
 #include "window/StartupError.h"
 #include "window/TesterWindowApp.h"
@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <cmath>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -47,38 +46,6 @@ PriceData loadBars(const TesterOptions &options)
     if (!data.error.empty())
         data.error = options.dataFile + ": " + data.error;
     return data;
-}
-
-// What the data itself says of the symbol where the options do not: the history file's
-// symbol, the prices' digits, the ticks' average spread. A resumed session keeps its own.
-std::string takeSymbolFromData(TesterOptions &options, const PriceData &data, bool resumed)
-{
-    if (!options.digitsGiven)
-        options.symbol.digits = std::clamp(data.digits, 0, 8);
-    if (resumed)
-        return {};
-    if (!options.spreadGiven && data.spread > 0)
-        options.symbol.spreadPoints = static_cast<int>(
-            std::clamp(std::lround(data.spread * std::pow(10.0, options.symbol.digits)), 0L, 100000L));
-    if (options.symbolGiven || !data.symbol)
-        return {};
-    options.symbol.name = *data.symbol;
-    return resolveConversion(options.symbol, options.currency, options.rate);
-}
-
-// One line on standard output of what was read, and what tick data gets today.
-void describeData(const TesterOptions &options, const PriceData &data)
-{
-    if (options.dataFile.empty())
-        return;
-    std::cout << "korvel-tester: " << options.dataFile << ": " << data.layout << ", ";
-    if (data.ticks.empty())
-        std::cout << data.bars.size() << " bars";
-    else
-        std::cout << data.ticks.size() << " ticks, replayed as " << data.bars.size()
-                  << " one-minute bars of the bids with a fixed spread of " << options.symbol.spreadPoints
-                  << " points (" << (options.spreadGiven ? "--spread" : "the ticks' average") << ")";
-    std::cout << "; " << options.symbol.name << ", " << options.symbol.digits << " digits" << std::endl;
 }
 
 bool hasDisplay()
@@ -129,9 +96,9 @@ int main(int argc, char **argv)
     PriceData data = loadBars(options);
     std::string error = data.error;
     if (error.empty())
-        error = takeSymbolFromData(options, data, resumed.has_value());
-    if (error.empty())
-        describeData(options, data);
+        error = applyDataDefaults(options, data, resumed.has_value());
+    if (error.empty() && !options.dataFile.empty())
+        std::cout << "korvel-tester: " << dataSummary(options, data) << std::endl;
     // The replay plays bars; a tick file's own ticks wait for a replay that plays them.
     data.ticks = {};
     std::vector<Bar> allBars = std::move(data.bars);

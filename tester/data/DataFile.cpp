@@ -68,14 +68,13 @@ PriceData loadPriceData(const std::string &path)
     const bool binary = Hst::looksLikeHst(std::string_view(start, static_cast<std::size_t>(got)));
     data = binary ? fromHst(file) : fromCsv(file);
     if (!data.error.empty() && data.error.find("could not be read") == std::string::npos)
-        data.error += "\n" + knownLayoutsText();
+        data.error += "\nThe layouts the tester reads, found from the file's content:\n" + knownLayoutsText();
     return data;
 }
 
 std::string knownLayoutsText()
 {
-    return R"(The tester reads these layouts, found from the file's content:
-  bars with a header line naming the columns (any case, commas, semicolons or tabs):
+    return R"(  bars with a header line naming the columns (any case, commas, semicolons or tabs):
     the time as Time, Date and Time, DateTime, Gmt time, Local time or Open time,
     then Open, High, Low and Close (Volume or TickVol optional), as in
       Time<TAB>Open<TAB>High<TAB>Low<TAB>Close<TAB>Volume

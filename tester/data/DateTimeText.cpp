@@ -40,7 +40,7 @@ std::optional<std::int64_t> midnight(
 
 std::optional<std::int64_t> day(std::string_view text)
 {
-    if (text.size() == 8)
+    if (text.size() == 8 && text.find_first_of(".-/") == std::string_view::npos)
         return midnight(digits(text.substr(0, 4), 4, 4), digits(text.substr(4, 2), 2, 2), digits(text.substr(6), 2, 2));
     for (const char separator : { '.', '-', '/' }) {
         const auto parts = threeParts(text, separator);
