@@ -136,6 +136,25 @@ TEST(DataLayouts, EveryLayoutIsReadFromItsContent)
     }
 }
 
+// A file is read a piece at a time: lines and UTF-16 units cut between pieces join again.
+TEST(DataLayouts, LongFilesAreReadInPiecesWhateverTheirEncoding)
+{
+    constexpr std::size_t count = 5000;
+    std::string text = "Time;Bid;Ask\r\n";
+    for (std::size_t i = 0; i < count; ++i)
+        text += TextFormat::dateTime(nine + std::int64_t(i)) + ".5;1.10000;1.10020\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : text)
+        utf16 += std::string(1, c) + '\0';
+    for (const std::string *bytes : { &text, &utf16 }) {
+        const CsvResult result = parseCsvBars(*bytes);
+        ASSERT_EQ(result.error, "");
+        ASSERT_EQ(result.ticks.size(), count);
+        EXPECT_EQ(result.ticks.back().timeMs, (nine + std::int64_t(count) - 1) * 1000 + 500);
+    }
+    EXPECT_GT(utf16.size(), 4u * 65536) << "several pieces";
+}
+
 TEST(DataLayouts, DatesTimesAndZones)
 {
     const auto at = [](int y, int mo, int d, int h, int mi, int s, int ms) {
