@@ -62,7 +62,8 @@ std::optional<bool> unmarkedUtf16(std::string_view text)
 TextEncoding sniffEncoding(std::string_view start)
 {
     TextEncoding encoding;
-    if (startsWith(start, std::string_view("\xFF\xFE\0\0", 4)) || startsWith(start, std::string_view("\0\0\xFE\xFF", 4))) {
+    if (startsWith(start, std::string_view("\xFF\xFE\0\0", 4))
+        || startsWith(start, std::string_view("\0\0\xFE\xFF", 4))) {
         encoding.problem = "the file is UTF-32 text; save it as UTF-8 or ASCII";
     } else if (startsWith(start, "\xEF\xBB\xBF")) {
         encoding.markSize = 3;
@@ -151,8 +152,8 @@ std::optional<std::string> symbolFromFileName(std::string_view path)
         && std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(dot) + 1, stem.end(),
             [](char c) { return c >= 'a' && c <= 'z'; }))
         stem = stem.substr(0, dot);
-    const bool capitals = std::all_of(stem.begin(), stem.end(),
-        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'; });
+    const bool capitals = std::all_of(
+        stem.begin(), stem.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'; });
     if (stem.size() >= 3 && stem.size() <= 16 && stem[0] >= 'A' && stem[0] <= 'Z' && capitals
         && stem.find_first_of("0123456789.") != std::string_view::npos)
         return std::string(stem);

@@ -3,8 +3,8 @@
 // zoom and fully zoomed out (bare, with three indicators, and with three indicators and 50
 // drawings), and loading a million-line CSV file.
 #include "PriceSeries.h"
-#include "data/CsvReader.h"
 #include "TextFormat.h"
+#include "data/CsvReader.h"
 #include "window/ChartWidget.h"
 
 #include <QApplication>

@@ -55,9 +55,7 @@ struct Layout
 
 char separatorOf(std::string_view line)
 {
-    return line.find(';') != std::string_view::npos ? ';'
-        : line.find('\t') != std::string_view::npos ? '\t'
-                                                    : ',';
+    return line.find(';') != std::string_view::npos ? ';' : line.find('\t') != std::string_view::npos ? '\t' : ',';
 }
 
 std::string separatorText(char separator)
@@ -215,7 +213,8 @@ struct DayCache
     }
 };
 
-const char expectedTime[] = "expected a date and time such as 2024.01.15 09:30, 15.01.2024 09:30:05.250 or 20240115 093005";
+const char expectedTime[]
+    = "expected a date and time such as 2024.01.15 09:30, 15.01.2024 09:30:05.250 or 20240115 093005";
 
 // The line's time in milliseconds since 1970 UTC.
 std::string parseTime(const Fields &fields, const Layout &layout, DayCache &days, std::int64_t &timeMs)
@@ -231,8 +230,9 @@ std::string parseTime(const Fields &fields, const Layout &layout, DayCache &days
     const auto day = days.parse(fields.at[layout.date]);
     const auto clock = DateTimeText::clock(fields.at[layout.time]);
     if (!day || !clock)
-        return "bad date or time \"" + DataSniffing::quoteField(fields.at[layout.date]) + separatorText(layout.separator)
-            + DataSniffing::quoteField(fields.at[layout.time]) + "\" (" + expectedTime + ")";
+        return "bad date or time \"" + DataSniffing::quoteField(fields.at[layout.date])
+            + separatorText(layout.separator) + DataSniffing::quoteField(fields.at[layout.time]) + "\" (" + expectedTime
+            + ")";
     timeMs = *day * 1000 + *clock;
     return {};
 }

@@ -77,8 +77,8 @@ std::string knownLayoutsText()
     return R"(  bars with a header line naming the columns (any case, commas, semicolons or tabs):
     the time as Time, Date and Time, DateTime, Gmt time, Local time or Open time,
     then Open, High, Low and Close (Volume or TickVol optional), as in
-      Time<TAB>Open<TAB>High<TAB>Low<TAB>Close<TAB>Volume
-      2007-09-04 04:00:00<TAB>1.36052<TAB>1.36256<TAB>1.35947<TAB>1.35985<TAB>150683
+      Time<TAB>Open<TAB>High<TAB>Low<TAB>Close
+      2007-09-04 04:00:00<TAB>1.36052<TAB>1.36256<TAB>1.35947<TAB>1.35985
     or <DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<TICKVOL>
       20240115,09:00,1.08500,1.08530,1.08490,1.08520,120
   bars without a header line (the terminal's History Center, free data sets):

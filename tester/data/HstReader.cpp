@@ -147,8 +147,8 @@ Result read(std::istream &in)
         if (in.bad())
             problem = "the file could not be read to its end";
         else if (got != recordSize)
-            problem = "the file ends inside it: " + std::to_string(got) + " of " + std::to_string(recordSize)
-                + " bytes";
+            problem
+                = "the file ends inside it: " + std::to_string(got) + " of " + std::to_string(recordSize) + " bytes";
         else
             problem = readRecord(record, result.version, bar, spread);
         if (problem.empty() && !result.bars.empty() && bar.time <= result.bars.back().time)

@@ -65,8 +65,8 @@ std::optional<std::string_view> TextLines::next()
     while (m_error.empty()) {
         const std::size_t end = m_buffer.find('\n', m_at);
         if (end == std::string::npos && m_buffer.size() - m_at > maxLine) {
-            m_error = "line " + std::to_string(m_lineNumber + 1) + " is longer than "
-                + std::to_string(maxLine / 1024) + " KiB: not a line of data";
+            m_error = "line " + std::to_string(m_lineNumber + 1) + " is longer than " + std::to_string(maxLine / 1024)
+                + " KiB: not a line of data";
             return std::nullopt;
         }
         if (end == std::string::npos && readPiece())

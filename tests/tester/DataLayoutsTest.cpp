@@ -202,17 +202,12 @@ TEST(DataLayouts, PriceDigitsIgnoreFloatNoise)
         int decimals;
     };
     const Case cases[] = {
-        { "4515.664000000001", 3 },
-        { "4515.663999999999", 3 },
-        { "1.0851000000000002", 4 },
-        { "0.30000000000000004", 1 },
-        { "145.21300000000002", 3 },
+        { "4515.664000000001", 3 }, { "4515.663999999999", 3 }, { "1.0851000000000002", 4 },
+        { "0.30000000000000004", 1 }, { "145.21300000000002", 3 },
         { "1.10000", 5 }, // written zeros count: the file says five digits
-        { "1.36052", 5 },
-        { "4500", 0 },
+        { "1.36052", 5 }, { "4500", 0 },
         { "1.2345678901234567", 14 }, // more than 15 significant digits are rounded to 15
-        { "123456789.12345678", 6 },
-        { "0.000012345678901234", 18 }, // 14 significant digits: as written
+        { "123456789.12345678", 6 }, { "0.000012345678901234", 18 }, // 14 significant digits: as written
     };
     for (const Case &c : cases)
         EXPECT_EQ(PriceDigits::decimalsOf(c.price), c.decimals) << c.price;
@@ -256,7 +251,8 @@ TEST(DataLayouts, ErrorsNameTheLineWhatWasExpectedAndTheLayouts)
         { "Time,Open,High,Low,Close\n15/01/2024 09:00,1.1,1.2,1.0,1.1\n",
             "line 2: bad date or time \"15/01/2024 09:00\" (expected a date and time such as 2024.01.15 09:30" },
         { "Timestamp,Price,Size\n", "line 1: the header line \"Timestamp,Price,Size\" names neither Open, High, Low" },
-        { "Open,High,Low,Close\n", "line 1: the header line \"Open,High,Low,Close\" names no time column (expected Time" },
+        { "Open,High,Low,Close\n",
+            "line 1: the header line \"Open,High,Low,Close\" names no time column (expected Time" },
         { "Time,Bid,Ask\n2024-01-15 09:00:00,1.1,1.2\n2024-01-15 08:59:59,1.1,1.2\n",
             "line 3: time is before the previous tick's" },
         { "Time,Bid,Ask\n2024-01-15 09:00:00,1.2,1.1\n", "line 2: the ask 1.1 is below the bid 1.2" },

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The terminal's binary history files, written here byte by byte as the terminal writes
 // them, read back, and damaged in every way that matters.
+#include "data/HstReader.h"
 #include "TextFormat.h"
 #include "data/DataFile.h"
-#include "data/HstReader.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,8 @@ std::string header(int version, const char *symbol, int period, int digits)
     return out;
 }
 
-std::string record401(std::int64_t time, double open, double high, double low, double close, std::int64_t volume,
-    std::int32_t spread)
+std::string record401(
+    std::int64_t time, double open, double high, double low, double close, std::int64_t volume, std::int32_t spread)
 {
     std::string out;
     putLittle(out, static_cast<std::uint64_t>(time), 8);
@@ -108,8 +108,8 @@ TEST(HstFiles, AFileOfEitherVersionGivesItsBarsSymbolAndDigits)
     EXPECT_EQ(data.bars[1].volume, 87);
 
     std::ofstream(path, std::ios::binary) << header(400, "EURUSD", 1, 5)
-                                          + record400(static_cast<std::int32_t>(nine), 1.085, 1.0853, 1.0849, 1.0852, 120)
-                                          + record400(static_cast<std::int32_t>(nine + 60), 1.0852, 1.0854, 1.0851, 1.0853, 7.6);
+            + record400(static_cast<std::int32_t>(nine), 1.085, 1.0853, 1.0849, 1.0852, 120)
+            + record400(static_cast<std::int32_t>(nine + 60), 1.0852, 1.0854, 1.0851, 1.0853, 7.6);
     const PriceData old = loadPriceData(path);
     std::remove(path.c_str());
     ASSERT_EQ(old.error, "");

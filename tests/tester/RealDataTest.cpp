@@ -28,7 +28,8 @@ std::ostream &operator<<(std::ostream &out, const RealFile &file)
 }
 
 class RealData : public ::testing::TestWithParam<RealFile>
-{ };
+{
+};
 
 TEST_P(RealData, LoadsWhole)
 {
@@ -58,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(SharedData, RealData,
         RealFile { "GBPUSD_D1.csv", 5013, 0, 86400, 5, "2007.09.03 00:00:00", 2.0172, 1.25331 },
         RealFile { "USDJPY_H4.csv", 25866, 0, 4 * 3600, 3, "2007.08.14 12:00:00", 118.28, 146.671 },
         // Times at GMT+0300, turned into UTC; one-minute bars of the bids.
-        RealFile { "USA500.IDXUSD_Ticks_04.09.2023-04.09.2023.csv", 1055, 10235, 60, 3, "2023.09.03 22:00:00",
-            4515.664, 4514.62 }),
+        RealFile { "USA500.IDXUSD_Ticks_04.09.2023-04.09.2023.csv", 1055, 10235, 60, 3, "2023.09.03 22:00:00", 4515.664,
+            4514.62 }),
     [](const ::testing::TestParamInfo<RealFile> &info) {
         std::string name = info.param.name;
         name = name.substr(0, name.find('.'));
