@@ -8,6 +8,7 @@
 #include "data/TextLines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -248,6 +249,14 @@ std::string parsePrice(std::string_view text, const char *name, double &price, i
     return {};
 }
 
+// The shortest text that reads back as the same price.
+std::string shortest(double price)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, price);
+    return std::string(buffer, result.ptr);
+}
+
 std::string parseBar(const Fields &fields, const Layout &layout, DayCache &days, Bar &bar, int &decimals)
 {
     std::int64_t timeMs = 0;
@@ -298,7 +307,7 @@ std::string parseTick(
             return problem;
     known = tick.bid > 0 && tick.ask > 0;
     if (known && tick.ask < tick.bid)
-        return "the ask " + DataSniffing::quoteField(ask) + " is below the bid " + DataSniffing::quoteField(bid);
+        return "the ask " + shortest(tick.ask) + " is below the bid " + shortest(tick.bid);
     return {};
 }
 

@@ -87,6 +87,15 @@ TEST(DataLayouts, EveryLayoutIsReadFromItsContent)
             "20240115 090000;1.08500;1.08530;1.08490;1.08520;0\n"
             "20240115 090100;1.08520;1.08540;1.08510;1.08511;0\n",
             false },
+        { "free data set bars, a decimal volume, CR LF",
+            "20240115 090000;1.08500;1.08530;1.08490;1.08520;120\r\n"
+            "20240115 090100;1.08520;1.08540;1.08510;1.08511;87.4\r\n",
+            false },
+        { "timestamp, a T or a blank, no volume",
+            "timestamp;open;high;low;close\n"
+            "2024-01-15T09:00:00;1.08500;1.08530;1.08490;1.08520\n"
+            "2024-01-15 09:01:00;1.08520;1.08540;1.08510;1.08511\n",
+            false },
         { "ticks, Bid before Ask",
             "Time,Bid,Ask\n"
             "2024-01-15 09:00:00.250,1.08500,1.08510\n"
@@ -256,6 +265,8 @@ TEST(DataLayouts, ErrorsNameTheLineWhatWasExpectedAndTheLayouts)
         { "Time,Bid,Ask\n2024-01-15 09:00:00,1.1,1.2\n2024-01-15 08:59:59,1.1,1.2\n",
             "line 3: time is before the previous tick's" },
         { "Time,Bid,Ask\n2024-01-15 09:00:00,1.2,1.1\n", "line 2: the ask 1.1 is below the bid 1.2" },
+        { "<DATE>,<TIME>,<BID>,<ASK>\n20240115,09:00,1.1,1.2\n20240115,09:00,,1.05\n",
+            "line 3: the ask 1.05 is below the bid 1.1" }, // the bid left empty is the one before
         { "Time,Bid,Ask\n2024-01-15 09:00:00,1.1,0\n", "line 2: bad ask price \"0\" (expected a number above 0" },
         { "20240115 090000,1.1\n", "line 1: found 2 fields; without a header line, expected a date and time" },
         { "Time,Bid,Ask\n", "no ticks in the file" },
