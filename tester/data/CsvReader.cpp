@@ -314,16 +314,28 @@ std::string parseTick(
 class CsvReading
 {
 public:
+    // `bytes`: the size of the text when known, 0 otherwise.
+    explicit CsvReading(std::size_t bytes)
+        : m_bytes(bytes)
+    { }
+
     // Reads one line (blank lines are skipped before); an error stops the reading.
     std::string line(std::string_view text)
     {
         if (!m_layoutKnown) {
             m_layoutKnown = true;
             const char first = text.front();
-            if (first < '0' || first > '9')
-                return headerLayout(text, m_layout);
-            if (std::string problem = headerlessLayout(text, m_layout); !problem.empty())
+            std::string problem
+                = first < '0' || first > '9' ? headerLayout(text, m_layout) : headerlessLayout(text, m_layout);
+            if (!problem.empty())
                 return problem;
+            // About 40 bytes a line in every layout: one allocation for most files.
+            if (m_layout.ticks)
+                m_result.ticks.reserve(m_bytes / 40);
+            else
+                m_result.bars.reserve(m_bytes / 40);
+            if (first < '0' || first > '9')
+                return {};
         }
         const Fields fields = splitLine(text, m_layout.separator);
         if (fields.count != m_layout.fieldCount)
@@ -369,6 +381,7 @@ private:
         return {};
     }
 
+    std::size_t m_bytes;
     CsvResult m_result;
     Layout m_layout;
     bool m_layoutKnown = false;
@@ -379,10 +392,27 @@ private:
 
 } // namespace
 
+namespace {
+
+// The bytes left in a stream that can tell; 0 for one that cannot (a pipe).
+std::size_t bytesLeft(std::istream &in)
+{
+    const std::istream::pos_type here = in.tellg();
+    if (here == std::istream::pos_type(-1) || !in.seekg(0, std::ios::end)) {
+        in.clear();
+        return 0;
+    }
+    const std::streamoff size = in.tellg() - here;
+    in.seekg(here);
+    return size > 0 ? static_cast<std::size_t>(size) : 0;
+}
+
+} // namespace
+
 CsvResult loadCsvBars(std::istream &in)
 {
+    CsvReading reading(bytesLeft(in));
     TextLines lines(in);
-    CsvReading reading;
     while (const auto line = lines.next()) {
         if (line->empty())
             continue;
