@@ -59,44 +59,61 @@ std::optional<bool> unmarkedUtf16(std::string_view text)
 
 } // namespace
 
+TextEncoding sniffEncoding(std::string_view start)
+{
+    TextEncoding encoding;
+    if (startsWith(start, std::string_view("\xFF\xFE\0\0", 4))
+        || startsWith(start, std::string_view("\0\0\xFE\xFF", 4))) {
+        encoding.problem = "the file is UTF-32 text; save it as UTF-8 or ASCII";
+    } else if (startsWith(start, "\xEF\xBB\xBF")) {
+        encoding.markSize = 3;
+    } else if (startsWith(start, "\xFF\xFE") || startsWith(start, "\xFE\xFF")) {
+        encoding.markSize = 2;
+        encoding.utf16 = true;
+        encoding.bigEndian = start[0] == '\xFE';
+    } else if (const auto bigEndian = unmarkedUtf16(start)) {
+        encoding.utf16 = true;
+        encoding.bigEndian = *bigEndian;
+    }
+    return encoding;
+}
+
 std::string encodingProblem(std::string_view text)
 {
-    if (startsWith(text, std::string_view("\xFF\xFE\0\0", 4)) || startsWith(text, std::string_view("\0\0\xFE\xFF", 4)))
-        return "the file is UTF-32 text; save it as UTF-8 or ASCII";
-    if (startsWith(text, "\xFF\xFE") || startsWith(text, "\xFE\xFF") || unmarkedUtf16(text))
+    const TextEncoding encoding = sniffEncoding(text);
+    if (encoding.utf16)
         return "the file is UTF-16 text; save it as UTF-8 or ASCII";
-    return {};
+    return encoding.problem;
 }
 
 std::string normaliseEncoding(std::string &text)
 {
-    if (startsWith(text, "\xEF\xBB\xBF")) {
-        text.erase(0, 3);
+    const TextEncoding encoding = sniffEncoding(text);
+    if (!encoding.problem.empty())
+        return encoding.problem;
+    if (!encoding.utf16) {
+        text.erase(0, encoding.markSize);
         return {};
     }
-    if (startsWith(text, std::string_view("\xFF\xFE\0\0", 4)) || startsWith(text, std::string_view("\0\0\xFE\xFF", 4)))
-        return encodingProblem(text);
-    std::optional<bool> bigEndian;
-    std::size_t from = 0;
-    if (startsWith(text, "\xFF\xFE"))
-        bigEndian = false, from = 2;
-    else if (startsWith(text, "\xFE\xFF"))
-        bigEndian = true, from = 2;
-    else
-        bigEndian = unmarkedUtf16(text);
-    if (!bigEndian)
-        return {};
     std::string plain;
     plain.reserve(text.size() / 2);
-    for (std::size_t i = from; i + 1 < text.size(); i += 2) {
-        const unsigned char high = static_cast<unsigned char>(*bigEndian ? text[i] : text[i + 1]);
-        const unsigned char low = static_cast<unsigned char>(*bigEndian ? text[i + 1] : text[i]);
+    for (std::size_t i = encoding.markSize; i + 1 < text.size(); i += 2) {
+        const unsigned char high = static_cast<unsigned char>(encoding.bigEndian ? text[i] : text[i + 1]);
+        const unsigned char low = static_cast<unsigned char>(encoding.bigEndian ? text[i + 1] : text[i]);
         if (high != 0 || low >= 0x80)
             return "the file is UTF-16 text with characters other than ASCII; save it as UTF-8 or ASCII";
         plain += static_cast<char>(low);
     }
     text = std::move(plain);
     return {};
+}
+
+bool isSymbolName(std::string_view text)
+{
+    return !text.empty() && text.size() <= 32 && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
+            || c == '#';
+    });
 }
 
 std::optional<std::string> symbolFromFileName(std::string_view path)
@@ -127,6 +144,19 @@ std::optional<std::string> symbolFromFileName(std::string_view path)
         }
         start = end;
     }
+    // An index or a share: the name's first part, in capitals, with a digit or a point.
+    std::string_view stem = name.substr(0, name.find_first_of("_ -"));
+    // Without the file's extension, written in small letters (".csv"), unlike ".IDXUSD".
+    const std::size_t dot = stem.find_last_of('.');
+    if (dot != std::string_view::npos
+        && std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(dot) + 1, stem.end(),
+            [](char c) { return c >= 'a' && c <= 'z'; }))
+        stem = stem.substr(0, dot);
+    const bool capitals = std::all_of(
+        stem.begin(), stem.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'; });
+    if (stem.size() >= 3 && stem.size() <= 16 && stem[0] >= 'A' && stem[0] <= 'Z' && capitals
+        && stem.find_first_of("0123456789.") != std::string_view::npos)
+        return std::string(stem);
     return std::nullopt;
 }
 

@@ -21,8 +21,24 @@ std::string normaliseEncoding(std::string &text);
 // The same check without changing the text: names an encoding the bar reader cannot read.
 std::string encodingProblem(std::string_view text);
 
-// The currency pair a file name holds, as in "USDJPY_M1.csv", "eurusd-2023.csv" or
-// "DAT_ASCII_GBPUSD_M1_2023.csv": a run of six letters whose halves are currency codes.
+// How a text's first bytes say it is encoded: the byte order mark to skip, whether it is
+// UTF-16 (with or without its mark) and in which byte order, or why it cannot be read.
+struct TextEncoding
+{
+    std::size_t markSize = 0;
+    bool utf16 = false;
+    bool bigEndian = false;
+    std::string problem; // empty when the text can be read
+};
+TextEncoding sniffEncoding(std::string_view start);
+
+// Whether a text is a symbol name: 1 to 32 letters, digits, '.', '_' or '#'.
+bool isSymbolName(std::string_view text);
+
+// The symbol a file name holds. First a currency pair, as in "USDJPY_M1.csv",
+// "eurusd-2023.csv" or "DAT_ASCII_GBPUSD_M1_2023.csv": a run of six letters whose halves are
+// currency codes. Else a leading name in capitals with a digit or a point, as an index or a
+// share is named ("USA500.IDXUSD_Ticks_2023.csv", "US30_M1.csv").
 std::optional<std::string> symbolFromFileName(std::string_view path);
 
 // A field for an error message: at most about 80 characters, control bytes as '?'.

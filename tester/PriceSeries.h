@@ -2,9 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
-#include <string>
-#include <string_view>
 #include <vector>
 
 struct Bar
@@ -25,28 +22,6 @@ struct Tick
     double bid = 0;
     bool gap = false;
 };
-
-struct CsvResult
-{
-    std::vector<Bar> bars;
-    std::string error; // empty on success; otherwise names the line number
-    int decimals = 0; // the most decimals a price of the file is written with
-};
-
-// The layouts of bar files, told apart by their first line that is not blank.
-enum class CsvLayout
-{
-    TerminalExport, // "yyyy.mm.dd,hh:mm,open,high,low,close,volume"
-    Header, // a first line naming the columns: Date,Time,Open,High,Low,Close[,Volume] or DateTime,...
-    Semicolon, // "yyyymmdd hhmmss;open;high;low;close;volume", as free data sets come
-};
-
-CsvLayout detectCsvLayout(std::string_view firstLine);
-
-// Reads bars in any of the layouts, found by themselves. Blank lines are skipped; any
-// other line that does not fit stops loading with an error naming its number.
-CsvResult loadCsvBars(std::istream &in);
-CsvResult parseCsvBars(std::string_view text);
 
 // A deterministic series of one-minute bars of a currency pair: a random walk whose
 // volatility changes slowly, so quiet and busy stretches alternate. Same seed, same bars.

@@ -3,6 +3,7 @@
 
 #include "DataSniffing.h"
 #include "TextFormat.h"
+#include "data/DataFile.h"
 
 #include <algorithm>
 
@@ -15,14 +16,6 @@ bool readInt(const std::string &text, long long low, long long high, long long &
         return false;
     out = *value;
     return true;
-}
-
-bool isSymbolName(const std::string &text)
-{
-    return !text.empty() && text.size() <= 32 && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
-            || c == '#';
-    });
 }
 
 } // namespace
@@ -74,7 +67,7 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
         } else if (name == "--data") {
             options.dataFile = value;
         } else if (name == "--symbol") {
-            ok = isSymbolName(value);
+            ok = DataSniffing::isSymbolName(value);
             options.symbol.name = value;
             options.symbolGiven = true;
         } else if (name == "--digits") {
@@ -84,6 +77,7 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
         } else if (name == "--spread") {
             ok = readInt(value, 0, 100000, number);
             options.symbol.spreadPoints = static_cast<int>(number);
+            options.spreadGiven = true;
         } else if (name == "--contract") {
             const auto size = TextFormat::parseDecimal(value);
             ok = size && *size > 0;
@@ -167,13 +161,10 @@ Link:
   --no-wait         start replaying at once instead of waiting for the panel to run
 
 Data:
-  --data FILE       history CSV as exported by a trading terminal, one bar a line:
-                    yyyy.mm.dd,hh:mm,open,high,low,close,volume
-                    or CSV with a header line naming its columns (Date,Time,Open,...
-                    or DateTime,Open,...), or the semicolon layout of free data sets:
-                    yyyymmdd hhmmss;open;high;low;close;volume
-                    The layout is found by itself; a line that does not fit stops
-                    the start with an error naming it.
+  --data FILE       bars or ticks as CSV, or the terminal's .hst history file; the
+                    layout is found from the content (see "Data layouts" below), and
+                    a file that does not fit stops the start with an error naming
+                    the line and what was expected there
                     (default: a generated trading week of EURUSD one-minute bars)
   --seed N          seed of the generated series (default 20240115)
   --from DATE       first day to replay, yyyy.mm.dd
@@ -186,11 +177,14 @@ Sessions:
                     half minute to ~/.local/share/korvel-tester/autosave-ID.json.
 
 Symbol and account:
-  --symbol NAME     symbol name (default: the pair in the data file's name, as in
-                    USDJPY_M1.csv, else EURUSD)
-  --digits N        price decimals (default: the most decimals the data's prices
-                    carry; 5 for the generated series)
-  --spread POINTS   fixed spread in points (default 10)
+  --symbol NAME     symbol name (default: the symbol in a .hst file's header, else
+                    the one in the data file's name, as in USDJPY_M1.csv or
+                    USA500.IDXUSD_Ticks.csv, else EURUSD)
+  --digits N        price decimals (default: a .hst file's digits, else the most
+                    decimals the data's prices carry, float noise not counted:
+                    4515.664000000001 has 3; 5 for the generated series)
+  --spread POINTS   fixed spread in points (default: the average spread of a tick
+                    file's ticks or of a .hst file's bars, else 10)
   --contract SIZE   contract size of one lot (default 100000)
   --leverage N      account leverage (default 100)
   --balance X       starting balance (default 10000)
@@ -235,6 +229,12 @@ Standard input (headless; lines are moved by typing):
   report                           print the report so far
   status                           print prices and account figures
   quit                             end the tester
+
+Data layouts:
+)" + knownLayoutsText()
+        + R"(
+  A tick file is replayed as one-minute bars of its bids, with a fixed spread (the
+  ticks' average unless --spread is given), not yet tick by tick.
 )";
 }
 

@@ -23,6 +23,7 @@ struct TesterOptions
     std::string resumeFile; // --resume: a saved session, with its own data and options
     bool symbolGiven = false; // --symbol given; otherwise from the data file's name if it holds one
     bool digitsGiven = false; // --digits given; otherwise read from the data's prices
+    bool spreadGiven = false; // --spread given; otherwise the data's own average, where it has one
     bool waitForPanel = true;
     bool headless = false;
     bool help = false;

@@ -2,11 +2,11 @@
 // korvel-tester: replays price history and plays the terminal agent for the panel. With a
 // display it opens the tester window; headless, the console is its face.
 #include "ConsoleFrontEnd.h"
-#include "DataSniffing.h"
 #include "LinkLoop.h"
 #include "PriceSeries.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
+#include "data/DataDefaults.h"
 #include "session/SessionKeeper.h"
 #include "window/StartupError.h"
 #include "window/TesterWindowApp.h"
@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -32,27 +31,21 @@ void onSignal(int)
     stopRequested = 1;
 }
 
-std::vector<Bar> loadBars(const TesterOptions &options, std::string &error, int &decimals)
+// The bars to replay: the data file's, or a generated trading week without one.
+PriceData loadBars(const TesterOptions &options)
 {
     if (options.dataFile.empty()) {
         // A trading week of one-minute bars, Monday to Friday.
+        PriceData data;
         const std::int64_t start = TextFormat::toEpoch(2024, 1, 15, 0, 0).value_or(0);
-        return generateBars(options.seed, 5 * 1440, 1.08500, options.symbol.digits, start);
+        data.bars = generateBars(options.seed, 5 * 1440, 1.08500, options.symbol.digits, start);
+        data.digits = options.symbol.digits;
+        return data;
     }
-    if (const std::string problem = DataSniffing::checkDataPath(options.dataFile); !problem.empty()) {
-        error = options.dataFile + ": " + problem;
-        return {};
-    }
-    std::ifstream file(options.dataFile, std::ios::binary);
-    if (!file) {
-        error = options.dataFile + ": cannot open the file";
-        return {};
-    }
-    CsvResult result = loadCsvBars(file);
-    if (!result.error.empty())
-        error = options.dataFile + ": " + result.error;
-    decimals = result.decimals;
-    return std::move(result.bars);
+    PriceData data = loadPriceData(options.dataFile);
+    if (!data.error.empty())
+        data.error = options.dataFile + ": " + data.error;
+    return data;
 }
 
 bool hasDisplay()
@@ -100,9 +93,15 @@ int main(int argc, char **argv)
         options = SessionFile::optionsOf(read.session, options);
         resumed = std::move(read.session);
     }
-    std::string error;
-    int decimals = options.symbol.digits;
-    std::vector<Bar> allBars = loadBars(options, error, decimals);
+    PriceData data = loadBars(options);
+    std::string error = data.error;
+    if (error.empty())
+        error = applyDataDefaults(options, data, resumed.has_value());
+    if (error.empty() && !options.dataFile.empty())
+        std::cout << "korvel-tester: " << dataSummary(options, data) << std::endl;
+    // The replay plays bars; a tick file's own ticks wait for a replay that plays them.
+    data.ticks = {};
+    std::vector<Bar> allBars = std::move(data.bars);
     const std::string checksum = error.empty()
         ? (options.dataFile.empty() ? SessionFile::barsChecksum(allBars)
                                     : SessionFile::fileChecksum(options.dataFile, error))
@@ -125,10 +124,6 @@ int main(int argc, char **argv)
         reportStartupError(argc, argv, error, windowed);
         return 1;
     }
-    // Prices written with three decimals (USDJPY) are quoted in thousandths: the spread and
-    // every price the panel sends follow the data unless --digits says otherwise.
-    if (!options.digitsGiven)
-        options.symbol.digits = std::clamp(decimals, 0, 8);
     SessionKeeper keeper(SessionFile::describe(options, checksum), SessionFile::autosavePath(options.ownId));
 
     std::signal(SIGINT, onSignal);

@@ -4,6 +4,7 @@
 // drawings), and loading a million-line CSV file.
 #include "PriceSeries.h"
 #include "TextFormat.h"
+#include "data/CsvReader.h"
 #include "window/ChartWidget.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "PriceSeries.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
+#include "data/CsvReader.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,21 @@ TEST(DataSniffing, SymbolComesFromAFileNameThatHoldsAPair)
         const char *symbol; // nullptr: none
     };
     const Case cases[] = {
-        { "USDJPY_M1.csv", "USDJPY" }, { "/data/eurusd-2023.csv", "EURUSD" },
-        { "DAT_ASCII_GBPUSD_M1_202301.csv", "GBPUSD" }, { "XAUUSD.csv", "XAUUSD" }, { "prices.csv", nullptr },
+        { "USDJPY_M1.csv", "USDJPY" },
+        { "/data/eurusd-2023.csv", "EURUSD" },
+        { "DAT_ASCII_GBPUSD_M1_202301.csv", "GBPUSD" },
+        { "XAUUSD.csv", "XAUUSD" },
+        { "prices.csv", nullptr },
         { "/tmp/USDJPY/history.csv", nullptr }, // a folder's name is not the file's
         { "EURUSDX.csv", nullptr }, // seven letters
         { "ABCDEF.csv", nullptr }, // not currency codes
+        // An index or a share: the name's first part, in capitals, with a digit or a point.
+        { "/data/USA500.IDXUSD_Ticks_04.09.2023-04.09.2023.csv", "USA500.IDXUSD" },
+        { "US30_M1.csv", "US30" },
+        { "GER40.csv", "GER40" },
+        { "HISTORY.csv", nullptr },
+        { "data2023.csv", nullptr },
+        { "Q1.csv", nullptr },
     };
     for (const Case &c : cases) {
         const auto symbol = DataSniffing::symbolFromFileName(c.path);
@@ -110,8 +121,7 @@ TEST(DataSniffing, ByteOrderMarksUtf16AndTabsAreRead)
     std::string foreign = utf16(false, true);
     foreign[4] = '\x20', foreign[5] = '\x04'; // a Cyrillic letter
     EXPECT_NE(load(foreign).error.find("UTF-16"), std::string::npos) << load(foreign).error;
-    EXPECT_NE(parseCsvBars(utf16(false, true)).error.find("UTF-16"), std::string::npos)
-        << "read without decoding, UTF-16 is named";
+    EXPECT_EQ(parseCsvBars(utf16(false, true)).error, "") << "a text in memory is decoded as a file is";
 }
 
 TEST(DataSniffing, ErrorMessagesQuoteAtMostAboutEightyCharacters)

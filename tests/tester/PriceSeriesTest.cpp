@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "PriceSeries.h"
 #include "TextFormat.h"
+#include "data/CsvReader.h"
 
 #include <gtest/gtest.h>
 
@@ -123,54 +124,6 @@ TEST(CsvLoading, MalformedLineStopsWithItsNumber)
     EXPECT_EQ(load("").error, "no bars in the file");
 }
 
-TEST(CsvLoading, EveryLayoutIsFoundByItself)
-{
-    struct Case
-    {
-        const char *name;
-        std::string text;
-        CsvLayout layout;
-    };
-    const Case cases[] = {
-        { "terminal export",
-            "2024.01.15,09:00,1.08500,1.08530,1.08490,1.08520,120\n"
-            "2024.01.15,09:01,1.08520,1.08540,1.08510,1.08511,87\n",
-            CsvLayout::TerminalExport },
-        { "semicolon",
-            "20240115 090000;1.08500;1.08530;1.08490;1.08520;120\r\n"
-            "20240115 090100;1.08520;1.08540;1.08510;1.08511;87.4\r\n",
-            CsvLayout::Semicolon },
-        { "header, date and time",
-            "Date,Time,Open,High,Low,Close,Volume\n"
-            "2024-01-15,09:00:00,1.08500,1.08530,1.08490,1.08520,120\n"
-            "2024-01-15,09:01:00,1.08520,1.08540,1.08510,1.08511,87\n",
-            CsvLayout::Header },
-        { "header, tags and columns in their own order",
-            "<DATE>,<TIME>,<CLOSE>,<OPEN>,<LOW>,<HIGH>,<TICKVOL>\n"
-            "20240115,0900,1.08520,1.08500,1.08490,1.08530,120\n"
-            "20240115,0901,1.08511,1.08520,1.08510,1.08540,87\n",
-            CsvLayout::Header },
-        { "header, one stamp, no volume",
-            "timestamp;open;high;low;close\n"
-            "2024-01-15T09:00:00;1.08500;1.08530;1.08490;1.08520\n"
-            "2024-01-15 09:01:00;1.08520;1.08540;1.08510;1.08511\n",
-            CsvLayout::Header },
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(detectCsvLayout(c.text.substr(0, c.text.find('\n'))), c.layout);
-        const CsvResult result = load(c.text);
-        ASSERT_EQ(result.error, "");
-        ASSERT_EQ(result.bars.size(), 2u);
-        EXPECT_EQ(result.bars[0].time, TextFormat::toEpoch(2024, 1, 15, 9, 0));
-        EXPECT_EQ(result.bars[1].time, TextFormat::toEpoch(2024, 1, 15, 9, 1));
-        EXPECT_DOUBLE_EQ(result.bars[0].open, 1.08500);
-        EXPECT_DOUBLE_EQ(result.bars[0].high, 1.08530);
-        EXPECT_DOUBLE_EQ(result.bars[0].low, 1.08490);
-        EXPECT_DOUBLE_EQ(result.bars[1].close, 1.08511);
-    }
-}
-
 TEST(CsvLoading, ErrorsNameTheLineAndTheLayout)
 {
     struct Case
@@ -183,8 +136,9 @@ TEST(CsvLoading, ErrorsNameTheLineAndTheLayout)
             "line 2: expected 6 fields (yyyymmdd hhmmss;open;high;low;close;volume), found 5" },
         { "20240115 250000;1.085;1.086;1.084;1.0855;5\n", "line 1: bad date or time \"20240115 250000\"" },
         { "Date,Time,Open,High,Low,Close\n\n2024.01.15,09:00,1.085,1.086,x,1.0855\n", "line 3: bad low price \"x\"" },
-        { "Day,Open,High,Low,Close\n", "line 1: the header line names no Date and Time" },
-        { "Date,Time,Open,High,Close\n", "line 1: the header line must name Open, High, Low and Close" },
+        { "Open,High,Low,Close\n", "line 1: the header line \"Open,High,Low,Close\" names no time column" },
+        { "Date,Time,Open,High,Close\n",
+            "line 1: the header line \"Date,Time,Open,High,Close\" names neither Open, High, Low and Close nor Bid" },
         { "Date,Time,Open,High,Low,Close\n", "no bars in the file" },
         { "2024.01.15,09:00,1" + std::string(308, '0') + ",2,1,1,5\n", "line 1: bad open price" },
     };

@@ -6,7 +6,9 @@
 #  - "jump" plays up to a time and pauses there;
 #  - a second tester on a taken endpoint ID exits non-zero, says why on standard error,
 #    and sends nothing;
-#  - a folder given as --data is an error on standard error, not a crash.
+#  - a folder given as --data is an error on standard error, not a crash;
+#  - a tick file plays with its own average spread and says so; a terminal's .hst file
+#    gives its symbol and digits; a file of no known layout names the line and the layouts.
 #
 #   processes.sh TESTER KORVEL_LINK
 #
@@ -89,4 +91,31 @@ printf 'status\nquit\n' | "$tester_bin" --headless --no-wait --id 4104 --panel-i
     >"$work/usdjpy.log" 2>&1 || fail "the USDJPY file did not play"
 grep -q '^korvel-tester: USDJPY,' "$work/usdjpy.log" || fail "the symbol was not taken from the file name"
 grep -qE 'bid 145\.[0-9]{3} ask 145\.[0-9]{3} ' "$work/usdjpy.log" || fail "the digits were not taken from the data"
+# Data layouts, in a home of their own (no autosave of the user's is touched).
+mkdir -p "$work/home"
+printf 'Local time,Ask,Bid,AskVolume,BidVolume\n04.09.2023 01:00:05.962 GMT+0300,4516.181,4515.664000000001,1,1\n04.09.2023 01:00:07.440 GMT+0300,4516.298,4515.847000000001,1,1\n04.09.2023 01:01:08.306 GMT+0300,4516.446,4515.932,1,1\n' \
+    >"$work/USA500.IDXUSD_Ticks.csv"
+printf 'status\nquit\n' | HOME=$work/home "$tester_bin" --headless --no-wait --id 4106 --panel-id 4107 \
+    --data "$work/USA500.IDXUSD_Ticks.csv" >"$work/ticks.log" 2>&1 || fail "the tick file did not play"
+grep -q '3 ticks, replayed as 2 one-minute bars of the bids with a fixed spread of 494 points (the ticks.* average); USA500.IDXUSD, 3 digits' \
+    "$work/ticks.log" || fail "the tick file's start line is wrong"
+grep -q '2023.09.03 22:00:00  bid 4515.664 ask 4516.158 ' "$work/ticks.log" || fail "the tick file's quotes are wrong"
+if command -v python3 >/dev/null; then
+    python3 -c '
+import struct, sys
+header = struct.pack("<i64s12siiii52s", 401, b"(C)opyright", b"GBPJPY.pro", 60, 3, 0, 0, bytes(52))
+bars = b"".join(struct.pack("<qddddqiq", 1705309200 + 3600 * i, 190.1, 190.3, 190.0, 190.2, 5, 0, 0) for i in range(3))
+open(sys.argv[1], "wb").write(header + bars)' "$work/history.hst"
+    printf 'status\nquit\n' | HOME=$work/home "$tester_bin" --headless --no-wait --id 4108 --panel-id 4109 \
+        --rate 0.0068 --data "$work/history.hst" >"$work/hst.log" 2>&1 || fail "the .hst file did not play"
+    grep -q "^korvel-tester: GBPJPY.pro," "$work/hst.log" || fail "the symbol was not taken from the .hst header"
+    grep -q "2024.01.15 09:00:00  bid 190.100 ask 190.110 " "$work/hst.log" || fail "the .hst digits were not taken"
+fi
+printf 'Symbol\tPrice\nEURUSD\t1.1\n' >"$work/prices.csv"
+status=0
+HOME=$work/home "$tester_bin" --headless --data "$work/prices.csv" </dev/null >/dev/null 2>"$work/layout.err" || status=$?
+((status == 1)) || fail "a file of no known layout exited $status"
+grep -q 'prices.csv: line 1: the header line "Symbol?Price" names no time column (expected Time' "$work/layout.err" \
+    || fail "the unreadable line was not named"
+grep -q "The layouts the tester reads" "$work/layout.err" || fail "the layouts were not listed"
 echo "all good"

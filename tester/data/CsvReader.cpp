@@ -1,0 +1,429 @@
+// SPDX-License-Identifier: MIT
+#include "CsvReader.h"
+
+#include "DataSniffing.h"
+#include "TextFormat.h"
+#include "data/DateTimeText.h"
+#include "data/PriceDigits.h"
+#include "data/TextLines.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+constexpr double maxPrice = 1e9;
+constexpr std::size_t maxFields = 16;
+
+// The fields of one line, cut at the separator, without allocating.
+struct Fields
+{
+    std::string_view at[maxFields];
+    std::size_t count = 0; // more than maxFields: the line has too many
+};
+
+Fields splitLine(std::string_view line, char separator)
+{
+    Fields fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = line.find(separator, start);
+        if (fields.count < maxFields)
+            fields.at[fields.count] = line.substr(start, end == std::string_view::npos ? end : end - start);
+        ++fields.count;
+        if (end == std::string_view::npos)
+            return fields;
+        start = end + 1;
+    }
+}
+
+// Where each value sits in a line of one layout.
+struct Layout
+{
+    char separator = ',';
+    std::size_t fieldCount = 0;
+    int date = -1, time = -1, stamp = -1; // either date and time, or a stamp with both
+    int open = -1, high = -1, low = -1, close = -1, volume = -1; // bars; volume -1: none
+    int bid = -1, ask = -1; // ticks
+    bool ticks = false;
+    bool wholeVolume = false;
+    std::string expected; // the line's layout, for error messages
+    std::string words; // what the layout is, for the start-up line
+};
+
+char separatorOf(std::string_view line)
+{
+    return line.find(';') != std::string_view::npos ? ';' : line.find('\t') != std::string_view::npos ? '\t' : ',';
+}
+
+std::string separatorText(char separator)
+{
+    return separator == '\t' ? "<TAB>" : std::string(1, separator);
+}
+
+std::string joined(std::initializer_list<const char *> names, char separator)
+{
+    std::string out;
+    for (const char *name : names)
+        out += (out.empty() ? "" : separatorText(separator)) + name;
+    return out;
+}
+
+std::string lowerName(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '<' || c == '>' || c == '"' || c == ' ' || c == '_' || c == '\t')
+            continue;
+        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return out;
+}
+
+const char timeColumns[] = "Time, Date and Time, DateTime, Gmt time, Local time or Open time";
+
+// Reads the column names of a header line; an error when a needed one is missing.
+std::string headerLayout(std::string_view line, Layout &layout)
+{
+    layout = Layout {};
+    layout.separator = separatorOf(line);
+    const Fields fields = splitLine(line, layout.separator);
+    if (fields.count > maxFields)
+        return "the header line has more than " + std::to_string(maxFields) + " columns";
+    layout.fieldCount = fields.count;
+    int tickVolume = -1;
+    for (std::size_t i = 0; i < fields.count; ++i) {
+        const std::string name = lowerName(fields.at[i]);
+        const int column = static_cast<int>(i);
+        int *slot = nullptr;
+        if (name == "date" || name == "day")
+            slot = &layout.date;
+        else if (name == "time")
+            slot = &layout.time;
+        else if (name == "datetime" || name == "timestamp" || name == "gmttime" || name == "localtime"
+            || name == "opentime" || name == "utctime")
+            slot = &layout.stamp;
+        else if (name == "open" || name == "o")
+            slot = &layout.open;
+        else if (name == "high" || name == "h")
+            slot = &layout.high;
+        else if (name == "low" || name == "l")
+            slot = &layout.low;
+        else if (name == "close" || name == "c")
+            slot = &layout.close;
+        else if (name == "tickvol" || name == "tickvolume")
+            slot = &tickVolume;
+        else if (name == "volume" || name == "vol" || name == "v")
+            slot = &layout.volume;
+        else if (name == "bid")
+            slot = &layout.bid;
+        else if (name == "ask")
+            slot = &layout.ask;
+        if (slot && *slot < 0)
+            *slot = column;
+    }
+    if (tickVolume >= 0)
+        layout.volume = tickVolume; // the terminal's own volume, where a real volume is beside it
+    // A time column alone, or a date column alone, holds the whole stamp.
+    if (layout.stamp < 0 && (layout.date < 0) != (layout.time < 0))
+        std::swap(layout.stamp, layout.date < 0 ? layout.time : layout.date);
+    if (layout.stamp >= 0)
+        layout.date = layout.time = -1;
+    const std::string quoted = DataSniffing::quoteField(line);
+    if (layout.stamp < 0 && layout.date < 0)
+        return "the header line \"" + quoted + "\" names no time column (expected " + timeColumns + ")";
+    layout.expected = "columns as the header line names them: " + quoted;
+    if (layout.open >= 0 && layout.high >= 0 && layout.low >= 0 && layout.close >= 0) {
+        layout.words = "bars with a header line";
+        return {};
+    }
+    if (layout.bid >= 0 && layout.ask >= 0) {
+        layout.ticks = true;
+        layout.volume = -1;
+        layout.words = "ticks with a header line";
+        return {};
+    }
+    return "the header line \"" + quoted + "\" names neither Open, High, Low and Close nor Bid and Ask columns";
+}
+
+// A line without a header: a stamp, or a date and a time, then four prices of a bar or the
+// bid and ask of a tick, and an optional volume.
+std::string headerlessLayout(std::string_view line, Layout &layout)
+{
+    layout = Layout {};
+    layout.separator = separatorOf(line);
+    const Fields fields = splitLine(line, layout.separator);
+    const bool apart = fields.count > 2 && fields.at[0].find(' ') == std::string_view::npos
+        && DateTimeText::clock(fields.at[1]).has_value();
+    int next = 0;
+    if (apart) {
+        layout.date = next++;
+        layout.time = next++;
+    } else {
+        layout.stamp = next++;
+    }
+    const std::size_t values = fields.count - static_cast<std::size_t>(next);
+    const char separator = layout.separator;
+    if (values == 4 || values == 5) {
+        layout.open = next, layout.high = next + 1, layout.low = next + 2, layout.close = next + 3;
+        layout.volume = values == 5 ? next + 4 : -1;
+        // The terminal's History Center writes whole volumes.
+        layout.wholeVolume = apart && separator == ',';
+        layout.expected = apart ? joined({ "date", "time", "open", "high", "low", "close" }, separator)
+                                : joined({ "yyyymmdd hhmmss", "open", "high", "low", "close" }, separator);
+        if (values == 5)
+            layout.expected += separatorText(separator) + "volume";
+        layout.words = "bars without a header line";
+    } else if (values == 2 || values == 3) {
+        layout.ticks = true;
+        layout.bid = next, layout.ask = next + 1;
+        layout.expected = joined({ apart ? "date" : "yyyymmdd hhmmssfff", "bid", "ask" }, separator);
+        if (apart)
+            layout.expected = joined({ "date", "time", "bid", "ask" }, separator);
+        if (values == 3)
+            layout.expected += separatorText(separator) + "volume";
+        layout.words = "ticks without a header line (bid, then ask)";
+    } else {
+        return "found " + std::to_string(fields.count)
+            + " fields; without a header line, expected a date and time, then open, high, low and close (and "
+              "a volume) or bid and ask (and a volume)";
+    }
+    layout.fieldCount = fields.count;
+    return {};
+}
+
+// The last date read and its midnight: consecutive lines mostly share their day.
+struct DayCache
+{
+    std::string text;
+    std::int64_t midnight = 0;
+
+    std::optional<std::int64_t> parse(std::string_view day)
+    {
+        if (!text.empty() && day == text)
+            return midnight;
+        const auto value = DateTimeText::day(day);
+        if (value) {
+            text.assign(day);
+            midnight = *value;
+        }
+        return value;
+    }
+};
+
+const char expectedTime[]
+    = "expected a date and time such as 2024.01.15 09:30, 15.01.2024 09:30:05.250 or 20240115 093005";
+
+// The line's time in milliseconds since 1970 UTC.
+std::string parseTime(const Fields &fields, const Layout &layout, DayCache &days, std::int64_t &timeMs)
+{
+    if (layout.stamp >= 0) {
+        const auto stamp = DateTimeText::stamp(fields.at[layout.stamp]);
+        if (!stamp)
+            return "bad date or time \"" + DataSniffing::quoteField(fields.at[layout.stamp]) + "\" (" + expectedTime
+                + ")";
+        timeMs = *stamp;
+        return {};
+    }
+    const auto day = days.parse(fields.at[layout.date]);
+    const auto clock = DateTimeText::clock(fields.at[layout.time]);
+    if (!day || !clock)
+        return "bad date or time \"" + DataSniffing::quoteField(fields.at[layout.date])
+            + separatorText(layout.separator) + DataSniffing::quoteField(fields.at[layout.time]) + "\" (" + expectedTime
+            + ")";
+    timeMs = *day * 1000 + *clock;
+    return {};
+}
+
+std::string parsePrice(std::string_view text, const char *name, double &price, int &decimals)
+{
+    const auto value = TextFormat::parseDecimal(text);
+    if (!value || *value <= 0 || *value > maxPrice)
+        return std::string("bad ") + name + " price \"" + DataSniffing::quoteField(text)
+            + "\" (expected a number above 0 with a point)";
+    price = *value;
+    decimals = std::max(decimals, PriceDigits::decimalsOf(text));
+    return {};
+}
+
+// The shortest text that reads back as the same price.
+std::string shortest(double price)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, price);
+    return std::string(buffer, result.ptr);
+}
+
+std::string parseBar(const Fields &fields, const Layout &layout, DayCache &days, Bar &bar, int &decimals)
+{
+    std::int64_t timeMs = 0;
+    if (std::string problem = parseTime(fields, layout, days, timeMs); !problem.empty())
+        return problem;
+    double prices[4];
+    static constexpr const char *names[] = { "open", "high", "low", "close" };
+    const int columns[] = { layout.open, layout.high, layout.low, layout.close };
+    for (int i = 0; i < 4; ++i)
+        if (std::string problem = parsePrice(fields.at[columns[i]], names[i], prices[i], decimals); !problem.empty())
+            return problem;
+    std::int64_t volume = 0;
+    if (layout.volume >= 0) {
+        const std::string_view text = fields.at[layout.volume];
+        if (layout.wholeVolume) {
+            const auto whole = TextFormat::parseUnsigned(text);
+            if (!whole)
+                return "bad volume \"" + DataSniffing::quoteField(text) + "\" (expected a whole number)";
+            volume = *whole;
+        } else {
+            const auto value = TextFormat::parseDecimal(text);
+            if (!value || *value < 0 || *value > 9e18)
+                return "bad volume \"" + DataSniffing::quoteField(text) + "\" (expected a number, 0 or more)";
+            volume = std::llround(*value);
+        }
+    }
+    bar = Bar { DateTimeText::floorDivide(timeMs, 1000), prices[0], prices[1], prices[2], prices[3], volume };
+    if (bar.high < std::max(bar.open, bar.close) || bar.low > std::min(bar.open, bar.close))
+        return "high and low do not enclose open and close";
+    return {};
+}
+
+// A tick; a bid or ask left empty (as some terminals export a tick that changed only the
+// other one) keeps the previous tick's. `known` is false until both have been seen.
+std::string parseTick(
+    const Fields &fields, const Layout &layout, DayCache &days, QuoteTick &tick, bool &known, int &decimals)
+{
+    std::int64_t timeMs = 0;
+    if (std::string problem = parseTime(fields, layout, days, timeMs); !problem.empty())
+        return problem;
+    tick.timeMs = timeMs;
+    const std::string_view bid = fields.at[layout.bid], ask = fields.at[layout.ask];
+    if (!bid.empty())
+        if (std::string problem = parsePrice(bid, "bid", tick.bid, decimals); !problem.empty())
+            return problem;
+    if (!ask.empty())
+        if (std::string problem = parsePrice(ask, "ask", tick.ask, decimals); !problem.empty())
+            return problem;
+    known = tick.bid > 0 && tick.ask > 0;
+    if (known && tick.ask < tick.bid)
+        return "the ask " + shortest(tick.ask) + " is below the bid " + shortest(tick.bid);
+    return {};
+}
+
+class CsvReading
+{
+public:
+    // `bytes`: the size of the text when known, 0 otherwise.
+    explicit CsvReading(std::size_t bytes)
+        : m_bytes(bytes)
+    { }
+
+    // Reads one line (blank lines are skipped before); an error stops the reading.
+    std::string line(std::string_view text)
+    {
+        if (!m_layoutKnown) {
+            m_layoutKnown = true;
+            const char first = text.front();
+            std::string problem
+                = first < '0' || first > '9' ? headerLayout(text, m_layout) : headerlessLayout(text, m_layout);
+            if (!problem.empty())
+                return problem;
+            // About 40 bytes a line in every layout: one allocation for most files.
+            if (m_layout.ticks)
+                m_result.ticks.reserve(m_bytes / 40);
+            else
+                m_result.bars.reserve(m_bytes / 40);
+            if (first < '0' || first > '9')
+                return {};
+        }
+        const Fields fields = splitLine(text, m_layout.separator);
+        if (fields.count != m_layout.fieldCount)
+            return "expected " + std::to_string(m_layout.fieldCount) + " fields (" + m_layout.expected + "), found "
+                + std::to_string(fields.count);
+        return m_layout.ticks ? tick(fields) : bar(fields);
+    }
+
+    CsvResult finish(std::string error)
+    {
+        m_result.layout = m_layout.words;
+        if (!error.empty()) {
+            m_result.bars.clear();
+            m_result.ticks = {};
+            m_result.error = std::move(error);
+        } else if (m_result.bars.empty() && m_result.ticks.empty()) {
+            m_result.error = m_layout.ticks ? "no ticks in the file" : "no bars in the file";
+        }
+        return std::move(m_result);
+    }
+
+private:
+    std::string bar(const Fields &fields)
+    {
+        Bar bar;
+        if (std::string problem = parseBar(fields, m_layout, m_days, bar, m_result.decimals); !problem.empty())
+            return problem;
+        if (!m_result.bars.empty() && bar.time <= m_result.bars.back().time)
+            return "time is not after the previous bar's";
+        m_result.bars.push_back(bar);
+        return {};
+    }
+
+    std::string tick(const Fields &fields)
+    {
+        if (std::string problem = parseTick(fields, m_layout, m_days, m_tick, m_tickKnown, m_result.decimals);
+            !problem.empty())
+            return problem;
+        if (!m_result.ticks.empty() && m_tick.timeMs < m_result.ticks.back().timeMs)
+            return "time is before the previous tick's";
+        if (m_tickKnown)
+            m_result.ticks.add(m_tick);
+        return {};
+    }
+
+    std::size_t m_bytes;
+    CsvResult m_result;
+    Layout m_layout;
+    bool m_layoutKnown = false;
+    DayCache m_days;
+    QuoteTick m_tick;
+    bool m_tickKnown = false;
+};
+
+} // namespace
+
+namespace {
+
+// The bytes left in a stream that can tell; 0 for one that cannot (a pipe).
+std::size_t bytesLeft(std::istream &in)
+{
+    const std::istream::pos_type here = in.tellg();
+    if (here == std::istream::pos_type(-1) || !in.seekg(0, std::ios::end)) {
+        in.clear();
+        return 0;
+    }
+    const std::streamoff size = in.tellg() - here;
+    in.seekg(here);
+    return size > 0 ? static_cast<std::size_t>(size) : 0;
+}
+
+} // namespace
+
+CsvResult loadCsvBars(std::istream &in)
+{
+    CsvReading reading(bytesLeft(in));
+    TextLines lines(in);
+    while (const auto line = lines.next()) {
+        if (line->empty())
+            continue;
+        if (std::string problem = reading.line(*line); !problem.empty())
+            return reading.finish("line " + std::to_string(lines.lineNumber()) + ": " + problem);
+    }
+    return reading.finish(lines.error());
+}
+
+CsvResult parseCsvBars(std::string_view text)
+{
+    std::istringstream in { std::string(text) };
+    return loadCsvBars(in);
+}

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "PriceSeries.h"
+#include "data/TickSeries.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A data file read whole, its layout found from its content: a bar or tick CSV, or the
+// terminal's binary history file.
+struct PriceData
+{
+    std::vector<Bar> bars; // for a tick file: its one-minute bars of the bids
+    TickSeries ticks; // a tick file's ticks, each with its own bid and ask
+    int digits = 0; // from the history file's header, else the most decimals of the prices
+    std::optional<std::string> symbol; // from the history file's header
+    double spread = 0; // the ticks' (or the history records') average spread in price units; 0 = unknown
+    std::string layout; // what was read, in words
+    std::string error; // empty on success; for a file of the wrong content, ends with the layouts read
+};
+
+// Reads the file at `path` (a file or a pipe). The digits of a tick file's bars are those
+// of its prices.
+PriceData loadPriceData(const std::string &path);
+
+// The layouts the tester reads, each with an example, for --help and the error of a file
+// that does not fit.
+std::string knownLayoutsText();

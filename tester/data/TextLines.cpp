@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "TextLines.h"
+
+#include "DataSniffing.h"
+
+TextLines::TextLines(std::istream &in)
+    : m_in(in)
+{ }
+
+bool TextLines::decode(std::string_view bytes)
+{
+    if (!m_sniffed) {
+        m_sniffed = true;
+        const DataSniffing::TextEncoding encoding = DataSniffing::sniffEncoding(bytes);
+        if (!encoding.problem.empty()) {
+            m_error = encoding.problem;
+            return false;
+        }
+        m_utf16 = encoding.utf16;
+        m_bigEndian = encoding.bigEndian;
+        bytes.remove_prefix(encoding.markSize);
+    }
+    if (!m_utf16) {
+        m_buffer.append(bytes);
+        return true;
+    }
+    std::string units = m_oddByte + std::string(bytes);
+    const std::size_t whole = units.size() & ~std::size_t(1);
+    for (std::size_t i = 0; i < whole; i += 2) {
+        const unsigned char high = static_cast<unsigned char>(m_bigEndian ? units[i] : units[i + 1]);
+        const unsigned char low = static_cast<unsigned char>(m_bigEndian ? units[i + 1] : units[i]);
+        if (high != 0 || low >= 0x80) {
+            m_error = "the file is UTF-16 text with characters other than ASCII; save it as UTF-8 or ASCII";
+            return false;
+        }
+        m_buffer += static_cast<char>(low);
+    }
+    m_oddByte = units.substr(whole);
+    return true;
+}
+
+bool TextLines::readPiece()
+{
+    if (m_ended)
+        return false;
+    // What was handed out is no longer needed.
+    m_buffer.erase(0, m_at);
+    m_at = 0;
+    char piece[1 << 16];
+    m_in.read(piece, sizeof piece);
+    const std::size_t got = static_cast<std::size_t>(m_in.gcount());
+    if (m_in.bad()) {
+        m_error = "the file could not be read to its end";
+        return false;
+    }
+    if (got == 0) {
+        m_ended = true;
+        return false;
+    }
+    return decode(std::string_view(piece, got));
+}
+
+std::optional<std::string_view> TextLines::next()
+{
+    while (m_error.empty()) {
+        const std::size_t end = m_buffer.find('\n', m_at);
+        if (end == std::string::npos && m_buffer.size() - m_at > maxLine) {
+            m_error = "line " + std::to_string(m_lineNumber + 1) + " is longer than " + std::to_string(maxLine / 1024)
+                + " KiB: not a line of data";
+            return std::nullopt;
+        }
+        if (end == std::string::npos && readPiece())
+            continue;
+        if (!m_error.empty())
+            return std::nullopt;
+        if (end == std::string::npos && m_at >= m_buffer.size())
+            return std::nullopt;
+        const std::size_t stop = end == std::string::npos ? m_buffer.size() : end;
+        std::string_view line(m_buffer.data() + m_at, stop - m_at);
+        m_at = end == std::string::npos ? m_buffer.size() : end + 1;
+        ++m_lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        return line;
+    }
+    return std::nullopt;
+}
