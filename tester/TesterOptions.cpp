@@ -4,6 +4,8 @@
 #include "DataSniffing.h"
 #include "TextFormat.h"
 
+#include "agent/ReplaySpeed.h"
+
 #include <algorithm>
 
 namespace {
@@ -205,9 +207,9 @@ Symbol and account:
                     first, until the level is above it again (default 50; 0 = never)
 
 Replay:
-  The panel's speed knob sets the speed: one second a tick at its slowest (position 1),
-  halved at every step, and 250 bars a second at its fastest (position 7), so every
-  bar is still shown. The tester window shows the knob's position. To skip ahead, jump
+  The panel's speed knob sets the speed, each position about 2.5 times as fast as the
+  one before: 1, 2.5, 6.3, 16, 40, 100 and 250 bars a second at positions 1 to 7; even
+  the fastest plays and shows every bar. The tester window shows the knob's position. To skip ahead, jump
   to a date and time ("Jump to" in the window, "jump" on standard input): every tick
   on the way is still played, so orders fill and close as they would have.
   Each bar is played as four ticks: open, the extreme nearer to the open, the other
@@ -240,12 +242,7 @@ Standard input (headless; lines are moved by typing):
 
 std::chrono::microseconds pauseForSpeed(int speed)
 {
-    const int clamped = std::clamp(speed, 0, 30);
-    // The fastest position still shows every bar: 250 bars a second, so a day of
-    // one-minute bars takes about six seconds and can be paused on the way.
-    if (clamped == 0)
-        return std::chrono::microseconds(1000);
-    return std::chrono::microseconds(static_cast<long long>(1000000 >> ((30 - clamped) / 5)));
+    return agent::tickPause(speed);
 }
 
 namespace {
