@@ -12,6 +12,9 @@ namespace agent {
 
 inline constexpr int FastestSpeed = 0;
 inline constexpr int SlowestSpeed = 30;
+// The speed of the knob's position 5: where the panel puts its knob when the terminal agent
+// reports its start ("MT4_Status,OnInit"), without sending it.
+inline constexpr int StartSpeed = 10;
 
 // Bars a second for a speed value (clamped to 0..30): 1, 2.51, 6.3, 15.8, 39.7, 99.6 and
 // 250 at the knob's positions 1 to 7; values between positions lie on the same curve.

@@ -5,6 +5,7 @@
 #include "TesterOptions.h"
 #include "TextFormat.h"
 
+#include "agent/ReplaySpeed.h"
 #include "protocol/TerminalMessages.h"
 
 #include <korvel_link.h>
@@ -151,8 +152,13 @@ void LinkLoop::startIfReady()
         return;
     m_started = true;
     m_lastTick = Clock::now();
-    if (panelRunning)
+    if (panelRunning) {
         sendToPanel(protocol::StatusSlot, AgentHost::startStatus());
+        // The start status puts the panel's knob at its start position and sends nothing:
+        // play at that speed too, whatever a resumed session's log last set.
+        if (m_session.engine().speed() != agent::StartSpeed)
+            m_session.handleMessage("Speed," + std::to_string(agent::StartSpeed));
+    }
     const std::size_t bars = m_session.bars().size() - m_session.historyBars();
     m_print("Replay started: " + std::to_string(bars) + " bars, " + std::to_string(bars * 4) + " ticks, speed "
         + SpeedKnob::text(m_session.engine().speed()));

@@ -158,4 +158,23 @@ TEST(ReplayWorker, TheFastestSpeedPlaysEveryBarAtMostTwoHundredFiftyASecond)
         ASSERT_EQ(taker.curve[i].time, (*bars)[i].time + 59) << "bar " << i << " was not shown";
 }
 
+// A session opened while the tester runs keeps the speed the panel's knob stands at, as a
+// rewind does, whatever speed its log last set.
+TEST(ReplayWorker, AResumedSessionKeepsTheKnobsSpeed)
+{
+    ReplayWorker worker(someBars(50), SymbolSpec {}, AccountSettings {}, false);
+    Taker taker { worker, {}, {}, {} };
+    worker.pause();
+    worker.command("Speed,20"); // the knob at 3
+    worker.start();
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.started && s.speed == 20; }));
+    SessionFile::Session saved;
+    saved.log.append({ 1, LoggedCommand::Source::Panel, "Speed,5" });
+    saved.tick = 20;
+    worker.resume(saved);
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.replayed && s.point.replayed == 5; }));
+    EXPECT_EQ(taker.last.speed, 20);
+    worker.stop();
+}
+
 } // namespace
