@@ -9,7 +9,7 @@
 // to the hook-time endpoint, which this process plays, so the tick the panel shows is known
 // to the millisecond. For each knob position the replay plays a few seconds, and the worst
 // gap between the price the chart shows and the price the panel shows is printed, in points
-// and as the time between the moments the tester reached the two ticks.
+// and as the time for which the older of the two had been out of date.
 //
 //     korvel-panel-freshness [--seconds N]     (N seconds measured a position, default 4)
 #include "ReplayWorker.h"
@@ -148,15 +148,17 @@ struct Gap
 {
     double points = 0;
     double milliseconds = 0;
+    double panelBehind = 0; // of that, the worst while the panel showed the older tick
 };
 
 // The worst gap over one knob position's run.
 Gap worstGap(const std::vector<Sample> &samples, const HookEndpoint &hook, const std::map<std::int64_t, double> &bids,
     Clock::time_point from, double pointsPerPrice)
 {
-    const auto reached = [&](std::int64_t time) { // when the tester first stood at `time` or later
-        const auto it = std::lower_bound(
-            samples.begin(), samples.end(), time, [](const Sample &s, std::int64_t t) { return s.time < t; });
+    // When the tester moved past the tick of `time`.
+    const auto movedPast = [&](std::int64_t time) {
+        const auto it = std::upper_bound(
+            samples.begin(), samples.end(), time, [](std::int64_t t, const Sample &s) { return t < s.time; });
         return it == samples.end() ? samples.back().at : it->at;
     };
     Gap worst;
@@ -175,9 +177,14 @@ Gap worstGap(const std::vector<Sample> &samples, const HookEndpoint &hook, const
         if (!panel || !bids.count(*panel))
             continue;
         worst.points = std::max(worst.points, std::fabs(chart->bid - bids.at(*panel)) * pointsPerPrice);
-        const auto apart = reached(chart->time) - reached(*panel);
-        worst.milliseconds
-            = std::max(worst.milliseconds, std::fabs(std::chrono::duration<double, std::milli>(apart).count()));
+        // How long the older of the two ticks has been out of date.
+        if (chart->time != *panel) {
+            const auto age = sample.at - movedPast(std::min(chart->time, *panel));
+            const double ms = std::max(0.0, std::chrono::duration<double, std::milli>(age).count());
+            worst.milliseconds = std::max(worst.milliseconds, ms);
+            if (*panel < chart->time)
+                worst.panelBehind = std::max(worst.panelBehind, ms);
+        }
     }
     return worst;
 }
@@ -227,7 +234,8 @@ int runTester(int argc, char **argv, double seconds)
     }
 
     std::printf("The panel's quote against the tester's chart (fetch interval 200 ms, %.0f s a position)\n", seconds);
-    std::printf("%-9s %-12s %-22s %s\n", "position", "bars/s", "worst gap (points)", "worst gap (ms)");
+    std::printf("%-9s %-8s %-19s %-15s %s\n", "position", "bars/s", "worst gap (points)", "worst gap (ms)",
+        "panel behind the chart (ms)");
     const double pointsPerPrice = std::pow(10.0, symbol.digits);
     for (int position = 1; position <= 7; ++position) {
         const int speed = protocol::speedValue(7, position);
@@ -247,7 +255,8 @@ int runTester(int argc, char **argv, double seconds)
             return 1;
         }
         const Gap gap = worstGap(samples, hook, bids, start + Settle, pointsPerPrice);
-        std::printf("%-9d %-12.1f %-22.0f %.0f\n", position, agent::barsPerSecond(speed), gap.points, gap.milliseconds);
+        std::printf("%-9d %-8.1f %-19.0f %-15.0f %.0f\n", position, agent::barsPerSecond(speed), gap.points,
+            gap.milliseconds, gap.panelBehind);
         std::fflush(stdout);
     }
     worker.stop();
