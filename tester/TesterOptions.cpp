@@ -217,8 +217,10 @@ Replay:
   the open of a bar jumps over fills at that open.
 
 Messages to the panel: the trade information message on slot 0 (field 0, the current
-price, is the bid; field 15 the tester's time), the order list message on slot 1, and
-"MT4_Status,OnInit" on slot 2 when the replay starts.
+price, is the bid; field 15 the tester's time), renewed while the replay moves until the
+panel's next fetch, the order list message on slot 1, and "MT4_Status,OnInit" on slot 2
+when the replay starts (the tester then plays at knob position 5, where the panel puts
+its knob).
 
 Window:
   With a display the tester opens its window: chart with the TP, SL and pending-open
