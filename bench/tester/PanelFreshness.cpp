@@ -192,7 +192,7 @@ Gap worstGap(const std::vector<Sample> &samples, const HookEndpoint &hook, const
 int runTester(int argc, char **argv, double seconds)
 {
     QCoreApplication app(argc, argv);
-    const int base = 40000 + int(getpid() % 20000) * 3;
+    const int base = 10000 + int(getpid()) * 8; // this process's own IDs, as the link tests take theirs
     const int panelId = base, testerId = base + 1, hookId = base + 2;
     const SymbolSpec symbol;
     const auto bars = std::make_shared<const std::vector<Bar>>(

@@ -35,9 +35,10 @@ class LinkLoopAnswers : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const int base = 30000 + int(getpid() % 9000) * 2;
-        m_panelId = base;
-        m_testerId = base + 1;
+        // IDs of this process alone, as the other link tests take theirs (support/LinkPeer).
+        const int base = 10000 + int(getpid()) * 8;
+        m_panelId = base + 5;
+        m_testerId = base + 6;
         ASSERT_EQ(korvel_link_server_open(m_panelId, 0, nullptr, nullptr, &m_panel), KORVEL_LINK_OK);
         ASSERT_EQ(korvel_link_client_open(0, nullptr, nullptr, &m_client), KORVEL_LINK_OK);
         KorvelLinkServerReadSlots(0, 1);
