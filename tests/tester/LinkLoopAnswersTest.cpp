@@ -105,7 +105,7 @@ TEST_F(LinkLoopAnswers, TheAnswerIsRenewedWhileTheReplayMovesAndOnlyThen)
     // Paused, nothing changes, so nothing more is sent: the next message is the one a moved
     // line causes.
     loop.setPaused(true);
-    run(loop, 30ms);
+    run(loop, 100ms); // what was on its way arrives
     EXPECT_TRUE(run(loop, 150ms).empty());
     session.moveLine(LineKind::TakeProfit, 1.20000);
     const std::vector<std::string> moved = run(loop, 100ms);
