@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "agent/TerminalAgent.h"
 
+#include "agent/ReplaySpeed.h"
 #include "agent/StopRules.h"
 
 #include "protocol/Numbers.h"
@@ -16,7 +17,6 @@ namespace {
 using protocol::Line;
 using protocol::LineAction;
 
-constexpr int MaxSpeed = 30;
 // Where a shown or reset line is drawn, in points from the bid: TP above the price, SL below
 // it, the pending open price a little above it.
 constexpr int TpLineDistance = 200;
@@ -159,8 +159,9 @@ std::string TerminalAgent::price(double value) const
 
 int TerminalAgent::pauseMilliseconds() const
 {
-    const int speed = std::clamp(m_speed, 0, MaxSpeed);
-    return speed == 0 ? 0 : 1000 >> ((MaxSpeed - speed) / 5);
+    if (m_speed <= FastestSpeed)
+        return 0;
+    return int(std::lround(double(tickPause(m_speed).count()) / 1000));
 }
 
 std::string TerminalAgent::startStatus()
@@ -215,7 +216,7 @@ TerminalAgent::Outcome TerminalAgent::handleMessage(std::string_view text)
 
 std::vector<TradeRequest> TerminalAgent::speedRequests(int speed, const char *what)
 {
-    if (speed > MaxSpeed)
+    if (speed > SlowestSpeed)
         return refuse("speed must be a whole number from 0 to 30");
     m_speed = speed;
     journal(std::string(what) + " " + std::to_string(speed));

@@ -49,8 +49,9 @@ public:
     std::string orderList() const;
     static std::string startStatus(); // "MT4_Status,OnInit"
 
-    // The pause per tick in visual mode for the panel's tester speed: 0 for speed 0, then
-    // doubling every 5 steps up to one second at speed 30.
+    // The pause per tick in visual mode for the panel's tester speed, in whole milliseconds:
+    // the tester's pause per tick (ReplaySpeed), so a bar of four ticks runs as in the tester,
+    // up to 250 ms at speed 30; 0 at the fastest, where the terminal runs at its own pace.
     int pauseMilliseconds() const;
     int speed() const { return m_speed; }
 

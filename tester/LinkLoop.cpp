@@ -6,11 +6,13 @@
 #include "TextFormat.h"
 #include "replay/ReplayDates.h"
 
+#include "agent/ReplaySpeed.h"
 #include "protocol/TerminalMessages.h"
 
 #include <korvel_link.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 std::string readServerSlot(int slot)
@@ -42,10 +44,6 @@ LinkLoop::LinkLoop(ReplaySession &session, bool waitForPanel, Printer print)
 int LinkLoop::runOnce()
 {
     serviceLink();
-    // A line shown, hidden or moved reaches the panel's ticked field now, not with its next
-    // fetch: an order sent right after carries the price the chart shows.
-    if (m_session.engine().takeTradeInfoDue())
-        sendToPanel(protocol::TradeInfoSlot, AgentHost::tradeInformation(m_session.engine()));
     const auto now = Clock::now();
     if (!m_started && now - m_lastPanelCheck >= std::chrono::milliseconds(250)) {
         m_lastPanelCheck = now;
@@ -55,6 +53,7 @@ int LinkLoop::runOnce()
         playJump();
     else if (m_started && !m_paused && !m_session.finished())
         playDueTicks();
+    answerPanel();
     flushJournal();
     if (m_session.finished() && !m_reported) {
         m_reported = true;
@@ -142,11 +141,42 @@ void LinkLoop::serviceLink()
                 continue;
             }
             // Through the session, so that whatever changes the run is logged for a replay.
+            // The answer to a fetch is composed once this pass's ticks are played.
             const MessageResult result = m_session.handleMessage(message);
-            if (result.reply)
-                sendToPanel(result.reply->slot, result.reply->text);
+            if (result.reply && result.reply->slot == protocol::TradeInfoSlot) {
+                m_tradeInfoAsked = true;
+                m_keepFreshUntil = now + KeepAnswerFresh;
+            } else if (result.reply) {
+                m_orderListAsked = true;
+            }
         }
     }
+}
+
+void LinkLoop::answerPanel()
+{
+    TesterEngine &engine = m_session.engine();
+    const auto now = Clock::now();
+    // A line shown, hidden or moved reaches the panel's ticked field now, not with its next
+    // fetch: an order sent right after carries the price the chart shows. Until the panel's
+    // next fetch, the answer it holds is renewed while the replay moves, so whenever the
+    // panel reads its slot it finds the tester's state of a few milliseconds ago, not that of
+    // its last fetch.
+    // A line command or an answer is sent even when nothing changed: the panel may have
+    // cleared its field meanwhile. A renewal is sent only when something did.
+    const bool due = engine.takeTradeInfoDue() || m_tradeInfoAsked;
+    const bool renew = now < m_keepFreshUntil && now - m_lastTradeInfo >= RenewAnswerEvery;
+    if (due || renew) {
+        std::string text = AgentHost::tradeInformation(engine);
+        if (due || text != m_lastTradeInfoText) {
+            sendToPanel(protocol::TradeInfoSlot, text);
+            m_lastTradeInfoText = std::move(text);
+        }
+        m_lastTradeInfo = now;
+        m_tradeInfoAsked = false;
+    }
+    if (std::exchange(m_orderListAsked, false))
+        sendToPanel(protocol::OrderListSlot, AgentHost::orderList(engine));
 }
 
 void LinkLoop::startIfReady()
@@ -156,8 +186,13 @@ void LinkLoop::startIfReady()
         return;
     m_started = true;
     m_lastTick = Clock::now();
-    if (panelRunning)
+    if (panelRunning) {
         sendToPanel(protocol::StatusSlot, AgentHost::startStatus());
+        // The start status puts the panel's knob at its start position and sends nothing:
+        // play at that speed too, whatever a resumed session's log last set.
+        if (m_session.engine().speed() != agent::StartSpeed)
+            m_session.handleMessage("Speed," + std::to_string(agent::StartSpeed));
+    }
     const std::size_t bars = m_session.bars().size() - m_session.historyBars();
     m_print("Replay started: " + std::to_string(bars) + " bars, " + std::to_string(bars * 4) + " ticks, speed "
         + SpeedKnob::text(m_session.engine().speed()));

@@ -55,6 +55,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void serviceLink();
+    // Sends the answers to this pass's fetches and whatever trade information is due.
+    void answerPanel();
     void startIfReady();
     void playDueTicks();
     void playJump();
@@ -72,6 +74,16 @@ private:
     std::optional<std::size_t> m_jumpTarget; // the tick to stop before
     std::size_t m_jumpFrom = 0;
     LinkFreshness m_freshness;
+    // The panel asks for trade information every other fetch (every 400 ms by default, 2 s
+    // at the longest interval): for a little longer than that after it asked, what it holds
+    // is renewed at most this often when it changed.
+    static constexpr auto KeepAnswerFresh = std::chrono::milliseconds(2500);
+    static constexpr auto RenewAnswerEvery = std::chrono::milliseconds(20);
+    bool m_tradeInfoAsked = false;
+    bool m_orderListAsked = false;
+    Clock::time_point m_keepFreshUntil {};
+    Clock::time_point m_lastTradeInfo {};
+    std::string m_lastTradeInfoText;
 };
 
 // Reads and clears one slot of this process's server; empty when nothing waits.

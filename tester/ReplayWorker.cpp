@@ -213,7 +213,12 @@ void ReplayWorker::apply(const Command &command)
         if (m_keeper)
             m_keeper->setWindowState(saved.drawings, saved.indicators);
         LinkLoop::Rewound rewound;
+        const int speed = m_session.engine().speed();
         rewound.journal = m_session.replay(saved.log, saved.tick, true);
+        // The panel's knob has not moved: the speed stays the knob's, as after a rewind. A
+        // resume before the start takes the knob's start position with the start status.
+        if (m_session.engine().speed() != speed)
+            m_session.handleMessage("Speed," + std::to_string(speed));
         m_loop.setPaused(true);
         print("resumed at " + TextFormat::dateTime(m_session.engine().time()) + ": " + std::to_string(saved.log.size())
             + " commands replayed");

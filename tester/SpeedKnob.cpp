@@ -3,6 +3,8 @@
 
 #include "TextFormat.h"
 
+#include "agent/ReplaySpeed.h"
+
 namespace SpeedKnob {
 
 std::string text(int speedValue)
@@ -11,6 +13,12 @@ std::string text(int speedValue)
         return TextFormat::fixed(7.0 - speedValue / 5.0, 1);
     const int position = 7 - speedValue / 5;
     return position == 7 ? std::string("7 (fastest)") : std::to_string(position);
+}
+
+std::string rateText(int speedValue)
+{
+    const double bars = agent::barsPerSecond(speedValue);
+    return TextFormat::fixed(bars, bars < 10 ? 1 : 0) + " bars/s";
 }
 
 } // namespace SpeedKnob

@@ -10,5 +10,7 @@ namespace SpeedKnob {
 
 // "5", or "7 (fastest)"; a value no knob position sends is shown with one decimal.
 std::string text(int speedValue);
+// How fast that plays: "40 bars/s", "2.5 bars/s".
+std::string rateText(int speedValue);
 
 } // namespace SpeedKnob

@@ -5,6 +5,8 @@
 #include "TextFormat.h"
 #include "data/DataFile.h"
 
+#include "agent/ReplaySpeed.h"
+
 #include <algorithm>
 
 namespace {
@@ -199,9 +201,9 @@ Symbol and account:
                     first, until the level is above it again (default 50; 0 = never)
 
 Replay:
-  The panel's speed knob sets the speed: one second a tick at its slowest (position 1),
-  halved at every step, and 250 bars a second at its fastest (position 7), so every
-  bar is still shown. The tester window shows the knob's position. To skip ahead, jump
+  The panel's speed knob sets the speed, each position about 2.5 times as fast as the
+  one before: 1, 2.5, 6.3, 16, 40, 100 and 250 bars a second at positions 1 to 7; even
+  the fastest plays and shows every bar. The tester window shows the knob's position. To skip ahead, jump
   to a date and time ("Jump to" in the window, "jump" on standard input): every tick
   on the way is still played, so orders fill and close as they would have.
   Each bar is played as four ticks: open, the extreme nearer to the open, the other
@@ -209,8 +211,10 @@ Replay:
   the open of a bar jumps over fills at that open.
 
 Messages to the panel: the trade information message on slot 0 (field 0, the current
-price, is the bid; field 15 the tester's time), the order list message on slot 1, and
-"MT4_Status,OnInit" on slot 2 when the replay starts.
+price, is the bid; field 15 the tester's time), renewed while the replay moves until the
+panel's next fetch, the order list message on slot 1, and "MT4_Status,OnInit" on slot 2
+when the replay starts (the tester then plays at knob position 5, where the panel puts
+its knob).
 
 Window:
   With a display the tester opens its window: chart with the TP, SL and pending-open
@@ -240,12 +244,7 @@ Data layouts:
 
 std::chrono::microseconds pauseForSpeed(int speed)
 {
-    const int clamped = std::clamp(speed, 0, 30);
-    // The fastest position still shows every bar: 250 bars a second, so a day of
-    // one-minute bars takes about six seconds and can be paused on the way.
-    if (clamped == 0)
-        return std::chrono::microseconds(1000);
-    return std::chrono::microseconds(static_cast<long long>(1000000 >> ((30 - clamped) / 5)));
+    return agent::tickPause(speed);
 }
 
 namespace {

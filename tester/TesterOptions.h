@@ -38,10 +38,9 @@ struct OptionsResult
 OptionsResult parseOptions(const std::vector<std::string> &arguments);
 std::string helpText();
 
-// The pause between two ticks for a speed value 0..30 (the panel's knob sends 0, 5, ... 30):
-// one second at 30, halved at every step of 5 down to 31.25 ms at 5; 1 ms at 0, the
-// fastest, which still shows every bar. At 10, the panel's default, a one-minute bar (four
-// ticks) takes a quarter second.
+// The pause between two ticks for a speed value 0..30 (the panel's knob sends 0, 5, ... 30),
+// by the rule the terminal agent shares (agent/ReplaySpeed.h): 250 ms at 30 (one bar a
+// second) down to 1 ms at 0 (250 bars a second), about 2.5 times as fast at every position.
 std::chrono::microseconds pauseForSpeed(int speed);
 
 // How the symbol's profits reach an account in `currency`: from the currencies in the

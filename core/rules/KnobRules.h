@@ -21,7 +21,8 @@ double knobPositionForAngle(double angle, int minAngle, int maxAngle, double min
 double knobAngleForPosition(double position, int minAngle, int maxAngle, double min, double max);
 
 // The tester speed scale: whole positions from 1 to 7; the speed sent is
-// Round((SpeedKnobMax - position) * 5), so 1 is the fastest and 7 the slowest.
+// Round((SpeedKnobMax - position) * 5): 30 at position 1, the slowest, down to 0 at 7,
+// the fastest.
 inline constexpr double SpeedKnobMin = 1;
 inline constexpr double SpeedKnobMax = 7;
 // Where the knob returns when the terminal agent starts a test.

@@ -6,6 +6,7 @@
 #include "core/rules/KnobRules.h"
 #include "core/rules/PendingButtons.h"
 #include "core/session/TradeSession.h"
+#include "core/terminal/ArrivalWatch.h"
 #include "core/terminal/LinkMessaging.h"
 #include "korvel_link.h"
 #include "korvel_link_ext.h"
@@ -112,6 +113,9 @@ LinkController::LinkController(TradeSession &session, QObject *parent)
     m_openedApplied.watch(m_session.openedOrders(), this);
     m_historyApplied.watch(m_session.historyOrders(), this);
     m_statusTimer->start();
+    // Told on the watch's thread; the pass runs here, on this object's thread.
+    m_arrivals = std::make_unique<ArrivalWatch>(
+        [this] { QMetaObject::invokeMethod(this, &LinkController::onArrival, Qt::QueuedConnection); });
 }
 
 LinkController::~LinkController() = default;
@@ -247,6 +251,14 @@ void LinkController::onFetchTick()
     }
 }
 
+void LinkController::onArrival()
+{
+    // Only while the hook timer runs: a stopped link (or a test running the ticks itself)
+    // reads nothing early, and the watch waits for the next hook pass.
+    if (m_hookTimer->isActive())
+        onHookTick();
+}
+
 void LinkController::onHookTick()
 {
     // Trade information and order lists are snapshots: only the newest waiting one counts.
@@ -259,6 +271,7 @@ void LinkController::onHookTick()
     for (const QString &status : statuses)
         applyTerminalStatus(status);
     updatePendingButtons();
+    m_arrivals->rearm();
 }
 
 void LinkController::applyOrderList(const QString &text)

@@ -3,8 +3,10 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
+class ArrivalWatch;
 class QAbstractItemModel;
 class QTimer;
 class TradeSession;
@@ -13,7 +15,8 @@ class TradeSession;
 // (100 ms) watches the endpoints; the fetch tick (every fetch interval) asks the terminal
 // agent alternately for trade information and for the order list; the hook tick (100 ms)
 // reads the panel server's slots and applies the terminal agent's messages to the session
-// and its order tables.
+// and its order tables. While the hook timer runs, a message that arrives also starts a hook
+// pass at once, so an answer is shown as soon as it comes, not up to a hook interval later.
 class LinkController : public QObject
 {
     Q_OBJECT
@@ -72,6 +75,7 @@ private:
     void applyOpenedOrders(QStringView text);
     void applyHistoryOrders(QStringView text);
     void retakePanelServerName();
+    void onArrival();
     // Prints why (part of) a trade information message was not applied, once per run of bad
     // messages with the same reason.
     void reportBadTradeInfo(const QString &reason);
@@ -95,6 +99,7 @@ private:
         bool matches(QStringView section) const;
         void record(QStringView section);
     };
+    std::unique_ptr<ArrivalWatch> m_arrivals;
     AppliedSection m_openedApplied;
     AppliedSection m_historyApplied;
     QString m_openedAppliedProfit;

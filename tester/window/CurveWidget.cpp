@@ -29,6 +29,29 @@ void CurveWidget::append(const std::vector<CurvePoint> &points)
     update();
 }
 
+void CurveWidget::setCurrent(double balance, double equity)
+{
+    if (m_current && m_current->balance == balance && m_current->equity == equity)
+        return;
+    m_current = CurvePoint { m_points.empty() ? 0 : m_points.back().time, balance, equity };
+    update();
+}
+
+bool CurveWidget::currentShown() const
+{
+    return !m_points.empty() && m_current
+        && (m_current->balance != m_points.back().balance || m_current->equity != m_points.back().equity);
+}
+
+std::optional<CurvePoint> CurveWidget::latest() const
+{
+    if (currentShown())
+        return m_current;
+    if (m_points.empty())
+        return std::nullopt;
+    return m_points.back();
+}
+
 void CurveWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -40,9 +63,13 @@ void CurveWidget::paintEvent(QPaintEvent *)
         tr("Balance") + QStringLiteral("  /  ") + tr("Equity"));
     if (m_points.empty())
         return;
+    const std::size_t count = m_points.size() + (currentShown() ? 1 : 0);
+    const auto pointAt
+        = [&](std::size_t i) -> const CurvePoint & { return i < m_points.size() ? m_points[i] : *m_current; };
 
     double low = m_start, high = m_start;
-    for (const CurvePoint &p : m_points) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const CurvePoint &p = pointAt(i);
         low = std::min({ low, p.balance, p.equity });
         high = std::max({ high, p.balance, p.equity });
     }
@@ -52,7 +79,6 @@ void CurveWidget::paintEvent(QPaintEvent *)
     const auto yOf = [&](double value) { return plot.top() + (high - value) / (high - low) * plot.height(); };
 
     // One column a pixel: the equity's range in it and the balance at its end.
-    const std::size_t count = m_points.size();
     const double columns = std::max(1.0, plot.width());
     std::vector<QLineF> equityColumns;
     QPolygonF equityLine, balanceLine;
@@ -69,7 +95,7 @@ void CurveWidget::paintEvent(QPaintEvent *)
     };
     for (std::size_t i = 0; i < count; ++i) {
         const long x = count > 1 ? std::lround(double(i) / double(count - 1) * (columns - 1)) : 0;
-        const CurvePoint &p = m_points[i];
+        const CurvePoint &p = pointAt(i);
         if (x != column) {
             flush();
             column = x;
@@ -97,7 +123,7 @@ void CurveWidget::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing, false);
 
     // The latest balance and equity at the right, spread apart when they are close.
-    const CurvePoint &last = m_points.back();
+    const CurvePoint &last = pointAt(count - 1);
     constexpr double labelHeight = 14;
     const std::vector<double> at
         = ChartMath::spreadTags({ yOf(last.balance), yOf(last.equity) }, labelHeight, 0, height());
@@ -112,5 +138,6 @@ void CurveWidget::paintEvent(QPaintEvent *)
 void CurveWidget::clear()
 {
     m_points.clear();
+    m_current.reset();
     update();
 }

@@ -207,7 +207,8 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_chart->setEnded(s.ended);
     m_chart->setRisk(m_risk->value(), s.balance, m_symbolSpec);
     m_results->show(s.report, s.balance, s.equity);
-    m_speed->setText(QString::fromStdString(SpeedKnob::text(s.speed)));
+    m_curve->setCurrent(s.balance, s.equity);
+    m_speed->setText(QString::fromStdString(SpeedKnob::text(s.speed) + " · " + SpeedKnob::rateText(s.speed)));
     m_time->setText(QString::fromStdString(TextFormat::dateTime(s.time)));
     followReplayTime(s.time);
     QString state;

@@ -37,6 +37,7 @@ public:
 
     ChartWidget *chart() const { return m_chart; }
     Banner *banner() const { return m_banner; }
+    const TesterSnapshot &snapshot() const { return m_snapshot; } // what the window shows now
 
     // Saved sessions (TesterWindowSession.cpp): the run this window replays and the file
     // it was resumed from, if any; bringing back a saved session of the same run.

@@ -226,8 +226,9 @@ TEST_F(TerminalAgentTest, LinesAreDrawnMovedAndRemoved)
 
 TEST_F(TerminalAgentTest, SpeedSetsThePausePerTick)
 {
-    const std::pair<const char *, int> cases[] = { { "Speed,0", 0 }, { "Speed,5", 31 }, { "Speed,10", 62 },
-        { "ResetTradePanel,30", 1000 }, { "Speed,25", 500 } };
+    // The tester's pause per tick, to the millisecond; none at the fastest.
+    const std::pair<const char *, int> cases[]
+        = { { "Speed,0", 0 }, { "Speed,5", 3 }, { "Speed,10", 6 }, { "ResetTradePanel,30", 250 }, { "Speed,25", 100 } };
     for (const auto &[text, pause] : cases) {
         EXPECT_TRUE(requests(text).empty());
         EXPECT_EQ(m_agent.pauseMilliseconds(), pause) << text;

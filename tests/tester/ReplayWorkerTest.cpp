@@ -134,4 +134,47 @@ TEST(ReplayWorker, SnapshotsUnderConcurrentCommandsLoseAndRepeatNothing)
     EXPECT_EQ(taker.count("end of data: the test has ended; new orders are refused"), 1);
 }
 
+// The fastest knob position plays every bar, one after another, at 250 bars a second: the
+// chart, taking snapshots as the window does, gets every completed bar and never a jump.
+TEST(ReplayWorker, TheFastestSpeedPlaysEveryBarAtMostTwoHundredFiftyASecond)
+{
+    const auto bars = someBars(2000);
+    ReplayWorker worker(bars, SymbolSpec {}, AccountSettings {}, false);
+    Taker taker { worker, {}, {}, {} };
+    worker.command("Speed,0"); // the knob at position 7
+    worker.start();
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.started && s.speed == 0; }));
+    const std::size_t from = taker.last.point.replayed;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(taker.waitFor([&](const TesterSnapshot &s) { return s.point.replayed >= from + 150; }))
+        << "replayed " << taker.last.point.replayed;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::size_t played = taker.last.point.replayed - from;
+    worker.stop();
+    // At most 250 a second, and the few ticks a late pass catches up with.
+    EXPECT_LE(double(played), 250 * seconds + 3) << played << " bars in " << seconds << " s";
+    ASSERT_GE(taker.curve.size(), from + 150);
+    for (std::size_t i = 0; i < taker.curve.size(); ++i)
+        ASSERT_EQ(taker.curve[i].time, (*bars)[i].time + 59) << "bar " << i << " was not shown";
+}
+
+// A session opened while the tester runs keeps the speed the panel's knob stands at, as a
+// rewind does, whatever speed its log last set.
+TEST(ReplayWorker, AResumedSessionKeepsTheKnobsSpeed)
+{
+    ReplayWorker worker(someBars(50), SymbolSpec {}, AccountSettings {}, false);
+    Taker taker { worker, {}, {}, {} };
+    worker.pause();
+    worker.command("Speed,20"); // the knob at 3
+    worker.start();
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.started && s.speed == 20; }));
+    SessionFile::Session saved;
+    saved.log.append({ 1, LoggedCommand::Source::Panel, "Speed,5" });
+    saved.tick = 20;
+    worker.resume(saved);
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.replayed && s.point.replayed == 5; }));
+    EXPECT_EQ(taker.last.speed, 20);
+    worker.stop();
+}
+
 } // namespace

@@ -17,6 +17,8 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -189,6 +191,39 @@ TEST_F(TesterEndToEnd, BuyAppearsInOpenedOrdersAndClosesIntoHistory)
     EXPECT_EQ(closed.openPrice, buy.openPrice);
     EXPECT_EQ(OrderCellText::number(closed.profit), "-1.00");
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join('|').toStdString();
+}
+
+// A tester resumed from a saved session announces its start, which puts the panel's knob at
+// its start position without sending a speed: the tester plays at that position too, not at
+// the speed its saved log last set.
+TEST_F(TesterEndToEnd, AResumedTesterPlaysAtTheSpeedThePanelsKnobShows)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KORVEL_TESTER_AUTOSAVE", folder.filePath("autosave.json")); // never the user's own
+    tester.setProcessEnvironment(environment);
+    startLinked();
+    commands().setSpeedFromKnob(4);
+    commands().sendSpeed(); // Speed,15
+    ASSERT_TRUE(testerSaid("speed 4", 5000)) << journal.toStdString();
+    const QString saved = folder.filePath("session.json");
+    tester.write(("save " + saved + "\n").toUtf8());
+    ASSERT_TRUE(testerSaid("session saved to", 5000)) << journal.toStdString();
+    tester.write("quit\n");
+    ASSERT_TRUE(tester.waitForFinished(5000));
+
+    journal.clear();
+    tester.setArguments(tester.arguments() + QStringList { "--resume", saved });
+    tester.start();
+    ASSERT_TRUE(tester.waitForStarted(5000));
+    ASSERT_TRUE(testerSaid("Replay started", 10000)) << journal.toStdString();
+    ASSERT_TRUE(waitFor([] { return session().speedPosition() == 5; }, 5000))
+        << "the knob stands at " << session().speedPosition();
+    tester.write("status\n");
+    ASSERT_TRUE(testerSaid("  speed ", 5000)) << journal.toStdString();
+    const QString status = journal.mid(journal.lastIndexOf("  speed "));
+    EXPECT_TRUE(status.startsWith("  speed 5")) << journal.toStdString();
 }
 
 } // namespace

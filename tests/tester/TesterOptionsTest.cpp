@@ -2,6 +2,8 @@
 #include "TesterOptions.h"
 #include "TextFormat.h"
 
+#include "agent/ReplaySpeed.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,14 +93,12 @@ TEST(TesterOptions, AccountCurrencyDecidesHowProfitsAreConverted)
     }
 }
 
-TEST(TesterOptions, SpeedMapsToAPauseBetweenTicks)
+TEST(TesterOptions, SpeedMapsToAPauseBetweenTicksByTheSharedRule)
 {
-    EXPECT_EQ(pauseForSpeed(0).count(), 1000); // the fastest still shows every bar
-    EXPECT_EQ(pauseForSpeed(5).count(), 31250);
-    EXPECT_EQ(pauseForSpeed(10).count(), 62500);
-    EXPECT_EQ(pauseForSpeed(25).count(), 500000);
-    EXPECT_EQ(pauseForSpeed(30).count(), 1000000);
-    EXPECT_EQ(pauseForSpeed(99), pauseForSpeed(30));
+    for (const int speed : { 0, 5, 10, 15, 20, 25, 30, 12, 99 })
+        EXPECT_EQ(pauseForSpeed(speed), agent::tickPause(speed)) << speed;
+    EXPECT_EQ(pauseForSpeed(0).count(), 1000); // four ticks a bar: 250 bars a second
+    EXPECT_EQ(pauseForSpeed(30).count(), 250000); // one bar a second
 }
 
 // The value printed after a figure's name in the report, or "" when the figure is missing.

@@ -5,6 +5,7 @@
 #include "PriceSeries.h"
 #include "TextFormat.h"
 #include "window/Banner.h"
+#include "window/CurveWidget.h"
 #include "window/TesterDialogs.h"
 
 #include <QApplication>
@@ -104,6 +105,26 @@ TEST_F(WindowFixture, RefusalsShowOverTheChartAndMarkTheJournalTab)
     ASSERT_TRUE(waitFor([&] { return tabs->tabText(0).contains(QStringLiteral("new")); }));
     tabs->setCurrentIndex(0);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Journal"));
+}
+
+// A close made while the replay rests is on the balance curve at once: the curve's points
+// are the completed bars', and the account after the last of them is drawn too.
+TEST_F(WindowFixture, TheBalanceCurveShowsACloseMadeWhilePaused)
+{
+    auto *curve = window.findChild<CurveWidget *>();
+    ASSERT_TRUE(curve);
+    worker.pause();
+    worker.stepBar();
+    worker.stepBar();
+    ASSERT_TRUE(waitFor([&] { return curve->size() == 2; }));
+    worker.command("OP_Buy,1.00,0,0");
+    worker.command("Close_Order,1");
+    ASSERT_TRUE(waitFor([&] { return window.snapshot().history.size() == 1; }));
+    const double balance = window.snapshot().balance;
+    ASSERT_NE(balance, 10000);
+    ASSERT_TRUE(waitFor([&] { return curve->latest() && curve->latest()->balance == balance; }))
+        << "the curve says " << (curve->latest() ? curve->latest()->balance : 0) << ", the account " << balance;
+    EXPECT_EQ(curve->size(), 2u) << "no bar was completed meanwhile";
 }
 
 } // namespace

@@ -210,7 +210,7 @@ TEST_F(KorvelAgentMq4Test, SpeedSetsThePauseOfVisualMode)
 {
     ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
     runTick({ "ResetTradePanel,10" });
-    EXPECT_EQ(AgentPauseMilliseconds(), 62);
+    EXPECT_EQ(AgentPauseMilliseconds(), 6); // 40 bars a second of four ticks
     runTick({ "Speed,0" });
     EXPECT_EQ(AgentPauseMilliseconds(), 0);
     EXPECT_TRUE(journalHas("speed 0"));

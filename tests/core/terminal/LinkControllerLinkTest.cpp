@@ -110,4 +110,25 @@ TEST_F(LinkControllerOverTheLink, StatusTickRetakesAPanelServerNameOnceItIsFree)
     EXPECT_EQ(KorvelLinkServerListening(), 0);
 }
 
+// A trade information is applied as soon as it arrives, not at the next hook tick: with a
+// hook interval of a minute, only the arrival can bring it in time. With the hook timer
+// stopped, nothing is read early.
+TEST_F(LinkControllerOverTheLink, AnArrivingMessageIsAppliedWithoutWaitingForTheHookTick)
+{
+    start();
+    link.hookTimer()->start(60000);
+    link.onHookTick(); // the slots are read: the next arrival is told
+    ASSERT_TRUE(LinkPeer::send(link.panelServerId(), 0, tradeInfo(61)));
+    EXPECT_TRUE(waitFor([this] { return session.currentPrice() == 1.61; }, 2000)) << session.currentPrice();
+    ASSERT_TRUE(LinkPeer::send(link.panelServerId(), 0, tradeInfo(62)));
+    EXPECT_TRUE(waitFor([this] { return session.currentPrice() == 1.62; }, 2000)) << session.currentPrice();
+
+    link.hookTimer()->stop();
+    ASSERT_TRUE(LinkPeer::send(link.panelServerId(), 0, tradeInfo(63)));
+    pumpEvents(200);
+    EXPECT_EQ(session.currentPrice(), 1.62);
+    link.onHookTick();
+    EXPECT_EQ(session.currentPrice(), 1.63);
+}
+
 } // namespace
