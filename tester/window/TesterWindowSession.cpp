@@ -5,6 +5,7 @@
 #include "TesterDialogs.h"
 #include "TesterWindow.h"
 #include "TextFormat.h"
+#include "session/SessionJournal.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -185,7 +186,7 @@ void TesterWindow::openSession()
     // Read on a pool thread (the window never waits on a file), checked here.
     QPointer<TesterWindow> self(this);
     QThreadPool::globalInstance()->start([self, path] {
-        auto read = std::make_shared<SessionFile::ReadResult>(SessionFile::read(path.toStdString()));
+        auto read = std::make_shared<SessionFile::ReadResult>(SessionJournal::readWithJournal(path.toStdString()));
         QMetaObject::invokeMethod(qApp, [self, path, read] {
             if (!self)
                 return;

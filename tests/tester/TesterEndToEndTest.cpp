@@ -17,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -50,6 +51,10 @@ protected:
     void SetUp() override
     {
         MessageDialog::setHandler([this](const QString &text) { dialogs << text; });
+        // The tester's autosave and journal stay in a private folder, never in the user's own.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KORVEL_TESTER_AUTOSAVE", autosaveFolder.filePath("autosave.json"));
+        tester.setProcessEnvironment(environment);
     }
 
     void TearDown() override
@@ -96,6 +101,7 @@ protected:
             << "no trade information reached the panel";
     }
 
+    QTemporaryDir autosaveFolder;
     QProcess tester;
     QString journal;
     QStringList dialogs;
