@@ -54,9 +54,9 @@ std::string SessionKeeper::keepPrevious(const std::string &resumeFile)
     }
     const std::string what
         = previous.unfinished ? "an unfinished session (the tester did not quit)" : "the previous session";
-    const std::string count = previous.damaged.empty()
-        ? " with " + std::to_string(previous.session.log.size()) + " commands"
-        : " (damaged: " + previous.damaged + ")";
+    const std::string count = previous.damaged.empty() ? " with " + std::to_string(previous.session.log.size())
+            + (previous.session.log.size() == 1 ? " command" : " commands")
+                                                       : " (damaged: " + previous.damaged + ")";
     m_previous = std::move(previous);
     return "the autosave held " + what + count + "; it is kept as " + m_previous->path
         + ". This run starts a new session; to resume the old one: korvel-tester --resume " + m_previous->path;

@@ -186,17 +186,18 @@ void TesterWindow::offerPrevious(const SessionKeeper::Previous &previous)
                 .arg(QString::fromStdString(previous.damaged), path));
         return;
     }
-    const QString commands = QString::number(previous.session.log.size());
+    const std::size_t count = previous.session.log.size();
+    const QString commands = count == 1 ? tr("1 command") : tr("%1 commands").arg(count);
     if (!SessionFile::sameRun(previous.session, m_run)
         || !SessionFile::checkAgainstData(previous.session, m_run.checksum, m_bars->size() * 4).empty()) {
         tell(title,
-            tr("The tester did not quit last time. Its session (%1 commands) replays other data or options; it "
+            tr("The tester did not quit last time. Its session (%1) replays other data or options; it "
                "is kept as %2. Open it with: korvel-tester --resume %2")
                 .arg(commands, path));
         return;
     }
     if (TesterDialogs::confirm(this, title,
-            tr("The tester did not quit last time. Its session (%1 commands) is kept as %2.\n\nResume it, or "
+            tr("The tester did not quit last time. Its session (%1) is kept as %2.\n\nResume it, or "
                "start a new session? The old one stays in that file either way.")
                 .arg(commands, path),
             tr("Resume"), tr("Start new"))) {

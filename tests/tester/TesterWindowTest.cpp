@@ -152,7 +152,7 @@ TEST_F(WindowFixture, AnUnfinishedSessionOfThisRunIsOfferedToResume)
     answer = false; // start new
     window.offerPrevious(previous);
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions[0].contains(QStringLiteral("(1 commands) is kept as /tmp/autosave-1-2027-01-02-140000.json")))
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("(1 command) is kept as /tmp/autosave-1-2027-01-02-140000.json")))
         << questions[0].toStdString();
     answer = true;
     window.offerPrevious(previous);
