@@ -122,8 +122,9 @@ std::string SessionKeeper::autosaveIfDue(const ReplaySession &replay)
 
 std::string SessionKeeper::keepEnded(const ReplaySession &replay)
 {
-    if (m_autosavePath.empty() || replay.log().size() == 0)
-        return {};
+    const TesterEngine &engine = replay.engine();
+    if (m_autosavePath.empty() || (engine.openOrders().empty() && engine.history().empty()))
+        return {}; // without trades a restart takes nothing away: the lines stay
     const std::string path = datedPath(m_autosavePath, QDateTime::currentDateTime());
     const std::string error = SessionFile::write(path, current(replay));
     return error.empty()

@@ -57,7 +57,7 @@ public:
     // journal when writing failed (reported once until it works again), else empty.
     std::string autosaveIfDue(const ReplaySession &replay);
     // A session about to be ended (by a restart) is saved under a dated name beside the
-    // autosave when it holds commands; returns the line for the journal, else empty.
+    // autosave when it holds trades; returns the line for the journal, else empty.
     std::string keepEnded(const ReplaySession &replay);
     // The tester quits: the last autosave, and the journal marks the session finished.
     void finish(const ReplaySession &replay);

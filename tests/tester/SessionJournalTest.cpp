@@ -266,7 +266,8 @@ TEST(SessionKeeper, ARestartKeepsTheEndedSessionAndAQuitMarksItFinished)
     SessionKeeper keeper(runOf(*bars), autosave);
     keeper.attach(session);
     keeper.autosaveIfDue(session);
-    EXPECT_EQ(keeper.keepEnded(session), "") << "nothing done yet: nothing to keep";
+    session.moveLine(LineKind::TakeProfit, 1.09);
+    EXPECT_EQ(keeper.keepEnded(session), "") << "no trades: a restart takes nothing away";
     session.handleMessage("OP_Buy,0.10,0,0");
     const std::string kept = keeper.keepEnded(session);
     const QStringList dated = QDir(folder.path()).entryList({ "autosave-1-*.json" });
@@ -275,7 +276,7 @@ TEST(SessionKeeper, ARestartKeepsTheEndedSessionAndAQuitMarksItFinished)
     EXPECT_NE(kept.find("kept as " + path), std::string::npos) << kept;
     const SessionFile::ReadResult read = SessionFile::read(path);
     ASSERT_EQ(read.error, "") << kept;
-    EXPECT_EQ(read.session.log.size(), 1u);
+    EXPECT_EQ(read.session.log.size(), 2u) << "the line move and the order";
     EXPECT_NE(SessionKeeper::datedPath(autosave, QDateTime::currentDateTime()), autosave);
 
     keeper.finish(session);
