@@ -158,7 +158,7 @@ private:
         } else if (command == "bar") {
             m_loop.stepBar();
         } else if (command == "restart") {
-            report(m_loop.restart());
+            restart(argument == "yes");
         } else if (command == "rewind") {
             std::string clock;
             words >> clock;
@@ -182,11 +182,28 @@ private:
             m_quit = true;
         } else {
             std::cout << "commands: tp PRICE, sl PRICE, pd PRICE, pause, resume, tick, bar, jump yyyy.mm.dd hh:mm, "
-                         "restart, rewind yyyy.mm.dd hh:mm, save FILE, status, report, quit\n";
+                         "restart [yes], rewind yyyy.mm.dd hh:mm, save FILE, status, report, quit\n";
         }
         for (const std::string &journalLine : engine.takeJournal())
             std::cout << journalLine << '\n';
         std::cout.flush();
+    }
+
+    // A session with trades is ended only when asked twice: "restart yes". The ended
+    // session is kept under a dated name beside the autosave.
+    void restart(bool confirmed)
+    {
+        const TesterEngine &engine = m_session.engine();
+        const std::size_t trades = engine.openOrders().size() + engine.history().size();
+        if (trades > 0 && !confirmed) {
+            std::cout << "restart: this session holds " << trades << (trades == 1 ? " trade" : " trades")
+                      << "; send \"restart yes\" to end it and play from the first bar (it is kept under a dated "
+                         "name beside the autosave)\n";
+            return;
+        }
+        if (const std::string kept = m_keeper.keepEnded(m_session); !kept.empty())
+            std::cout << kept << '\n';
+        report(m_loop.restart());
     }
 
     // The journal of a replay is history the console has shown already: only the summary,
@@ -210,12 +227,14 @@ private:
 int runConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper, const volatile int &stopRequested)
 {
     Console console(session, loop, keeper);
+    keeper.attach(session);
     while (!stopRequested && !console.quit()) {
         const int timeoutMs = loop.runOnce();
         if (const std::string failed = keeper.autosaveIfDue(session); !failed.empty())
             std::cout << failed << std::endl;
         console.waitForInput(timeoutMs);
     }
+    keeper.finish(session);
     std::cout << formatReport(session.engine().report()) << std::flush;
     return 0;
 }
@@ -223,8 +242,11 @@ int runConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper, co
 void resumeConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper, const SessionFile::Session &saved)
 {
     keeper.setWindowState(saved.drawings, saved.indicators);
+    keeper.attach(session);
     for (const std::string &line : session.replay(saved.log, saved.tick, true))
         std::cout << line << '\n';
+    for (const std::string &note : saved.notes)
+        std::cout << note << '\n';
     loop.setPaused(true);
     std::cout << "resumed at " << TextFormat::dateTime(session.engine().time()) << ": " << saved.log.size()
               << " commands replayed" << std::endl;

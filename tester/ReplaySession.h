@@ -18,6 +18,24 @@ struct CurvePoint
     double equity = 0;
 };
 
+// What the trader set up that is not history: the chart's TP, SL and PD lines and the
+// speed. A rewind or restart puts them back as they stood.
+struct TraderTools
+{
+    TesterEngine::LineState lines[3];
+    int speed = 0;
+};
+
+// Hears every logged command before it is applied, and every replay after it; the
+// session's journal on disk is kept this way.
+class SessionRecorder
+{
+public:
+    virtual ~SessionRecorder() = default;
+    virtual void recordCommand(const LoggedCommand &command) = 0;
+    virtual void recordReplay(const CommandLog &log, std::size_t tick) = 0;
+};
+
 // The replay of a series through the engine, tick by tick: four ticks a bar. No input or
 // output and no clock; whoever owns it decides when the next tick is due.
 class ReplaySession
@@ -42,6 +60,14 @@ public:
     MessageResult handleMessage(std::string_view message);
     bool moveLine(LineKind line, double price, bool quiet = false);
     const CommandLog &log() const { return m_log; }
+    // Set by whoever keeps the session on disk; null for none.
+    void setRecorder(SessionRecorder *recorder) { m_recorder = recorder; }
+
+    // The lines and speed as they stand, and put back after a replay as logged commands at
+    // the current tick, so a saved session replays to the same state. Returns the names of
+    // the lines put back ("TP, SL"), empty when none had to be.
+    TraderTools tools() const;
+    std::string restoreTools(const TraderTools &tools);
 
     // Plays from the first tick again on a fresh engine with `log`, at full speed, up to
     // `tick` (at most the end of the data); the log's commands after that tick, and with
@@ -66,12 +92,16 @@ public:
     const std::vector<CurvePoint> &curve() const { return m_curve; }
 
 private:
+    // Logs a command and tells the recorder, before the command is applied.
+    void record(LoggedCommand command);
+
     std::shared_ptr<const std::vector<Bar>> m_bars;
     std::int64_t m_period;
     SymbolSpec m_symbol;
     AccountSettings m_account;
     TesterEngine m_engine;
     CommandLog m_log;
+    SessionRecorder *m_recorder = nullptr;
     std::size_t m_generation = 0;
     std::size_t m_historyBars = 0;
     Tick m_barTicks[4];

@@ -26,6 +26,8 @@ ReplayWorker::ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const S
     , m_loop(m_session, waitForPanel, [this](const std::string &line) { print(line); })
     , m_keeper(keeper)
 {
+    if (m_keeper)
+        m_keeper->attach(m_session);
     publish();
 }
 
@@ -49,6 +51,8 @@ std::string ReplayWorker::stop()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    if (m_keeper)
+        m_keeper->finish(m_session);
     return formatReport(m_session.engine().report());
 }
 
@@ -196,7 +200,12 @@ void ReplayWorker::apply(const Command &command)
     case Command::StepTick: m_loop.stepTick(); break;
     case Command::StepBar: m_loop.stepBar(); break;
     case Command::MoveLine: m_session.moveLine(command.line, command.price, !command.final); break;
-    case Command::Restart: replayed(m_loop.restart(), printed); break;
+    case Command::Restart:
+        if (m_keeper)
+            if (const std::string kept = m_keeper->keepEnded(m_session); !kept.empty())
+                print(kept);
+        replayed(m_loop.restart(), printed);
+        break;
     case Command::RewindToBar: replayed(m_loop.rewindToBar(static_cast<std::size_t>(command.where)), printed); break;
     case Command::RewindToTime: replayed(m_loop.rewindToTime(command.where), printed); break;
     case Command::Message: m_session.handleMessage(command.text); break;
@@ -220,6 +229,8 @@ void ReplayWorker::apply(const Command &command)
         if (m_session.engine().speed() != speed)
             m_session.handleMessage("Speed," + std::to_string(speed));
         m_loop.setPaused(true);
+        for (const std::string &note : saved.notes)
+            print(note);
         print("resumed at " + TextFormat::dateTime(m_session.engine().time()) + ": " + std::to_string(saved.log.size())
             + " commands replayed");
         replayed(std::move(rewound), printed);

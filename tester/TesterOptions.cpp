@@ -176,7 +176,12 @@ Sessions:
   --resume FILE     bring back a saved session: its data, symbol and account options,
                     orders, journal and drawings, at the tick where it was saved
                     (the data file must be unchanged). The tester autosaves every
-                    half minute to ~/.local/share/korvel-tester/autosave-ID.json.
+                    half minute to ~/.local/share/korvel-tester/autosave-ID.json and
+                    writes every command to autosave-ID.journal beside it before it
+                    takes effect, so --resume of the autosave after a crash brings
+                    back every command. A start that finds an earlier session there
+                    keeps it under a dated name (autosave-ID-yyyy-mm-dd-hhmmss.json)
+                    and says so; the window offers to resume an unfinished one.
 
 Symbol and account:
   --symbol NAME     symbol name (default: the symbol in a .hst file's header, else
@@ -224,7 +229,9 @@ Window:
 Standard input (headless; lines are moved by typing):
   tp PRICE | sl PRICE | pd PRICE   move the TP, SL or pending-open line
   pause | resume                   stop and continue the replay
-  restart                          play from the first tick again, with no orders
+  restart [yes]                    play from the first tick again, with no orders; the
+                                   lines stay. A session with trades asks for "restart
+                                   yes" and is kept under a dated name first
   rewind yyyy.mm.dd hh:mm          back to the close of the bar of that time, replaying
                                    every command given before it
   save FILE                        save the session (see --resume)

@@ -7,6 +7,7 @@
 #include "TesterOptions.h"
 #include "TextFormat.h"
 #include "data/DataDefaults.h"
+#include "session/SessionJournal.h"
 #include "session/SessionKeeper.h"
 #include "window/StartupError.h"
 #include "window/TesterWindowApp.h"
@@ -85,7 +86,7 @@ int main(int argc, char **argv)
     const bool windowed = !options.headless && hasDisplay();
     std::optional<SessionFile::Session> resumed;
     if (!options.resumeFile.empty()) {
-        SessionFile::ReadResult read = SessionFile::read(options.resumeFile);
+        SessionFile::ReadResult read = SessionJournal::readWithJournal(options.resumeFile);
         if (!read.error.empty()) {
             reportStartupError(argc, argv, read.error, windowed);
             return 1;
@@ -147,6 +148,10 @@ int main(int argc, char **argv)
             windowed);
         return 1;
     }
+    // Only now that this run holds its ID: an earlier run's autosave is moved aside, never
+    // written over.
+    if (const std::string kept = keeper.keepPrevious(options.resumeFile); !kept.empty())
+        std::cerr << "korvel-tester: " << kept << std::endl;
     CreateClient(options.panelId);
     std::cout << "korvel-tester: " << options.symbol.name << ", endpoint " << options.ownId << ", panel "
               << options.panelId << (options.waitForPanel ? "; waiting for the panel" : "") << std::endl;

@@ -4,16 +4,29 @@
 #include "TextFormat.h"
 #include "replay/ReplayDates.h"
 
-#include "protocol/TerminalMessages.h"
+namespace {
+
+std::string keptText(const std::string &lines)
+{
+    if (lines.empty())
+        return {};
+    const bool several = lines.find(',') != std::string::npos;
+    return "; the " + lines + (several ? " lines kept at their prices" : " line kept at its price");
+}
+
+} // namespace
 
 LinkLoop::Rewound LinkLoop::restart()
 {
     Rewound done;
+    // Only trades, the account and the journal start again: the lines and the speed are the
+    // trader's tools and stay, so the panel (which keeps its boxes and knob) still agrees.
+    const TraderTools tools = m_session.tools();
     done.journal = m_session.replay(CommandLog {}, 1, false);
-    afterReplay("restarted from the first tick " + TextFormat::dateTime(m_session.engine().time()));
-    // A new run for the panel too: it resets its lines and its speed knob, as at a start.
-    if (m_started)
-        sendToPanel(protocol::StatusSlot, AgentHost::startStatus());
+    const std::string kept = m_session.restoreTools(tools);
+    for (std::string &line : m_session.engine().takeJournal())
+        done.journal.push_back(std::move(line));
+    afterReplay("restarted from the first tick " + TextFormat::dateTime(m_session.engine().time()) + keptText(kept));
     return done;
 }
 
@@ -29,17 +42,17 @@ LinkLoop::Rewound LinkLoop::rewindToBar(std::size_t bar)
         done.error = "can only rewind to a bar that has closed";
         return done;
     }
-    const int speed = m_session.engine().speed();
+    // Trades, the account and the journal go back; the lines and the speed stay as they are.
+    const TraderTools tools = m_session.tools();
     const std::size_t commands = m_session.log().size();
     done.journal = m_session.replay(m_session.log(), tick, false);
     const std::size_t kept = m_session.log().size();
-    // The speed is the panel's knob as it stands now, not as it stood back then.
-    if (m_session.engine().speed() != speed)
-        m_session.handleMessage("Speed," + std::to_string(speed));
+    const std::string keptLines = m_session.restoreTools(tools);
     for (std::string &line : m_session.engine().takeJournal())
         done.journal.push_back(std::move(line));
     afterReplay("rewound to the close of the bar of " + TextFormat::dateTime(m_session.bars()[bar].time) + ": "
-        + std::to_string(kept) + " commands replayed, " + std::to_string(commands - kept) + " dropped");
+        + std::to_string(kept) + " commands replayed, " + std::to_string(commands - kept) + " dropped"
+        + keptText(keptLines));
     return done;
 }
 

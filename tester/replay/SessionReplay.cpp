@@ -3,14 +3,73 @@
 // and a replay plays the log again from the first tick on a fresh engine.
 #include "ReplaySession.h"
 
+#include "protocol/CommandReader.h"
+
 #include <algorithm>
+#include <variant>
+
+namespace {
+
+constexpr const char *lineHideMessages[] = { "SetTP_Line,Hide", "SetSL_Line,Hide", "SetPD_Line,Hide" };
+constexpr const char *lineNames[] = { "TP", "SL", "PD" };
+
+// Fetch requests change nothing and are not logged; everything else is, refusals included
+// (for their journal lines).
+bool isFetch(std::string_view message)
+{
+    const protocol::CommandRead read = protocol::readCommand(message);
+    return read.command
+        && (std::holds_alternative<protocol::FetchTradeInfo>(*read.command)
+            || std::holds_alternative<protocol::FetchOrderList>(*read.command));
+}
+
+} // namespace
+
+void ReplaySession::record(LoggedCommand command)
+{
+    if (m_recorder)
+        m_recorder->recordCommand(command);
+    m_log.append(std::move(command));
+}
 
 MessageResult ReplaySession::handleMessage(std::string_view message)
 {
-    MessageResult result = AgentHost::handleMessage(m_engine, message);
-    if (!result.reply) // a fetch request answered: nothing changed
-        m_log.append({ m_tickIndex, LoggedCommand::Source::Panel, std::string(message) });
-    return result;
+    if (!isFetch(message))
+        record({ m_tickIndex, LoggedCommand::Source::Panel, std::string(message) });
+    return AgentHost::handleMessage(m_engine, message);
+}
+
+TraderTools ReplaySession::tools() const
+{
+    TraderTools tools;
+    for (int i = 0; i < 3; ++i)
+        tools.lines[i] = m_engine.line(static_cast<LineKind>(i));
+    tools.speed = m_engine.speed();
+    return tools;
+}
+
+std::string ReplaySession::restoreTools(const TraderTools &tools)
+{
+    std::string restored;
+    for (int i = 0; i < 3; ++i) {
+        const auto kind = static_cast<LineKind>(i);
+        const TesterEngine::LineState &wanted = tools.lines[i];
+        const TesterEngine::LineState now = m_engine.line(kind);
+        if (wanted.shown == now.shown && (!wanted.shown || wanted.price == now.price))
+            continue;
+        if (wanted.shown) {
+            record({ m_tickIndex, LoggedCommand::Source::Line,
+                CommandLog::lineText(kind, wanted.price, m_symbol.digits) });
+            m_engine.moveLine(kind, wanted.price, true);
+        } else {
+            handleMessage(lineHideMessages[i]);
+        }
+        restored += (restored.empty() ? "" : ", ") + std::string(lineNames[i]);
+    }
+    // The speed is the panel's knob as it stands now, not as it stood back then.
+    if (m_engine.speed() != tools.speed)
+        handleMessage("Speed," + std::to_string(tools.speed));
+    return restored;
 }
 
 bool ReplaySession::moveLine(LineKind line, double price, bool quiet)
@@ -22,7 +81,7 @@ bool ReplaySession::moveLine(LineKind line, double price, bool quiet)
     // replay sets exactly that price.
     if (!quiet || !moved) {
         const double logged = moved ? m_engine.line(line).price : price;
-        m_log.append({ m_tickIndex, LoggedCommand::Source::Line, CommandLog::lineText(line, logged, m_symbol.digits) });
+        record({ m_tickIndex, LoggedCommand::Source::Line, CommandLog::lineText(line, logged, m_symbol.digits) });
     }
     return moved;
 }
@@ -47,6 +106,8 @@ std::vector<std::string> ReplaySession::replay(CommandLog log, std::size_t tick,
     }
     m_log = std::move(log);
     ++m_generation;
+    if (m_recorder)
+        m_recorder->recordReplay(m_log, m_tickIndex);
     // The replay's refusals, margin calls and stop-outs are history by now (the journal
     // keeps them); only the end of the data, when the replay reached it, still holds.
     for (Notice &notice : m_engine.takeNotices())

@@ -110,10 +110,8 @@ void readCommands(Reader &r, const QJsonValue &value, Session &s)
         const bool line = c.contains("line");
         command.source = line ? LoggedCommand::Source::Line : LoggedCommand::Source::Panel;
         command.text = r.string(c, line ? "line" : "panel", maxCommandText);
-        if (!printableAscii(command.text))
-            r.fail("a command holds characters a message cannot");
-        if (line && !CommandLog::parseLine(command.text))
-            r.fail("a line move reads \"" + command.text.substr(0, 40) + "\"");
+        if (const std::string problem = commandProblem(command); !problem.empty())
+            r.fail(problem);
         if (command.tick < previous)
             r.fail("the commands are not in the order of their ticks");
         previous = command.tick;
@@ -139,6 +137,15 @@ std::optional<Drawings::Anchor> anchorFrom(const QJsonValue &value)
 }
 
 } // namespace
+
+std::string commandProblem(const LoggedCommand &command)
+{
+    if (command.text.size() > maxCommandText || !printableAscii(command.text))
+        return "a command holds characters a message cannot";
+    if (command.source == LoggedCommand::Source::Line && !CommandLog::parseLine(command.text))
+        return "a line move reads \"" + command.text.substr(0, 40) + "\"";
+    return {};
+}
 
 QJsonArray drawingsJson(const std::vector<Drawings::Drawing> &drawings)
 {

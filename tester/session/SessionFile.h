@@ -38,7 +38,13 @@ struct Session
     CommandLog log;
     std::vector<Drawings::Drawing> drawings;
     QJsonArray indicators;
+    // What reading it noticed (a torn journal line, say), for the journal; never saved.
+    std::vector<std::string> notes;
 };
+
+// Why a logged command read from a file cannot be one (characters no message holds, a
+// line move that names no line or price); empty when it can.
+std::string commandProblem(const LoggedCommand &command);
 
 // The data reference and options of a run, before anything was played.
 Session describe(const TesterOptions &options, const std::string &checksum);

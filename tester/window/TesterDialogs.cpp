@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace TesterDialogs {
 
@@ -17,6 +18,12 @@ SavePathHandler &savePathHandler()
 WarningHandler &warningHandler()
 {
     static WarningHandler handler;
+    return handler;
+}
+
+ConfirmHandler &confirmHandler()
+{
+    static ConfirmHandler handler;
     return handler;
 }
 
@@ -38,6 +45,18 @@ void warn(QWidget *parent, const QString &title, const QString &text)
     QMessageBox::warning(parent, title, text);
 }
 
+bool confirm(QWidget *parent, const QString &title, const QString &text, const QString &accept, const QString &reject)
+{
+    if (confirmHandler())
+        return confirmHandler()(title, text);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton *yes = box.addButton(accept, QMessageBox::AcceptRole);
+    box.addButton(reject, QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 void setSavePathHandler(SavePathHandler handler)
 {
     savePathHandler() = std::move(handler);
@@ -46,6 +65,11 @@ void setSavePathHandler(SavePathHandler handler)
 void setWarningHandler(WarningHandler handler)
 {
     warningHandler() = std::move(handler);
+}
+
+void setConfirmHandler(ConfirmHandler handler)
+{
+    confirmHandler() = std::move(handler);
 }
 
 } // namespace TesterDialogs

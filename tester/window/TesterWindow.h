@@ -43,6 +43,9 @@ public:
     // it was resumed from, if any; bringing back a saved session of the same run.
     void setSessionRun(const SessionFile::Session &run, const QString &path);
     void resumeSession(const SessionFile::Session &saved);
+    // An unfinished session found in the autosave at the start and kept aside: offered to
+    // resume when it replays this window's data, else where it is kept is told.
+    void offerPrevious(const SessionKeeper::Previous &previous);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -60,6 +63,7 @@ private:
     void buildDrawingControls();
     std::optional<Indicators::Settings> askIndicatorSettings(const QString &title, Indicators::Settings settings);
     void openSession();
+    void restartSession();
     void saveSession(bool choosePath);
     void sendWindowState();
     void tell(const QString &title, const QString &text);

@@ -22,6 +22,8 @@ int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::sh
         window.resumeSession(*resumed);
     window.show();
     worker.start();
+    if (!resumed && keeper.previous())
+        QTimer::singleShot(0, &window, [&] { window.offerPrevious(*keeper.previous()); });
 
     QTimer signalWatch;
     QObject::connect(&signalWatch, &QTimer::timeout, &app, [&] {

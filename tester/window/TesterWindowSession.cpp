@@ -5,6 +5,7 @@
 #include "TesterDialogs.h"
 #include "TesterWindow.h"
 #include "TextFormat.h"
+#include "session/SessionJournal.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -49,7 +50,7 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
         followReplayTime(m_bars->front().time);
     connect(m_rewindTime, &QDateTimeEdit::dateTimeChanged, this, [this] { m_rewindTimeEdited = true; });
 
-    connect(restart, &QPushButton::clicked, this, [this] { m_worker.restart(); });
+    connect(restart, &QPushButton::clicked, this, &TesterWindow::restartSession);
     connect(pick, &QPushButton::toggled, m_chart, &ChartWidget::setRewindPicking);
     connect(m_chart, &ChartWidget::rewindPickingChanged, pick, &QPushButton::setChecked);
     connect(m_chart, &ChartWidget::rewindPicked, this, [this](std::size_t bar) { m_worker.rewindToBar(bar); });
@@ -172,6 +173,54 @@ void TesterWindow::resumeSession(const SessionFile::Session &saved)
     m_chart->setSessionState(saved.drawings, saved.indicators);
 }
 
+void TesterWindow::restartSession()
+{
+    // A session with trades ends only when the trader says so; the worker keeps it under a
+    // dated name beside the autosave before it plays from the first bar.
+    const std::size_t trades = m_snapshot.orders.size() + m_snapshot.history.size();
+    const QString count = trades == 1 ? tr("1 trade") : tr("%1 trades").arg(trades);
+    if (trades > 0
+        && !TesterDialogs::confirm(this, tr("Restart"),
+            tr("This session holds %1. Restart from the first bar? The session is kept under a dated name beside "
+               "the autosave; the lines stay where they are.")
+                .arg(count),
+            tr("Restart"), tr("Cancel")))
+        return;
+    m_worker.restart();
+}
+
+void TesterWindow::offerPrevious(const SessionKeeper::Previous &previous)
+{
+    if (!previous.unfinished)
+        return; // quit normally: standard error says where it is kept
+    const QString path = QString::fromStdString(previous.path);
+    const QString title = tr("Unfinished session");
+    if (!previous.damaged.empty()) {
+        tell(title,
+            tr("The autosave held a session that cannot be read (%1). It is kept as %2.")
+                .arg(QString::fromStdString(previous.damaged), path));
+        return;
+    }
+    const std::size_t count = previous.session.log.size();
+    const QString commands = count == 1 ? tr("1 command") : tr("%1 commands").arg(count);
+    if (!SessionFile::sameRun(previous.session, m_run)
+        || !SessionFile::checkAgainstData(previous.session, m_run.checksum, m_bars->size() * 4).empty()) {
+        tell(title,
+            tr("The tester did not quit last time. Its session (%1) replays other data or options; it "
+               "is kept as %2. Open it with: korvel-tester --resume %2")
+                .arg(commands, path));
+        return;
+    }
+    if (TesterDialogs::confirm(this, title,
+            tr("The tester did not quit last time. Its session (%1) is kept as %2.\n\nResume it, or "
+               "start a new session? The old one stays in that file either way.")
+                .arg(commands, path),
+            tr("Resume"), tr("Start new"))) {
+        m_sessionPath = path;
+        resumeSession(previous.session);
+    }
+}
+
 void TesterWindow::sendWindowState()
 {
     m_worker.setWindowState(m_chart->drawings(), m_chart->indicatorsJson());
@@ -200,7 +249,7 @@ void TesterWindow::openSession()
     // Read on a pool thread (the window never waits on a file), checked here.
     QPointer<TesterWindow> self(this);
     QThreadPool::globalInstance()->start([self, path] {
-        auto read = std::make_shared<SessionFile::ReadResult>(SessionFile::read(path.toStdString()));
+        auto read = std::make_shared<SessionFile::ReadResult>(SessionJournal::readWithJournal(path.toStdString()));
         QMetaObject::invokeMethod(qApp, [self, path, read] {
             if (!self)
                 return;

@@ -155,7 +155,7 @@ TEST(ReplayLog, RewindReachesTheStateOfARunThatStoppedThere)
     }
 }
 
-TEST(ReplayLog, RewindByTimeKeepsTheSpeedAndPausesWhileRestartEmptiesTheLog)
+TEST(ReplayLog, RewindByTimeKeepsTheSpeedAndPausesWhileRestartClearsTheTrades)
 {
     ReplaySession session(dayOfBars(), SymbolSpec {}, AccountSettings {});
     std::vector<std::string> printed;
@@ -173,15 +173,66 @@ TEST(ReplayLog, RewindByTimeKeepsTheSpeedAndPausesWhileRestartEmptiesTheLog)
     EXPECT_EQ(session.point().replayed, 6u);
     EXPECT_TRUE(loop.paused());
     EXPECT_EQ(session.engine().speed(), 0) << "the knob's speed stays";
-    ASSERT_EQ(session.log().size(), 1u) << "only the speed, logged at the rewind point";
-    EXPECT_EQ(session.log().commands()[0].text, "Speed,0");
+    ASSERT_EQ(session.log().size(), 2u) << "only the TP line and the speed, logged at the rewind point";
+    EXPECT_EQ(session.log().commands()[0].source, LoggedCommand::Source::Line);
+    EXPECT_EQ(session.log().commands()[1].text, "Speed,0");
     ASSERT_FALSE(printed.empty());
     EXPECT_NE(printed.back().find("rewound to the close of the bar of 2024.01.15 00:05:00"), std::string::npos);
 
     loop.restart();
     EXPECT_EQ(session.tickIndex(), 1u);
-    EXPECT_EQ(session.log().size(), 0u);
+    EXPECT_EQ(session.log().size(), 2u) << "the TP line and the speed, kept";
     EXPECT_TRUE(session.engine().openOrders().empty());
+}
+
+TEST(ReplayLog, RewindAndRestartKeepTheLinesWhereTheyStand)
+{
+    // The lines are the trader's tools, not history: whatever the log held about them, a
+    // rewind or a restart leaves them as they stood. TP: shown before the rewind point and
+    // moved after it; SL: shown only after it; PD: shown before it and hidden after it.
+    enum class Back
+    {
+        Rewind,
+        Restart
+    };
+    for (const Back back : { Back::Rewind, Back::Restart }) {
+        SCOPED_TRACE(back == Back::Rewind ? "rewind" : "restart");
+        ReplaySession session(dayOfBars(), SymbolSpec {}, AccountSettings {});
+        LinkLoop loop(session, false, [](const std::string &) {});
+        for (int i = 0; i < 10; ++i)
+            session.stepTick();
+        session.handleMessage("SetTP_Line,Show");
+        session.handleMessage("SetPD_Line,Show");
+        session.handleMessage("Speed,3");
+        for (int i = 0; i < 40; ++i)
+            session.stepTick();
+        session.moveLine(LineKind::TakeProfit, 1.09123);
+        session.moveLine(LineKind::StopLoss, 1.07456);
+        session.handleMessage("SetPD_Line,Hide");
+        session.handleMessage("OP_Buy,0.10,0,0");
+        session.stepBar();
+        const TraderTools before = session.tools();
+
+        const LinkLoop::Rewound done = back == Back::Rewind ? loop.rewindToBar(5) : loop.restart();
+        ASSERT_EQ(done.error, "");
+        EXPECT_TRUE(session.engine().openOrders().empty()) << "trades go back";
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(session.engine().line(LineKind(i)).shown, before.lines[i].shown) << "line " << i;
+            EXPECT_EQ(session.engine().line(LineKind(i)).price, before.lines[i].price) << "line " << i;
+        }
+        EXPECT_EQ(session.engine().speed(), 3);
+        // The panel's fields follow the lines through its fetches.
+        const std::string info = AgentHost::tradeInformation(session.engine());
+        EXPECT_NE(info.find("1.09123"), std::string::npos) << info;
+        EXPECT_NE(info.find("1.07456"), std::string::npos) << info;
+
+        // The lines are logged at the new tick: the log replays to the same lines.
+        ReplaySession saved(dayOfBars(), SymbolSpec {}, AccountSettings {});
+        saved.replay(session.log(), session.tickIndex(), true);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(saved.engine().line(LineKind(i)).price, before.lines[i].price) << "line " << i;
+        EXPECT_EQ(AgentHost::tradeInformation(saved.engine()), info);
+    }
 }
 
 TEST(ReplayLog, HistoryBarsBeforeTheStartAreShownButNeverPlayed)

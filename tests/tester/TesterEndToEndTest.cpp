@@ -52,6 +52,10 @@ protected:
     void SetUp() override
     {
         MessageDialog::setHandler([this](const QString &text) { dialogs << text; });
+        // The tester's autosave and journal stay in a private folder, never in the user's own.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KORVEL_TESTER_AUTOSAVE", autosaveFolder.filePath("autosave.json"));
+        tester.setProcessEnvironment(environment);
     }
 
     void TearDown() override
@@ -98,6 +102,7 @@ protected:
             << "no trade information reached the panel";
     }
 
+    QTemporaryDir autosaveFolder;
     QProcess tester;
     QString journal;
     QStringList dialogs;
@@ -141,6 +146,53 @@ TEST_F(TesterEndToEnd, TickedLinePriceReachesThePanelWithoutAFetch)
     }
     // The panel reads its slots on its 100 ms hook tick, so that is the expected bound.
     std::cout << "worst delay from a line command to the panel's field: " << worstMs << " ms" << std::endl;
+}
+
+// The lines are the trader's tools, not history: after a rewind to a bar before they were
+// ticked, the panel's fields still show their prices and the next BUY carries them.
+TEST_F(TesterEndToEnd, RewindKeepsTheLinesAndTheNextBuyCarriesTheirPrices)
+{
+    startLinked();
+    tester.write("pause\nbar\nbar\nbar\n"); // three bars closed before the lines are ticked
+    ASSERT_TRUE(testerSaid("paused", 5000));
+    struct Row
+    {
+        QCheckBox *box;
+        QDoubleSpinBox *field;
+    } rows[] = { { panelUi().takeProfitFollowsLine, panelUi().takeProfitSpin },
+        { panelUi().stopLossFollowsLine, panelUi().stopLossSpin } };
+    for (const Row &row : rows) {
+        row.box->setChecked(true); // sends "SetTP_Line,Show" / "SetSL_Line,Show"
+        // The tester's start message, read after the first trade information, unticks the
+        // boxes: tick again until the line's price is in the field.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                if (!row.box->isChecked())
+                    row.box->setChecked(true);
+                return row.field->value() > 0;
+            },
+            10000))
+            << journal.toStdString();
+    }
+    tester.write("bar\nbar\nrewind 2024.01.15 00:01\nstatus\n");
+    ASSERT_TRUE(testerSaid("rewound to the close of the bar of 2024.01.15 00:01:00", 5000)) << journal.toStdString();
+    ASSERT_TRUE(testerSaid("lines kept at their prices", 5000)) << journal.toStdString();
+    ASSERT_TRUE(testerSaid(" open 0 ", 5000)) << journal.toStdString();
+    // The rewound quote reaches the panel with a trade information sent after the rewind.
+    const qsizetype status = journal.indexOf(QStringLiteral("2024.01.15 00:01:59  bid "));
+    ASSERT_GE(status, 0) << journal.toStdString();
+    const double rewoundBid = journal.mid(status + 25, 7).toDouble();
+    ASSERT_TRUE(waitFor([&] { return session().currentPrice() == rewoundBid; }, 10000)) << rewoundBid;
+    const QString tp = panelUi().takeProfitSpin->text();
+    const QString sl = panelUi().stopLossSpin->text();
+    EXPECT_TRUE(panelUi().takeProfitFollowsLine->isChecked() && panelUi().stopLossFollowsLine->isChecked());
+    ASSERT_NE(panelUi().takeProfitSpin->value(), 0) << journal.toStdString();
+    ASSERT_NE(panelUi().stopLossSpin->value(), 0) << journal.toStdString();
+
+    panelUi().lotSpin->setValue(0.10);
+    panelUi().buyButton->click();
+    ASSERT_TRUE(testerSaid("order #1 Buy", 10000)) << journal.toStdString() << dialogs.join('|').toStdString();
+    EXPECT_TRUE(journal.contains(QStringLiteral(" tp %1 sl %2").arg(tp, sl))) << journal.toStdString();
 }
 
 TEST_F(TesterEndToEnd, BuyAppearsInOpenedOrdersAndClosesIntoHistory)

@@ -44,6 +44,11 @@ struct WindowFixture : ::testing::Test
     {
         TesterDialogs::setWarningHandler([this](const QString &, const QString &text) { warnings << text; });
         TesterDialogs::setSavePathHandler([this](const QString &, const QString &) { return savePath; });
+        TesterDialogs::setConfirmHandler([this](const QString &, const QString &text) {
+            questions << text;
+            return answer;
+        });
+        window.setSessionRun(run, {});
         window.show();
         worker.start();
     }
@@ -51,6 +56,7 @@ struct WindowFixture : ::testing::Test
     {
         TesterDialogs::setWarningHandler({});
         TesterDialogs::setSavePathHandler({});
+        TesterDialogs::setConfirmHandler({});
     }
 
     QPushButton *button(const QString &text) const
@@ -63,10 +69,13 @@ struct WindowFixture : ::testing::Test
     QString journal() const { return window.findChild<QPlainTextEdit *>()->toPlainText(); }
 
     std::shared_ptr<const std::vector<Bar>> bars;
+    SessionFile::Session run = SessionFile::describe(TesterOptions {}, SessionFile::barsChecksum(*bars));
     ReplayWorker worker;
     TesterWindow window;
     QStringList warnings;
     QString savePath;
+    QStringList questions;
+    bool answer = false;
 };
 
 TEST_F(WindowFixture, AFailedExportIsADialogWithTheReasonAndNeverASuccess)
@@ -125,6 +134,63 @@ TEST_F(WindowFixture, TheBalanceCurveShowsACloseMadeWhilePaused)
     ASSERT_TRUE(waitFor([&] { return curve->latest() && curve->latest()->balance == balance; }))
         << "the curve says " << (curve->latest() ? curve->latest()->balance : 0) << ", the account " << balance;
     EXPECT_EQ(curve->size(), 2u) << "no bar was completed meanwhile";
+}
+
+TEST_F(WindowFixture, RestartAsksFirstWhenTheSessionHoldsTrades)
+{
+    QPushButton *restart = button(QStringLiteral("⟲ Restart"));
+    ASSERT_TRUE(restart);
+    restart->click(); // no trades: nothing to ask
+    ASSERT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("restarted from the first tick")); }));
+    EXPECT_TRUE(questions.isEmpty());
+
+    worker.command("OP_Buy,0.10,0,0");
+    ASSERT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("order #1 Buy")); })) << journal().toStdString();
+    answer = false;
+    restart->click();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("holds 1 trade."))) << questions[0].toStdString();
+    worker.command("SetTP_Line,Show"); // a marker that comes after any restart
+    ASSERT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("TP line at")); })) << journal().toStdString();
+    EXPECT_TRUE(journal().contains(QStringLiteral("order #1 Buy"))) << "declined: the session goes on";
+
+    answer = true;
+    restart->click();
+    ASSERT_TRUE(waitFor([&] { return !journal().contains(QStringLiteral("order #1 Buy")); }))
+        << journal().toStdString();
+    EXPECT_EQ(questions.size(), 2);
+}
+
+TEST_F(WindowFixture, AnUnfinishedSessionOfThisRunIsOfferedToResume)
+{
+    SessionKeeper::Previous previous;
+    previous.path = "/tmp/autosave-1-2027-01-02-140000.json";
+    previous.unfinished = true;
+    previous.session = run;
+    previous.session.tick = 9;
+    previous.session.log.append({ 5, LoggedCommand::Source::Panel, "OP_Buy,0.10,0,0" });
+
+    answer = false; // start new
+    window.offerPrevious(previous);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("(1 command) is kept as /tmp/autosave-1-2027-01-02-140000.json")))
+        << questions[0].toStdString();
+    answer = true;
+    window.offerPrevious(previous);
+    ASSERT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("1 commands replayed")); }))
+        << journal().toStdString();
+    EXPECT_TRUE(journal().contains(QStringLiteral("order #1 Buy")));
+
+    // Another run's session is not offered: where it is kept is told instead.
+    previous.session.seed += 1;
+    window.offerPrevious(previous);
+    EXPECT_EQ(questions.size(), 2);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("--resume /tmp/autosave-1-2027-01-02-140000.json")));
+    previous.unfinished = false; // quit normally: standard error told where it is
+    window.offerPrevious(previous);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(warnings.size(), 1);
 }
 
 } // namespace

@@ -18,6 +18,8 @@ tester_bin=$1
 link_bin=$2
 
 work=$(mktemp -d)
+# The tester's autosave and journal stay in the work folder, never in the user's own.
+export XDG_DATA_HOME=$work/data
 pids=()
 cleanup() {
     local status=$?

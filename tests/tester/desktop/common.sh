@@ -7,6 +7,8 @@
 # A script adds the pids it starts to `pids` and the logs to show on failure to `logs`.
 
 work=$(mktemp -d)
+# The tester's autosave and journal stay in the work folder, never in the user's own.
+export KORVEL_TESTER_AUTOSAVE=$work/autosave.json
 pids=()
 logs=()
 tester_log=$work/tester.log

@@ -5,13 +5,16 @@ desktop test clicks where they are drawn rather than where a layout once put the
 
     panel_controls.py WINDOW_ID
     panel_controls.py WINDOW_ID field TP_BOX_X TP_BOX_Y
+    panel_controls.py WINDOW_ID quote BUY_X BUY_Y
 
-Prints "buy X Y" and "tp X Y" in screen coordinates: the centre of the green order button
-(the widest band of green rows in the left half) and of the first white check box below
-it in the left margin (the TP box heads the price rows).
+Prints "buy X Y", "tp X Y" and "sl X Y" in screen coordinates: the centre of the green
+order button (the widest band of green rows in the left half) and of the first and second
+white check boxes below it in the left margin (the TP box heads the price rows, the SL box
+follows).
 
 With "field", prints a digest of the pixels of the TP price field, the part of the TP row
-right of its caption: it changes exactly when the field shows another price.
+right of its caption: it changes exactly when the field shows another price. With
+"quote", a digest of the rows above the BUY button, where the panel shows the quote.
 """
 import hashlib
 import subprocess
@@ -47,10 +50,25 @@ def field_digest(window, box_x, box_y):
     print(digest.hexdigest())
 
 
+def quote_digest(window, buy_x, buy_y):
+    width, height, pixels = window_picture(window)
+    ox, oy = window_origin(window)
+    # The quote is drawn in the 60 rows above the button (its centre is 20 rows below its
+    # top), across the whole width.
+    top, bottom = max(0, buy_y - oy - 80), max(0, buy_y - oy - 22)
+    digest = hashlib.sha1()
+    for y in range(top, bottom):
+        digest.update(pixels[y * width * 3:(y + 1) * width * 3])
+    print(digest.hexdigest())
+
+
 def main():
     window = sys.argv[1]
     if len(sys.argv) == 5 and sys.argv[2] == "field":
         field_digest(window, int(sys.argv[3]), int(sys.argv[4]))
+        return
+    if len(sys.argv) == 5 and sys.argv[2] == "quote":
+        quote_digest(window, int(sys.argv[3]), int(sys.argv[4]))
         return
     width, height, pixels = window_picture(window)
 
@@ -92,10 +110,18 @@ def main():
     blob = [(x, y) for x, y in box if y - first_row < 16]
     box_x = sum(x for x, _ in blob) / len(blob)
     box_y = sum(y for _, y in blob) / len(blob)
+    # The SL box: the next white square, starting below the TP box.
+    rest = [(x, y) for x, y in box if y - first_row >= 16]
+    sl_first = rest[0][1] if rest else None
+    sl_blob = [(x, y) for x, y in rest if y - sl_first < 16] if rest else []
 
     ox, oy = window_origin(window)
     print(f"buy {ox + (left + right) // 2} {oy + (top + bottom) // 2}")
     print(f"tp {ox + round(box_x)} {oy + round(box_y)}")
+    if sl_blob:
+        sl_x = sum(x for x, _ in sl_blob) / len(sl_blob)
+        sl_y = sum(y for _, y in sl_blob) / len(sl_blob)
+        print(f"sl {ox + round(sl_x)} {oy + round(sl_y)}")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: MIT
+#include "SessionJournal.h"
+
+#include "TextFormat.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace SessionJournal {
+
+namespace {
+
+constexpr const char *headerWord = "korvel-tester-journal";
+
+QByteArray commandLine(const LoggedCommand &command)
+{
+    const char *kind = command.source == LoggedCommand::Source::Line ? "L " : "P ";
+    return kind + QByteArray::number(qulonglong(command.tick)) + ' ' + QByteArray::fromStdString(command.text) + '\n';
+}
+
+QByteArray positionLine(std::size_t tick)
+{
+    return "at " + QByteArray::number(qulonglong(tick)) + '\n';
+}
+
+std::optional<std::size_t> tickOf(const QByteArray &text)
+{
+    const auto value = TextFormat::parseUnsigned(std::string_view(text.constData(), std::size_t(text.size())));
+    if (!value || *value > 9e15)
+        return std::nullopt;
+    return static_cast<std::size_t>(*value);
+}
+
+// Reads one record into `contents`; false when the line is none this program writes.
+bool readRecord(const QByteArray &line, Contents &contents, std::size_t &lastCommandTick)
+{
+    if (line == "end") {
+        contents.ended = true;
+        return true;
+    }
+    if (line.startsWith("at ")) {
+        const auto tick = tickOf(line.mid(3));
+        if (tick)
+            contents.tick = *tick;
+        return tick.has_value();
+    }
+    if (!line.startsWith("P ") && !line.startsWith("L "))
+        return false;
+    const qsizetype blank = line.indexOf(' ', 2);
+    const auto tick = blank < 0 ? std::nullopt : tickOf(line.mid(2, blank - 2));
+    if (!tick || *tick < lastCommandTick)
+        return false;
+    LoggedCommand command;
+    command.tick = *tick;
+    command.source = line[0] == 'L' ? LoggedCommand::Source::Line : LoggedCommand::Source::Panel;
+    command.text = line.mid(blank + 1).toStdString();
+    if (!SessionFile::commandProblem(command).empty())
+        return false;
+    lastCommandTick = *tick;
+    contents.log.append(std::move(command));
+    contents.ended = false; // commands after an end: the tester ran again
+    return true;
+}
+
+std::string readHeader(const QByteArray &line, const std::string &checksum)
+{
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() != 3 || words[0] != headerWord)
+        return "not a korvel-tester journal";
+    bool ok = false;
+    const int fileVersion = words[1].toInt(&ok);
+    if (!ok || fileVersion < 1)
+        return "the journal has no valid version";
+    if (fileVersion > version)
+        return "written by a newer korvel-tester (journal version " + std::to_string(fileVersion) + ")";
+    if (words[2].toStdString() != checksum)
+        return "the journal belongs to other data";
+    return {};
+}
+
+// Whether `journal` holds every command of `snapshot`, in order, and perhaps more.
+bool continues(const CommandLog &journal, const CommandLog &snapshot)
+{
+    const auto &a = journal.commands();
+    const auto &b = snapshot.commands();
+    return a.size() >= b.size() && std::equal(b.begin(), b.end(), a.begin());
+}
+
+} // namespace
+
+std::string pathFor(const std::string &snapshotPath)
+{
+    const std::string suffix = ".json";
+    if (snapshotPath.size() > suffix.size() && snapshotPath.ends_with(suffix))
+        return snapshotPath.substr(0, snapshotPath.size() - suffix.size()) + ".journal";
+    return snapshotPath + ".journal";
+}
+
+ReadResult parse(const QByteArray &bytes, const std::string &checksum)
+{
+    ReadResult result;
+    result.found = true;
+    qsizetype start = 0;
+    std::size_t number = 0;
+    std::size_t lastCommandTick = 0;
+    Contents &contents = result.contents;
+    while (start < bytes.size()) {
+        ++number;
+        const qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) {
+            contents.notes.push_back("the journal's last line was cut off when the tester stopped (line "
+                + std::to_string(number) + "): it is left out");
+            break;
+        }
+        QByteArray line = bytes.mid(start, end - start);
+        start = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (number == 1) {
+            result.error = readHeader(line, checksum);
+            if (!result.error.empty())
+                return result;
+            continue;
+        }
+        if (line.size() > maxLineSize || !readRecord(line, contents, lastCommandTick)) {
+            contents.notes.push_back("the journal is damaged at line " + std::to_string(number)
+                + ": it and the lines after it are left out");
+            break;
+        }
+    }
+    if (number == 0)
+        result.error = "the journal is empty";
+    contents.tick = std::max(contents.tick, lastCommandTick);
+    return result;
+}
+
+ReadResult read(const std::string &path, const std::string &checksum)
+{
+    ReadResult result;
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.exists())
+        return result;
+    result.found = true;
+    // Only a regular file of a journal's size: a device or a FIFO would never end.
+    if (!info.isFile() || info.size() > maxFileSize) {
+        result.error = path + ": not a journal (not a regular file, or larger than "
+            + std::to_string(maxFileSize / (1024 * 1024)) + " MiB)";
+        return result;
+    }
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = path + ": cannot open (" + file.errorString().toStdString() + ")";
+        return result;
+    }
+    result = parse(file.read(maxFileSize), checksum);
+    if (!result.error.empty())
+        result.error = path + ": " + result.error;
+    return result;
+}
+
+SessionFile::ReadResult readWithJournal(const std::string &snapshotPath)
+{
+    SessionFile::ReadResult result = SessionFile::read(snapshotPath);
+    if (!result.error.empty())
+        return result;
+    SessionFile::Session &session = result.session;
+    const std::string journalPath = pathFor(snapshotPath);
+    ReadResult journal = read(journalPath, session.checksum);
+    if (!journal.found)
+        return result;
+    if (!journal.error.empty()) {
+        session.notes.push_back(journal.error + "; the session is resumed from its last save");
+        return result;
+    }
+    session.notes = std::move(journal.contents.notes);
+    if (!continues(journal.contents.log, session.log)) {
+        session.notes.push_back(
+            journalPath + " does not continue the saved session; the session is resumed from its last save");
+        return result;
+    }
+    session.log = std::move(journal.contents.log);
+    session.tick = std::max(session.tick, journal.contents.tick);
+    return result;
+}
+
+QByteArray wholeText(const std::string &checksum, const CommandLog &log, std::size_t tick)
+{
+    QByteArray text
+        = headerWord + (" " + QByteArray::number(version)) + ' ' + QByteArray::fromStdString(checksum) + '\n';
+    for (const LoggedCommand &command : log.commands())
+        text += commandLine(command);
+    return text + positionLine(tick);
+}
+
+std::string Writer::start(const std::string &path, const std::string &checksum, const CommandLog &log, std::size_t tick)
+{
+    m_file.close();
+    const QString name = QString::fromStdString(path);
+    QSaveFile whole(name);
+    const QByteArray text = wholeText(checksum, log, tick);
+    if (!whole.open(QIODevice::WriteOnly) || whole.write(text) != text.size() || !whole.commit())
+        return "cannot write the journal " + path + ": " + whole.errorString().toStdString();
+    m_file.setFileName(name);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return "cannot open the journal " + path + ": " + m_file.errorString().toStdString();
+    return {};
+}
+
+std::string Writer::append(const LoggedCommand &command)
+{
+    return appendLine(commandLine(command));
+}
+
+std::string Writer::position(std::size_t tick)
+{
+    return appendLine(positionLine(tick));
+}
+
+std::string Writer::end()
+{
+    return appendLine("end\n");
+}
+
+std::string Writer::appendLine(const QByteArray &line)
+{
+    if (!m_file.isOpen())
+        return "the journal is not open";
+    // Unbuffered: one write() of the whole line, so the line is with the system on return.
+    if (m_file.write(line) != line.size())
+        return "cannot write the journal " + m_file.fileName().toStdString() + ": "
+            + m_file.errorString().toStdString();
+    return {};
+}
+
+} // namespace SessionJournal
