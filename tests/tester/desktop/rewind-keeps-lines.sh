@@ -44,8 +44,10 @@ echo "lines at TP $tp, SL $sl"
 # Back to the close of the 00:01 bar, before the boxes were ticked.
 quote_digest() { python3 "$here/panel_controls.py" "$panel" quote "$buy_x" "$buy_y"; }
 xdotool mousemove 0 0
+# The replay may have played a bar or two before it heard "pause": the status line after
+# the two bars is awaited, whatever time it names.
 printf 'bar\nbar\nstatus\n' >&$input
-wait_for_tester '^2024\.01\.15 00:04:59  bid ' 10 >/dev/null || fail "the bars were not played"
+wait_for_tester '^2024\.01\.15 [0-9:]+  bid .* open 0 ' 10 >/dev/null || fail "the bars were not played"
 # The panel's quote has caught up once it stays the same for a second (the replay waits).
 before= same=0
 for _ in $(seq 1 100); do
