@@ -144,6 +144,9 @@ TEST_F(KorvelAgentMq4Test, RefusesToStartWithoutDllImportsOrItsId)
     mql4::terminal.dllsAllowed = false;
     EXPECT_EQ(OnInit(), INIT_FAILED);
     EXPECT_TRUE(journalHas("DLL imports are not allowed"));
+    // The place the terminal has the box: the tester's Expert properties have none.
+    EXPECT_TRUE(journalHas("Tick \"Allow DLL imports\" in Tools > Options > Expert Advisors"));
+    EXPECT_FALSE(journalHas("Common tab"));
     EXPECT_TRUE(m_panel.fromAgent.empty());
 
     mql4::terminal.dllsAllowed = true;
