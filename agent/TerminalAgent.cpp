@@ -381,9 +381,13 @@ double TerminalAgent::defaultLinePrice(Line line) const
     return 0;
 }
 
+// Each line command is judged against the state the one before it left, not the state the
+// host last told: the panel's first show sends Show then Hide in one batch, which must leave
+// no line. So a request sets the line as it will be once carried out; the host tells the
+// chart's real state again after carrying the requests out.
 std::vector<TradeRequest> TerminalAgent::lineRequests(const protocol::LineCommand &command)
 {
-    const ChartLine &state = m_lines[std::size_t(command.line)];
+    ChartLine &state = m_lines[std::size_t(command.line)];
     TradeRequest request;
     request.line = command.line;
     switch (command.action) {
@@ -391,6 +395,7 @@ std::vector<TradeRequest> TerminalAgent::lineRequests(const protocol::LineComman
         if (!state.drawn)
             return {};
         request.kind = TradeRequest::Kind::RemoveLine;
+        state = {};
         return { request };
     case LineAction::Show:
         // A line already drawn stays where the trader left it.
@@ -403,6 +408,7 @@ std::vector<TradeRequest> TerminalAgent::lineRequests(const protocol::LineComman
     request.price = defaultLinePrice(command.line);
     if (!(request.price > 0))
         return refuse("no room below the price for the line");
+    state = { true, request.price };
     return { request };
 }
 

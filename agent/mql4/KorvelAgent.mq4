@@ -93,7 +93,29 @@ void TellState()
      }
 }
 
+// A line's colour, as the panel's tester draws it: TP green, SL red, PD the pending amber.
+// Colours are 0xBBGGRR values.
+color LineColor(int line)
+{
+   if(line == 0)
+      return (color)0x53C800;
+   if(line == 1)
+      return (color)0x5252FF;
+   return (color)0x00B3FF;
+}
+
+// A line's label beside it on the chart.
+string LineLabel(int line)
+{
+   if(line == 0)
+      return "Korvel TP";
+   if(line == 1)
+      return "Korvel SL";
+   return "Korvel PD";
+}
+
 // Draws a line at a price, or moves it there when it is drawn; the trader can drag it.
+// The main chart window is subwindow 0.
 bool DrawLine(int line, double price)
 {
    string name = LineName(line);
@@ -101,6 +123,9 @@ bool DrawLine(int line, double price)
       return ObjectMove(0, name, 0, 0, price);
    if(!ObjectCreate(0, name, OBJ_HLINE, 0, 0, price))
       return false;
+   ObjectSetInteger(0, name, OBJPROP_COLOR, LineColor(line));
+   ObjectSetInteger(0, name, OBJPROP_STYLE, STYLE_DASH);
+   ObjectSetString(0, name, OBJPROP_TEXT, LineLabel(line));
    ObjectSetInteger(0, name, OBJPROP_SELECTABLE, 1);
    ObjectSetInteger(0, name, OBJPROP_SELECTED, 1);
    return true;
@@ -150,7 +175,7 @@ int OnInit()
 {
    if(!IsDllsAllowed())
      {
-      Print("Korvel agent: DLL imports are not allowed, so the agent cannot reach the panel. Tick \"Allow DLL imports\" on the Common tab of the Expert Advisor's properties (or in Tools > Options > Expert Advisors) and start the test again.");
+      Print("Korvel agent: DLL imports are not allowed, so the agent cannot reach the panel. Tick \"Allow DLL imports\" in Tools > Options > Expert Advisors and start the test again.");
       return INIT_FAILED;
      }
    agentOpen = AgentOpen(AgentId, PanelId) == 1;

@@ -212,16 +212,56 @@ TEST_F(TerminalAgentTest, LinesAreDrawnMovedAndRemoved)
     };
     EXPECT_EQ(requests("SetTP_Line,Show"), std::vector { draw(Line::TP, 1.102) });
     EXPECT_EQ(requests("SetSL_Line,Show"), std::vector { draw(Line::SL, 1.098) });
-    EXPECT_EQ(requests("SetPD_Line,Reset"), std::vector { draw(Line::PD, 1.101) });
     EXPECT_TRUE(requests("SetPD_Line,Hide").empty()); // not drawn: nothing to remove
+    EXPECT_EQ(requests("SetPD_Line,Reset"), std::vector { draw(Line::PD, 1.101) });
 
-    m_agent.setLine(Line::TP, { true, 1.2 });
+    m_agent.setLine(Line::TP, { true, 1.2 }); // the host tells where the trader dragged it
     EXPECT_TRUE(requests("SetTP_Line,Show").empty()); // a drawn line stays where the trader put it
     EXPECT_EQ(requests("SetTP_Line,Reset"), std::vector { draw(Line::TP, 1.102) });
     TradeRequest remove;
     remove.kind = Kind::RemoveLine;
     remove.line = Line::TP;
     EXPECT_EQ(requests("SetTP_Line,Hide"), std::vector { remove });
+}
+
+// A batch of line commands in one poll: each is judged against the state the one before it
+// left. The panel's first show sends Show then Hide for each line.
+TEST_F(TerminalAgentTest, LineCommandsOfOneBatchApplyInOrder)
+{
+    struct Case
+    {
+        std::vector<const char *> batch;
+        ChartLine before; // the TP line as the host last told it
+        std::vector<Kind> kinds;
+        ChartLine after; // as the agent reports it until the host tells it again
+    };
+    const ChartLine dragged { true, 1.2 };
+    const ChartLine shown { true, 1.102 };
+    const Case cases[] = {
+        { { "SetTP_Line,Show", "SetTP_Line,Hide" }, {}, { Kind::DrawLine, Kind::RemoveLine }, {} },
+        { { "SetTP_Line,Show", "SetTP_Line,Show" }, {}, { Kind::DrawLine }, shown },
+        { { "SetTP_Line,Hide", "SetTP_Line,Show" }, dragged, { Kind::RemoveLine, Kind::DrawLine }, shown },
+        { { "SetTP_Line,Hide", "SetTP_Line,Hide" }, dragged, { Kind::RemoveLine }, {} },
+        { { "SetTP_Line,Show", "SetTP_Line,Hide", "SetTP_Line,Reset" }, {},
+            { Kind::DrawLine, Kind::RemoveLine, Kind::DrawLine }, shown },
+        { { "SetTP_Line,Show", "SetSL_Line,Show", "SetTP_Line,Hide" }, dragged, { Kind::DrawLine, Kind::RemoveLine },
+            {} },
+    };
+    for (const Case &c : cases) {
+        m_agent.setLine(protocol::Line::TP, c.before);
+        m_agent.setLine(protocol::Line::SL, {});
+        std::vector<Kind> kinds;
+        for (const char *text : c.batch) {
+            for (const TradeRequest &r : requests(text))
+                kinds.push_back(r.kind);
+        }
+        SCOPED_TRACE(c.batch.size());
+        SCOPED_TRACE(c.batch.back());
+        EXPECT_EQ(kinds, c.kinds);
+        const auto info = protocol::decodeTradeInfo(m_agent.tradeInformation());
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->tpLine, c.after.drawn ? c.after.price : 0.0);
+    }
 }
 
 TEST_F(TerminalAgentTest, SpeedSetsThePausePerTick)

@@ -4,17 +4,24 @@
 // decoders.
 #include "Mql4OnTester.h"
 
+// The file under test: the shipped one, or a mutated copy of it (see CMakeLists.txt).
+#ifndef KORVEL_AGENT_MQ4
+#define KORVEL_AGENT_MQ4 "agent/mql4/KorvelAgent.mq4"
+#endif
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#include "agent/mql4/KorvelAgent.mq4"
+#include KORVEL_AGENT_MQ4
 #pragma GCC diagnostic pop
+#undef AgentPause
 
 #include "agent/terminal/AgentExports.h"
 #include "protocol/TerminalMessages.h"
 #include "tester/AgentHost.h"
 
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -137,6 +144,9 @@ TEST_F(KorvelAgentMq4Test, RefusesToStartWithoutDllImportsOrItsId)
     mql4::terminal.dllsAllowed = false;
     EXPECT_EQ(OnInit(), INIT_FAILED);
     EXPECT_TRUE(journalHas("DLL imports are not allowed"));
+    // The place the terminal has the box: the tester's Expert properties have none.
+    EXPECT_TRUE(journalHas("Tick \"Allow DLL imports\" in Tools > Options > Expert Advisors"));
+    EXPECT_FALSE(journalHas("Common tab"));
     EXPECT_TRUE(m_panel.fromAgent.empty());
 
     mql4::terminal.dllsAllowed = true;
@@ -192,28 +202,140 @@ TEST_F(KorvelAgentMq4Test, LinesFollowThePanelAndTheTrader)
     ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
     runTick({ "SetTP_Line,Show", "SetPD_Line,Show" });
     ASSERT_EQ(mql4::terminal.objects.size(), 2u);
-    EXPECT_EQ(mql4::terminal.objects[u"KorvelTP"], 1.102);
+    EXPECT_EQ(mql4::terminal.objects[u"KorvelTP"].price, 1.102);
     protocol::TradeInfo info = tradeInfo();
     EXPECT_EQ(info.tpLine, 1.102);
     EXPECT_EQ(info.pdLine, 1.101);
     EXPECT_EQ(info.slLine, 0);
 
-    mql4::terminal.objects[u"KorvelTP"] = 1.12345; // the trader drags the line
+    mql4::terminal.objects[u"KorvelTP"].price = 1.12345; // the trader drags the line
     EXPECT_EQ(tradeInfo().tpLine, 1.12345);
     runTick({ "SetTP_Line,Reset", "SetPD_Line,Hide" });
-    EXPECT_EQ(mql4::terminal.objects[u"KorvelTP"], 1.102);
+    EXPECT_EQ(mql4::terminal.objects[u"KorvelTP"].price, 1.102);
     EXPECT_FALSE(mql4::terminal.objects.count(u"KorvelPD"));
     EXPECT_EQ(tradeInfo().pdLine, 0);
 }
 
-TEST_F(KorvelAgentMq4Test, SpeedSetsThePauseOfVisualMode)
+// The panel's first show sends Show then Hide for each line in one batch: the chart is left
+// as the panel shows it, with no line.
+TEST_F(KorvelAgentMq4Test, TheFirstShowLeavesNoLine)
+{
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    runTick({ "SetTP_Line,Show", "SetTP_Line,Hide", "SetSL_Line,Show", "SetSL_Line,Hide", "SetPD_Line,Show",
+                "SetPD_Line,Hide" },
+        { "Fetch_MT4_Data,TradeInfo" });
+    EXPECT_TRUE(mql4::terminal.objects.empty());
+    const auto info = protocol::decodeTradeInfo(answer(protocol::TradeInfoSlot));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(std::vector({ info->tpLine, info->slLine, info->pdLine }), std::vector({ 0.0, 0.0, 0.0 }));
+    // A restart of the panel shows them the same way: still none.
+    runTick({ "SetTP_Line,Show", "SetTP_Line,Hide" });
+    EXPECT_TRUE(mql4::terminal.objects.empty());
+}
+
+// TP green, SL red, PD amber as the tester's chart draws them, each labelled, on the main
+// chart window.
+TEST_F(KorvelAgentMq4Test, LinesLookLikeWhatTheyAre)
+{
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    runTick({ "SetTP_Line,Show", "SetSL_Line,Show", "SetPD_Line,Show" });
+    const std::tuple<const char16_t *, long long, const char16_t *> lines[] = {
+        { u"KorvelTP", 0x53C800, u"Korvel TP" },
+        { u"KorvelSL", 0x5252FF, u"Korvel SL" },
+        { u"KorvelPD", 0x00B3FF, u"Korvel PD" },
+    };
+    for (const auto &[name, colour, label] : lines) {
+        const auto found = mql4::terminal.objects.find(name);
+        ASSERT_NE(found, mql4::terminal.objects.end());
+        const mql4::ChartObject &line = found->second;
+        EXPECT_EQ(line.type, OBJ_HLINE);
+        EXPECT_EQ(line.subwindow, 0);
+        EXPECT_EQ(line.integers.at(OBJPROP_COLOR), colour);
+        EXPECT_EQ(line.text, label);
+        EXPECT_EQ(line.integers.at(OBJPROP_SELECTABLE), 1);
+    }
+}
+
+// The answers of a tick come after its trades: the order list fetched in the tick of a BUY
+// holds that order, and the lines drawn in it.
+TEST_F(KorvelAgentMq4Test, ATicksAnswersShowItsOwnTrades)
+{
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    runTick({ "OP_Buy,0.10,0.00000,0.00000", "SetSL_Line,Show" },
+        { "Fetch_MT4_Data,TradeInfo", "Fetch_MT4_Data,OrderList" });
+    const auto list = protocol::decodeOrderList(answer(protocol::OrderListSlot));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->opened.size(), 1u);
+    EXPECT_EQ(list->opened[0].type, "Buy");
+    const auto info = protocol::decodeTradeInfo(answer(protocol::TradeInfoSlot));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->slLine, 1.098);
+}
+
+// In visual mode every tick pauses as long as the panel's tester speed says; outside it,
+// never.
+TEST_F(KorvelAgentMq4Test, VisualModePausesEveryTickAtThePanelsSpeed)
 {
     ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
     runTick({ "ResetTradePanel,10" });
-    EXPECT_EQ(AgentPauseMilliseconds(), 6); // 40 bars a second of four ticks
+    EXPECT_TRUE(mql4::terminal.pauses.empty()) << "no pause outside visual mode";
+
+    mql4::terminal.visualMode = true;
+    runTick();
+    runTick();
+    runTick({ "Speed,5" });
     runTick({ "Speed,0" });
-    EXPECT_EQ(AgentPauseMilliseconds(), 0);
+    EXPECT_EQ(mql4::terminal.pauses, std::vector({ 6, 6, 3, 0 })); // 40 bars a second of four ticks at 10
     EXPECT_TRUE(journalHas("speed 0"));
+}
+
+// The stand-in terminal fails as the terminal's reference says, with its error codes.
+TEST_F(KorvelAgentMq4Test, TheStandInTerminalChecksAsTheReferenceSays)
+{
+    ASSERT_GT(OrderSend("EURUSD", 0, 0.10, 1.10010, 3, 0, 0, "", 0, 0, clrNONE), 0);
+    ASSERT_GT(OrderSend("EURUSD", 5, 1.00, 1.09000, 3, 0, 0, "", 0, 0, clrNONE), 0);
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> call;
+        int error;
+    };
+    const Case cases[] = {
+        { "buy at a calculated price", [] { return OrderSend("EURUSD", 0, 0.1, 1.100101, 3, 0, 0, "", 0, 0, 0) > 0; },
+            ERR_INVALID_PRICE },
+        { "buy far from the ask", [] { return OrderSend("EURUSD", 0, 0.1, 1.1, 3, 0, 0, "", 0, 0, 0) > 0; },
+            ERR_REQUOTE },
+        { "buy of 0 lots", [] { return OrderSend("EURUSD", 0, 0, 1.1001, 3, 0, 0, "", 0, 0, 0) > 0; },
+            ERR_INVALID_TRADE_VOLUME },
+        { "buy of another symbol", [] { return OrderSend("GBPUSD", 0, 0.1, 1.1001, 3, 0, 0, "", 0, 0, 0) > 0; },
+            ERR_UNKNOWN_SYMBOL },
+        { "pending at 0", [] { return OrderSend("EURUSD", 4, 0.1, 0, 3, 0, 0, "", 0, 0, 0) > 0; }, ERR_INVALID_PRICE },
+        { "buy stop below the ask", [] { return OrderSend("EURUSD", 4, 0.1, 1.09, 3, 0, 0, "", 0, 0, 0) > 0; },
+            ERR_INVALID_STOPS },
+        { "close at 0", [] { return OrderClose(1, 0.1, 0, 3, 0); }, ERR_INVALID_PRICE },
+        { "close at the ask", [] { return OrderClose(1, 0.1, 1.1001, 3, 0); }, ERR_REQUOTE },
+        { "close of 0 lots", [] { return OrderClose(1, 0, 1.1, 3, 0); }, ERR_INVALID_TRADE_VOLUME },
+        { "close of a pending order", [] { return OrderClose(2, 1, 1.1, 3, 0); }, ERR_INVALID_TICKET },
+        { "close of no order", [] { return OrderClose(9, 0.1, 1.1, 3, 0); }, ERR_INVALID_TICKET },
+        { "delete of a market order", [] { return OrderDelete(1, 0); }, ERR_INVALID_TICKET },
+        { "modify at open price 0", [] { return OrderModify(1, 0, 1.09, 0, 0, 0); }, ERR_INVALID_FUNCTION_PARAMVALUE },
+        { "modify to the same levels", [] { return OrderModify(1, 1.1001, 0, 0, 0, 0); }, ERR_NO_RESULT },
+        { "modify of no order", [] { return OrderModify(9, 1.1001, 1.09, 0, 0, 0); }, ERR_INVALID_TICKET },
+        { "line in subwindow 1", [] { return ObjectCreate(0, "L", OBJ_HLINE, 1, 0, 1.1); },
+            ERR_NO_SPECIFIED_SUBWINDOW },
+        { "line on another chart", [] { return ObjectCreate(7, "L", OBJ_HLINE, 0, 0, 1.1); }, ERR_CHART_NOT_FOUND },
+        { "move of no line", [] { return ObjectMove(0, "L", 0, 0, 1.1); }, ERR_OBJECT_DOES_NOT_EXIST },
+        { "price of the first point by the old property",
+            [] { return ObjectCreate(0, "L", OBJ_HLINE, 0, 0, 1.1) && ObjectGetDouble(0, "L", OBJPROP_PRICE1, 0) > 0; },
+            ERR_UNKNOWN_OBJECT_PROPERTY },
+    };
+    for (const Case &c : cases) {
+        ResetLastError();
+        EXPECT_FALSE(c.call()) << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
+    EXPECT_EQ(ObjectGetDouble(0, "L", OBJPROP_PRICE, 0), 1.1);
+    EXPECT_EQ(mql4::terminal.engine->openOrders().size(), 2u);
 }
 
 // The tester hosts the same terminal agent: for the same account, prices, orders and chart
@@ -244,7 +366,7 @@ TEST_F(KorvelAgentMq4Test, TheTesterAnswersWithTheExpertAdvisorsBytes)
                  std::pair(u"KorvelSL", protocol::Line::SL), std::pair(u"KorvelPD", protocol::Line::PD) }) {
             const auto drawn = mql4::terminal.objects.find(name);
             if (drawn != mql4::terminal.objects.end())
-                engine.moveLine(static_cast<LineKind>(kind), drawn->second, true);
+                engine.moveLine(static_cast<LineKind>(kind), drawn->second.price, true);
             else
                 engine.lineCommand({ kind, protocol::LineAction::Hide });
         }

@@ -2,6 +2,12 @@
 // The terminal functions KorvelAgent.mq4 uses, mapped onto the tester's engine, so the
 // Expert Advisor's own file compiles as C++ and trades for real in the tests. Its DLL calls
 // go to the same agent functions the terminal DLL exports. Include this, then the .mq4.
+//
+// The stand-in is as strict as the terminal's reference says: the trade functions check the
+// symbol, the lots, the prices and the ticket and fail with the documented error codes; the
+// object functions check the chart, the subwindow, the object and the property. Whatever
+// the reference leaves open, or the engine cannot do (a partial close, moving a pending
+// order's open price), fails too, so a mistake in the .mq4 shows as a failed request.
 #pragma once
 
 #include "agent/terminal/korvel_terminal.h"
@@ -10,6 +16,7 @@
 #include "tester/TesterEngine.h"
 #include "tester/TextFormat.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,16 +45,28 @@ private:
     std::u16string m_text;
 };
 
-// The terminal as the Expert Advisor sees it: one engine, one chart with its objects, the
-// journal the EA prints.
+// A chart object as the terminal keeps it: a horizontal line, with the properties set.
+struct ChartObject
+{
+    int type = 0;
+    int subwindow = 0;
+    double price = 0;
+    std::map<int, long long> integers; // OBJPROP_COLOR, OBJPROP_SELECTABLE, ...
+    std::u16string text; // OBJPROP_TEXT: the description shown beside the line
+};
+
+// The terminal as the Expert Advisor sees it: one engine, one chart (ID 0, no subwindows
+// beyond the main window 0) with its objects, the journal the EA prints.
 struct Terminal
 {
     std::unique_ptr<TesterEngine> engine;
-    std::map<std::u16string, double> objects; // horizontal lines by name
+    std::map<std::u16string, ChartObject> objects; // by name
     std::vector<std::string> journal;
     bool dllsAllowed = true;
     bool visualMode = false;
     int lastError = 0;
+    // The pause of each tick: AgentPause's calls, each with the pause it made.
+    std::vector<int> pauses;
     // OrderSelect's choice.
     const Order *selected = nullptr;
     const ClosedOrder *selectedClosed = nullptr;
@@ -73,10 +92,40 @@ inline constexpr int TIME_DATE = 1;
 inline constexpr int TIME_MINUTES = 2;
 inline constexpr int TIME_SECONDS = 4;
 inline constexpr int OBJ_HLINE = 1;
-inline constexpr int OBJPROP_PRICE = 20;
-inline constexpr int OBJPROP_SELECTABLE = 1000;
+// The object properties by the reference's numbers: the old anchor-point ones (OBJPROP_PRICE1
+// is what ObjectGet reads) and the ones of ObjectGetDouble and ObjectSetInteger/String.
+inline constexpr int OBJPROP_TIME1 = 0;
+inline constexpr int OBJPROP_PRICE1 = 1;
+inline constexpr int OBJPROP_COLOR = 6;
+inline constexpr int OBJPROP_STYLE = 7;
+inline constexpr int OBJPROP_WIDTH = 8;
+inline constexpr int OBJPROP_BACK = 9;
 inline constexpr int OBJPROP_SELECTED = 17;
+inline constexpr int OBJPROP_PRICE = 20;
+inline constexpr int OBJPROP_TEXT = 999;
+inline constexpr int OBJPROP_SELECTABLE = 1000;
+inline constexpr int STYLE_SOLID = 0;
+inline constexpr int STYLE_DASH = 1;
 inline constexpr color clrNONE = -1;
+
+// The error codes of the reference (trade server return codes and runtime errors).
+inline constexpr int ERR_NO_RESULT = 1;
+inline constexpr int ERR_INVALID_TRADE_PARAMETERS = 3;
+inline constexpr int ERR_INVALID_PRICE = 129;
+inline constexpr int ERR_INVALID_STOPS = 130;
+inline constexpr int ERR_INVALID_TRADE_VOLUME = 131;
+inline constexpr int ERR_NOT_ENOUGH_MONEY = 134;
+inline constexpr int ERR_REQUOTE = 138;
+inline constexpr int ERR_INVALID_FUNCTION_PARAMVALUE = 4051;
+inline constexpr int ERR_UNKNOWN_SYMBOL = 4106;
+inline constexpr int ERR_INVALID_TICKET = 4108;
+inline constexpr int ERR_OBJECT_ALREADY_EXISTS = 4200;
+inline constexpr int ERR_UNKNOWN_OBJECT_PROPERTY = 4201;
+inline constexpr int ERR_OBJECT_DOES_NOT_EXIST = 4202;
+inline constexpr int ERR_UNKNOWN_OBJECT_TYPE = 4203;
+inline constexpr int ERR_OBJECT_COORDINATES_ERROR = 4205;
+inline constexpr int ERR_NO_SPECIFIED_SUBWINDOW = 4206;
+inline constexpr int ERR_CHART_NOT_FOUND = 4211;
 
 inline double Bid = 0;
 inline double Ask = 0;
@@ -188,13 +237,18 @@ inline int typeNumber(OrderType type)
     }
     return -1;
 }
-// The engine refuses with a journal line; the terminal says 130 (invalid stops) or the like.
-inline bool run(const protocol::Command &command)
+// Fails a terminal function with the error code GetLastError gives.
+inline bool fail(int error)
+{
+    terminal.lastError = error;
+    return false;
+}
+// The engine refuses with a journal line: levels on the wrong side (130, invalid stops) or a
+// margin the account cannot hold (134); the stand-in's caller has checked all else.
+inline bool run(const protocol::Command &command, int error = ERR_INVALID_STOPS)
 {
     const bool accepted = AgentHost::execute(*terminal.engine, command).accepted;
-    if (!accepted)
-        terminal.lastError = 130;
-    return accepted;
+    return accepted || fail(error);
 }
 inline const Order &order()
 {
@@ -275,69 +329,248 @@ inline datetime OrderCloseTime()
     return mql4::terminal.selectedClosed ? mql4::terminal.selectedClosed->closeTime : 0;
 }
 
-inline int OrderSend(const string &, int cmd, double volume, double price, int, double stoploss, double takeprofit,
-    const string &, int, datetime, color)
+// ---- Trading: checked as the reference says ----
+namespace mql4 {
+// The symbol's lot limits (the terminal's MODE_MINLOT, MODE_MAXLOT and MODE_LOTSTEP).
+inline constexpr double MinLot = 0.01;
+inline constexpr double MaxLot = 100;
+inline constexpr double LotStep = 0.01;
+
+inline double point()
+{
+    return std::pow(10.0, -terminal.engine->symbol().digits);
+}
+// A price as the terminal takes it: above 0 and normalized to the symbol's digits; a
+// calculated, unnormalized price is refused.
+inline bool normalized(double price)
+{
+    const double scaled = price / point();
+    return std::abs(scaled - std::round(scaled)) < 1e-6;
+}
+inline bool validPrice(double price)
+{
+    return price > 0 && normalized(price);
+}
+// A stop level: 0 (none) or a normalized price.
+inline bool validLevel(double level)
+{
+    return level == 0 || validPrice(level);
+}
+inline bool validLots(double lots)
+{
+    const double steps = lots / LotStep;
+    return lots >= MinLot - 1e-9 && lots <= MaxLot + 1e-9 && std::abs(steps - std::round(steps)) < 1e-6;
+}
+// A market price: normalized (129) and no further than the slippage from the current one
+// (138, requote).
+inline bool checkMarketPrice(double price, double current, int slippage)
+{
+    if (!validPrice(price))
+        return fail(ERR_INVALID_PRICE);
+    if (std::abs(price - current) > slippage * point() + 1e-9)
+        return fail(ERR_REQUOTE);
+    return true;
+}
+inline const Order *openOrder(int ticket)
+{
+    for (const Order &order : terminal.engine->openOrders()) {
+        if (order.id == ticket)
+            return &order;
+    }
+    return nullptr;
+}
+} // namespace mql4
+
+inline int OrderSend(const string &symbol, int cmd, double volume, double price, int slippage, double stoploss,
+    double takeprofit, const string &, int, datetime expiration, color)
 {
     auto &engine = *mql4::terminal.engine;
     const int digits = engine.symbol().digits;
-    bool ok = false;
-    if (cmd == 0 || cmd == 1) {
-        ok = mql4::run(protocol::MarketOrder {
-            cmd == 0 ? protocol::Side::Buy : protocol::Side::Sell, volume, takeprofit, stoploss, digits });
+    bool ok = true;
+    if (!(symbol == Symbol()))
+        ok = mql4::fail(ERR_UNKNOWN_SYMBOL);
+    else if (cmd < 0 || cmd > 5 || expiration != 0)
+        ok = mql4::fail(ERR_INVALID_TRADE_PARAMETERS);
+    else if (!mql4::validLots(volume))
+        ok = mql4::fail(ERR_INVALID_TRADE_VOLUME);
+    else if (cmd <= 1 && !mql4::checkMarketPrice(price, cmd == 0 ? engine.ask() : engine.bid(), slippage))
+        ok = false;
+    else if (cmd > 1 && !mql4::validPrice(price))
+        ok = mql4::fail(ERR_INVALID_PRICE);
+    else if (!mql4::validLevel(stoploss) || !mql4::validLevel(takeprofit))
+        ok = mql4::fail(ERR_INVALID_STOPS);
+    if (!ok)
+        return -1;
+    if (cmd <= 1) {
+        ok = mql4::run(protocol::MarketOrder { cmd == 0 ? protocol::Side::Buy : protocol::Side::Sell, volume,
+                           takeprofit, stoploss, digits },
+            ERR_NOT_ENOUGH_MONEY);
     } else {
         static constexpr protocol::PendingKind kinds[] = { protocol::PendingKind::BuyLimit,
             protocol::PendingKind::SellLimit, protocol::PendingKind::BuyStop, protocol::PendingKind::SellStop };
-        if (cmd >= 2 && cmd <= 5)
-            ok = mql4::run(protocol::PendingOrder { kinds[cmd - 2], price, volume, takeprofit, stoploss, digits });
-        else
-            mql4::terminal.lastError = 3;
+        // A pending open price on the wrong side of the market is, too, "invalid stops".
+        ok = mql4::run(protocol::PendingOrder { kinds[cmd - 2], price, volume, takeprofit, stoploss, digits });
     }
     return ok ? int(engine.openOrders().back().id) : -1;
 }
-inline bool OrderClose(int ticket, double, double, int, color)
+
+// Closes a market order, whole: the lots its own (a partial close the engine cannot do), at
+// the bid for a buy and the ask for a sell.
+inline bool OrderClose(int ticket, double lots, double price, int slippage, color)
 {
+    const Order *order = mql4::openOrder(ticket);
+    if (!order || isPending(order->type))
+        return mql4::fail(ERR_INVALID_TICKET);
+    if (!mql4::validLots(lots) || std::abs(lots - order->lots) > 1e-9)
+        return mql4::fail(ERR_INVALID_TRADE_VOLUME);
+    const TesterEngine &engine = *mql4::terminal.engine;
+    if (!mql4::checkMarketPrice(price, order->type == OrderType::Buy ? engine.bid() : engine.ask(), slippage))
+        return false;
     return mql4::run(protocol::CloseOrder { std::to_string(ticket) });
 }
+
 inline bool OrderDelete(int ticket, color)
 {
+    const Order *order = mql4::openOrder(ticket);
+    if (!order || !isPending(order->type))
+        return mql4::fail(ERR_INVALID_TICKET);
     return mql4::run(protocol::CloseOrder { std::to_string(ticket) });
 }
-inline bool OrderModify(int ticket, double, double stoploss, double takeprofit, datetime, color)
+
+// Changes the levels. The price is the order's open price: for a market order it cannot
+// change, and moving a pending order's open price the engine cannot do.
+inline bool OrderModify(int ticket, double price, double stoploss, double takeprofit, datetime expiration, color)
 {
+    const Order *order = mql4::openOrder(ticket);
+    if (!order)
+        return mql4::fail(ERR_INVALID_TICKET);
+    if (!mql4::validPrice(price) || expiration != 0)
+        return mql4::fail(ERR_INVALID_FUNCTION_PARAMVALUE);
+    if (std::abs(price - order->price) > 1e-9)
+        return mql4::fail(isPending(order->type) ? ERR_INVALID_TRADE_PARAMETERS : ERR_INVALID_FUNCTION_PARAMVALUE);
+    if (!mql4::validLevel(stoploss) || !mql4::validLevel(takeprofit))
+        return mql4::fail(ERR_INVALID_STOPS);
+    if (stoploss == order->sl && takeprofit == order->tp)
+        return mql4::fail(ERR_NO_RESULT);
     return mql4::run(protocol::ModifyOrder { protocol::ModifyOrder::Levels::Both, std::to_string(ticket), takeprofit,
         stoploss, mql4::terminal.engine->symbol().digits });
 }
 
-// ---- Chart objects: horizontal lines ----
-inline int ObjectFind(long long, const string &name)
+// ---- Chart objects: horizontal lines on the one chart ----
+namespace mql4 {
+inline bool checkChart(long long chart)
 {
-    return mql4::terminal.objects.count(name.text()) ? 0 : -1;
+    return chart == 0 || fail(ERR_CHART_NOT_FOUND);
 }
-inline bool ObjectCreate(long long, const string &name, int type, int, datetime, double price)
+inline ChartObject *object(long long chart, const string &name)
 {
-    if (type != OBJ_HLINE || mql4::terminal.objects.count(name.text()))
-        return false;
-    mql4::terminal.objects[name.text()] = price;
-    return true;
+    if (!checkChart(chart))
+        return nullptr;
+    const auto found = terminal.objects.find(name.text());
+    if (found == terminal.objects.end()) {
+        fail(ERR_OBJECT_DOES_NOT_EXIST);
+        return nullptr;
+    }
+    return &found->second;
 }
-inline bool ObjectMove(long long, const string &name, int, datetime, double price)
+// The properties ObjectSetInteger takes.
+inline bool integerProperty(int property)
 {
-    auto found = mql4::terminal.objects.find(name.text());
-    if (found == mql4::terminal.objects.end())
-        return false;
-    found->second = price;
-    return true;
+    switch (property) {
+    case OBJPROP_COLOR:
+    case OBJPROP_STYLE:
+    case OBJPROP_WIDTH:
+    case OBJPROP_BACK:
+    case OBJPROP_SELECTED:
+    case OBJPROP_SELECTABLE: return true;
+    }
+    return false;
 }
-inline bool ObjectDelete(long long, const string &name)
+} // namespace mql4
+
+// The subwindow the object is in, or -1.
+inline int ObjectFind(long long chart, const string &name)
 {
-    return mql4::terminal.objects.erase(name.text()) > 0;
-}
-inline double ObjectGetDouble(long long, const string &name, int, int)
-{
+    if (!mql4::checkChart(chart))
+        return -1;
     const auto found = mql4::terminal.objects.find(name.text());
-    return found == mql4::terminal.objects.end() ? 0.0 : found->second;
+    return found == mql4::terminal.objects.end() ? -1 : found->second.subwindow;
 }
-inline bool ObjectSetInteger(long long, const string &, int, long long)
+// The chart has its main window only: subwindow 0.
+inline bool ObjectCreate(long long chart, const string &name, int type, int subwindow, datetime, double price)
 {
+    auto &objects = mql4::terminal.objects;
+    if (!mql4::checkChart(chart))
+        return false;
+    if (type != OBJ_HLINE)
+        return mql4::fail(ERR_UNKNOWN_OBJECT_TYPE);
+    if (subwindow != 0)
+        return mql4::fail(ERR_NO_SPECIFIED_SUBWINDOW);
+    if (objects.count(name.text()))
+        return mql4::fail(ERR_OBJECT_ALREADY_EXISTS);
+    if (!(price > 0))
+        return mql4::fail(ERR_OBJECT_COORDINATES_ERROR);
+    objects[name.text()] = mql4::ChartObject { type, subwindow, price, {}, {} };
     return true;
 }
+// A horizontal line has one anchor point, number 0.
+inline bool ObjectMove(long long chart, const string &name, int point, datetime, double price)
+{
+    mql4::ChartObject *object = mql4::object(chart, name);
+    if (!object)
+        return false;
+    if (point != 0 || !(price > 0))
+        return mql4::fail(ERR_OBJECT_COORDINATES_ERROR);
+    object->price = price;
+    return true;
+}
+inline bool ObjectDelete(long long chart, const string &name)
+{
+    if (!mql4::object(chart, name))
+        return false;
+    mql4::terminal.objects.erase(name.text());
+    return true;
+}
+// A horizontal line's price is OBJPROP_PRICE of anchor point 0; anything else reads 0.
+inline double ObjectGetDouble(long long chart, const string &name, int property, int point)
+{
+    const mql4::ChartObject *object = mql4::object(chart, name);
+    if (!object)
+        return 0;
+    if (property != OBJPROP_PRICE || point != 0) {
+        mql4::fail(ERR_UNKNOWN_OBJECT_PROPERTY);
+        return 0;
+    }
+    return object->price;
+}
+inline bool ObjectSetInteger(long long chart, const string &name, int property, long long value)
+{
+    mql4::ChartObject *object = mql4::object(chart, name);
+    if (!object)
+        return false;
+    if (!mql4::integerProperty(property))
+        return mql4::fail(ERR_UNKNOWN_OBJECT_PROPERTY);
+    object->integers[property] = value;
+    return true;
+}
+inline bool ObjectSetString(long long chart, const string &name, int property, const string &value)
+{
+    mql4::ChartObject *object = mql4::object(chart, name);
+    if (!object)
+        return false;
+    if (property != OBJPROP_TEXT)
+        return mql4::fail(ERR_UNKNOWN_OBJECT_PROPERTY);
+    object->text = value.text();
+    return true;
+}
+
+// ---- The agent's pause per tick, counted ----
+namespace mql4 {
+template <typename... Handle> void pauseOfTick(Handle... handle)
+{
+    terminal.pauses.push_back(AgentPauseMilliseconds(handle...));
+    ::AgentPause(handle...);
+}
+} // namespace mql4
+// Every AgentPause the .mq4 calls is counted on its way to the DLL's.
+#define AgentPause(...) mql4::pauseOfTick(__VA_ARGS__)
