@@ -426,8 +426,11 @@ class Panel:
             self.process = subprocess.Popen([program], stdout=output, stderr=subprocess.STDOUT, env=environment)
         self.window = find_window("^Korvel Remote$")
         if self.window is None:
+            # Read the output once the program has ended, before close() removes its folder.
+            self.stop_process()
+            output = self.output()
             self.close()
-            raise RuntimeError("the order panel window did not appear:\n" + self.output())
+            raise RuntimeError("the order panel window did not appear:\n" + output)
 
     def output(self):
         with open(self.output_path, "rb") as f:
@@ -444,7 +447,7 @@ class Panel:
     def click(self, x, y, button=1):
         click(*self.at(x, y), button=button)
 
-    def close(self):
+    def stop_process(self):
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -452,4 +455,7 @@ class Panel:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait(10)
+
+    def close(self):
+        self.stop_process()
         self._dir.cleanup()
