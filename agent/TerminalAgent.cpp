@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "agent/TerminalAgent.h"
 
+#include "agent/CommandAge.h"
 #include "agent/ReplaySpeed.h"
 #include "agent/StopRules.h"
 
@@ -22,6 +23,27 @@ using protocol::LineAction;
 constexpr int TpLineDistance = 200;
 constexpr int SlLineDistance = 200;
 constexpr int PdLineDistance = 100;
+
+// Orders, closes, modifications and group closes: the commands whose result depends on the
+// price at which they are carried out. Line, speed and reset commands only set the panel's
+// state and are applied however late they come.
+bool isTradeCommand(const protocol::Command &command)
+{
+    return std::holds_alternative<protocol::MarketOrder>(command)
+        || std::holds_alternative<protocol::PendingOrder>(command)
+        || std::holds_alternative<protocol::CloseOrder>(command)
+        || std::holds_alternative<protocol::ModifyOrder>(command)
+        || std::holds_alternative<protocol::GroupClose>(command)
+        || std::holds_alternative<protocol::GroupPendingClose>(command);
+}
+
+std::string staleReason(std::chrono::steady_clock::duration waited)
+{
+    const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() / 100;
+    return "it waited " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s, longer than "
+        + std::to_string(CommandAgeLimit.count())
+        + " s (was the strategy tester paused?); not carried out at a later price";
+}
 
 std::string money(double value)
 {
@@ -169,7 +191,7 @@ std::string TerminalAgent::startStatus()
     return protocol::encode(protocol::TerminalStatus::OnInit);
 }
 
-TerminalAgent::Outcome TerminalAgent::handleMessage(std::string_view text)
+TerminalAgent::Outcome TerminalAgent::handleMessage(std::string_view text, std::chrono::steady_clock::duration waited)
 {
     m_current = printable(text);
     const std::optional<protocol::Command> command = protocol::decodeCommand(text);
@@ -186,6 +208,10 @@ TerminalAgent::Outcome TerminalAgent::handleMessage(std::string_view text)
         && !std::holds_alternative<protocol::ResetTradePanel>(*command);
     if (trades && (m_market.bid <= 0 || m_market.ask <= 0)) {
         refuse("no price yet");
+        return {};
+    }
+    if (isTradeCommand(*command) && isStale(waited)) {
+        refuse(staleReason(waited));
         return {};
     }
     Outcome outcome;

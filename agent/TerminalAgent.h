@@ -4,6 +4,7 @@
 #include "agent/AgentTypes.h"
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,14 +33,15 @@ public:
     void setOrders(std::vector<Order> open, std::vector<ClosedOrder> history);
     void setLine(protocol::Line line, ChartLine state) { m_lines[std::size_t(line)] = state; }
 
-    // One message from the panel. A fetch request gives its answer; a command gives the
-    // trade requests that carry it out (none when refused).
+    // One message from the panel, which waited `waited` since it reached the agent. A fetch
+    // request gives its answer; a command gives the trade requests that carry it out (none
+    // when refused). A trade command that waited too long is refused (CommandAge.h).
     struct Outcome
     {
         std::optional<Reply> reply;
         std::vector<TradeRequest> requests;
     };
-    Outcome handleMessage(std::string_view text);
+    Outcome handleMessage(std::string_view text, std::chrono::steady_clock::duration waited = {});
 
     // The host says how a request went: ok, or the terminal's error code; for an opened order
     // its ticket. Leaves the journal line.

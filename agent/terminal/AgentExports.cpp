@@ -23,7 +23,7 @@ class NoPort : public MessagePort
 {
 public:
     bool listening() const override { return false; }
-    std::optional<std::string> take(int) override { return std::nullopt; }
+    std::optional<Received> take(int) override { return std::nullopt; }
     void send(int, std::string_view) override { }
 };
 

@@ -48,10 +48,10 @@ int AgentSession::poll()
     // Commands first, in the order sent; of the fetch requests only the newest of each kind
     // counts, as the panel applies only the newest answer.
     for (int i = 0; i < MaxMessagesPerPoll; ++i) {
-        const auto text = m_port->take(protocol::CommandSlot);
-        if (!text)
+        const auto received = m_port->take(protocol::CommandSlot);
+        if (!received)
             break;
-        auto outcome = m_agent.handleMessage(*text);
+        auto outcome = m_agent.handleMessage(received->text, received->waited);
         for (auto &request : outcome.requests)
             m_requests.push_back(std::move(request));
         if (outcome.reply)
@@ -60,10 +60,10 @@ int AgentSession::poll()
     bool tradeInfo = false;
     bool orderList = false;
     for (int i = 0; i < MaxMessagesPerPoll; ++i) {
-        const auto text = m_port->take(protocol::FetchSlot);
-        if (!text)
+        const auto received = m_port->take(protocol::FetchSlot);
+        if (!received)
             break;
-        const auto outcome = m_agent.handleMessage(*text);
+        const auto outcome = m_agent.handleMessage(received->text);
         if (outcome.reply && outcome.reply->slot == protocol::TradeInfoSlot)
             tradeInfo = true;
         else if (outcome.reply)

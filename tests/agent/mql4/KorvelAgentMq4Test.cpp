@@ -13,15 +13,24 @@
 #include "protocol/TerminalMessages.h"
 #include "tester/AgentHost.h"
 
+#include <chrono>
 #include <deque>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The panel's end of the messages: what it sent, per slot of the agent, and what it got.
+// The panel's end of the messages: what it sent, per slot of the agent, with the time it
+// arrived there on the clock the test moves, and what it got.
 struct PanelSide
 {
-    std::map<int, std::deque<std::string>> toAgent;
+    struct Sent
+    {
+        std::string text;
+        std::chrono::seconds arrived;
+    };
+    std::map<int, std::deque<Sent>> toAgent;
+    std::chrono::seconds clock {};
+    void push(int slot, std::string text) { toAgent[slot].push_back({ std::move(text), clock }); }
     std::vector<std::pair<int, std::string>> fromAgent;
     bool agentListens = true;
 };
@@ -33,14 +42,14 @@ public:
         : m_panel(panel)
     { }
     bool listening() const override { return m_panel.agentListens; }
-    std::optional<std::string> take(int slot) override
+    std::optional<terminal::Received> take(int slot) override
     {
         auto &queue = m_panel.toAgent[slot];
         if (queue.empty())
             return std::nullopt;
-        std::string text = std::move(queue.front());
+        terminal::Received received { std::move(queue.front().text), m_panel.clock - queue.front().arrived };
         queue.pop_front();
-        return text;
+        return received;
     }
     void send(int slot, std::string_view text) override { m_panel.fromAgent.emplace_back(slot, std::string(text)); }
 
@@ -76,9 +85,9 @@ protected:
     void runTick(std::initializer_list<const char *> commands = {}, std::initializer_list<const char *> fetches = {})
     {
         for (const char *c : commands)
-            m_panel.toAgent[protocol::CommandSlot].push_back(c);
+            m_panel.push(protocol::CommandSlot, c);
         for (const char *f : fetches)
-            m_panel.toAgent[protocol::FetchSlot].push_back(f);
+            m_panel.push(protocol::FetchSlot, f);
         m_panel.fromAgent.clear();
         OnTick();
     }
@@ -216,6 +225,34 @@ TEST_F(KorvelAgentMq4Test, SpeedSetsThePauseOfVisualMode)
     EXPECT_TRUE(journalHas("speed 0"));
 }
 
+// No ticks come while the strategy tester is paused, so clicks wait at the agent's endpoint.
+// On resume they are refused rather than carried out at the new price; a click after the
+// resume trades once.
+TEST_F(KorvelAgentMq4Test, ClicksWhileTheTesterIsPausedAreRefusedOnResume)
+{
+    using namespace std::chrono_literals;
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    runTick();
+    m_panel.push(protocol::CommandSlot, "OP_Buy,0.10,0.00000,0.00000");
+    m_panel.clock += 7s;
+    m_panel.push(protocol::CommandSlot, "OP_Buy,0.10,0.00000,0.00000");
+    m_panel.push(protocol::CommandSlot, "SetTP_Line,Show");
+    m_panel.clock += 6s;
+    tick(1.10200); // resumed
+    runTick();
+    EXPECT_TRUE(mql4::terminal.engine->openOrders().empty());
+    EXPECT_TRUE(journalHas("refused \"OP_Buy,0.10,0.00000,0.00000\": it waited 13.0 s, longer than 5 s"));
+    EXPECT_TRUE(journalHas("refused \"OP_Buy,0.10,0.00000,0.00000\": it waited 6.0 s, longer than 5 s"));
+    EXPECT_TRUE(mql4::terminal.objects.count(u"KorvelTP")) << "the line command still counts";
+
+    runTick({ "OP_Buy,0.10,0.00000,0.00000" });
+    tick(1.10300);
+    runTick();
+    runTick();
+    ASSERT_EQ(mql4::terminal.engine->openOrders().size(), 1u);
+    EXPECT_EQ(mql4::terminal.engine->openOrders()[0].price, 1.1021);
+}
+
 // The tester hosts the same terminal agent: for the same account, prices, orders and chart
 // lines, its answers to the fetch requests are the very bytes the Expert Advisor sends.
 TEST_F(KorvelAgentMq4Test, TheTesterAnswersWithTheExpertAdvisorsBytes)
@@ -236,7 +273,7 @@ TEST_F(KorvelAgentMq4Test, TheTesterAnswersWithTheExpertAdvisorsBytes)
     TesterEngine &engine = *mql4::terminal.engine;
     for (const Step &step : steps) {
         for (const char *command : step.commands)
-            m_panel.toAgent[protocol::CommandSlot].push_back(command);
+            m_panel.push(protocol::CommandSlot, command);
         OnTick();
         tick(step.bid);
         // The tester's chart lines where the Expert Advisor's are.
