@@ -3,6 +3,7 @@
 // requests on slot 1) and a client aimed at the panel. Set as the port of AgentOpen when the
 // DLL loads.
 #include "agent/terminal/AgentExports.h"
+#include "agent/terminal/ModuleHold.h"
 
 #include "Endpoint.h"
 
@@ -74,7 +75,9 @@ private:
         return hooks;
     }
 
-    // Declared first: the server's receiving thread uses them from its start.
+    // Declared first: released last, once the threads are stopped.
+    ModuleHold m_hold;
+    // Before the server: its receiving thread uses them from its start.
     std::mutex m_mutex;
     std::map<int, std::deque<Clock::time_point>> m_arrivals;
     Server m_server;

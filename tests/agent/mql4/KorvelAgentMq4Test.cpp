@@ -33,6 +33,7 @@ struct PanelSide
     void push(int slot, std::string text) { toAgent[slot].push_back({ std::move(text), clock }); }
     std::vector<std::pair<int, std::string>> fromAgent;
     bool agentListens = true;
+    int ports = 0; // ports alive: their link threads would run
 };
 
 class MemoryPort : public terminal::MessagePort
@@ -40,7 +41,10 @@ class MemoryPort : public terminal::MessagePort
 public:
     explicit MemoryPort(PanelSide &panel)
         : m_panel(panel)
-    { }
+    {
+        ++m_panel.ports;
+    }
+    ~MemoryPort() override { --m_panel.ports; }
     bool listening() const override { return m_panel.agentListens; }
     std::optional<terminal::Received> take(int slot) override
     {
@@ -64,9 +68,10 @@ protected:
     {
         mql4::terminal = {};
         mql4::terminal.engine = std::make_unique<TesterEngine>(SymbolSpec {}, AccountSettings {});
+        AllowLiveTrading = false;
         terminal::setPortFactory([this](int ownId, int panelId) {
             m_ids = { ownId, panelId };
-            return std::make_unique<MemoryPort>(m_panel);
+            return std::make_unique<MemoryPort>(ownId == AgentId ? m_panel : m_otherChart);
         });
         tick(1.10000);
     }
@@ -123,6 +128,7 @@ protected:
     }
 
     PanelSide m_panel;
+    PanelSide m_otherChart; // the panel of an agent on another chart, under another ID
     std::pair<int, int> m_ids;
     std::int64_t m_time = 1767348000; // 2026.01.02 10:00
 };
@@ -141,18 +147,73 @@ TEST_F(KorvelAgentMq4Test, StartsWithItsIdsAndAnnouncesItself)
     EXPECT_EQ(orderList(), protocol::OrderList {});
 }
 
-TEST_F(KorvelAgentMq4Test, RefusesToStartWithoutDllImportsOrItsId)
+// Every refusal to start says why in the journal, sends nothing and leaves no port (no link
+// thread) behind; OnDeinit, which the terminal runs after INIT_FAILED too, is harmless then.
+TEST_F(KorvelAgentMq4Test, RefusesToStartWithoutDllImportsItsIdOrTheTester)
 {
     mql4::terminal.dllsAllowed = false;
     EXPECT_EQ(OnInit(), INIT_FAILED);
     EXPECT_TRUE(journalHas("DLL imports are not allowed"));
-    EXPECT_TRUE(m_panel.fromAgent.empty());
+    OnDeinit(0);
 
     mql4::terminal.dllsAllowed = true;
     m_panel.agentListens = false;
     EXPECT_EQ(OnInit(), INIT_FAILED);
-    EXPECT_TRUE(journalHas("cannot open the agent's endpoint 100"));
+    EXPECT_TRUE(journalHas("cannot open the agent's endpoint 100: another program holds this ID"));
+    EXPECT_EQ(m_panel.ports, 0);
+    OnDeinit(0);
+    m_panel.agentListens = true;
+
+    mql4::terminal.testing = false;
+    EXPECT_EQ(OnInit(), INIT_FAILED);
+    EXPECT_TRUE(journalHas("this chart is not in the strategy tester, and the agent would trade the live account"));
+    EXPECT_EQ(m_panel.ports, 0);
+    OnDeinit(0);
     EXPECT_TRUE(m_panel.fromAgent.empty());
+
+    AllowLiveTrading = true;
+    EXPECT_EQ(OnInit(), INIT_SUCCEEDED);
+    EXPECT_EQ(m_panel.ports, 1);
+    OnDeinit(0);
+    EXPECT_EQ(m_panel.ports, 0);
+    OnDeinit(0);
+}
+
+// Each chart has its own agent in the one DLL of the terminal: two IDs work side by side,
+// and a chart that asks for an ID another chart uses is refused and leaves the first alone.
+TEST_F(KorvelAgentMq4Test, OneAgentPerChart)
+{
+    const int other = AgentOpen(101, 201);
+    ASSERT_GT(other, 0);
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    EXPECT_NE(agentHandle, other);
+
+    const int pause = AgentPauseMilliseconds(agentHandle);
+    ASSERT_GT(pause, 0);
+    m_otherChart.push(protocol::CommandSlot, "Speed,0");
+    runTick({ "OP_Buy,0.10,0.00000,0.00000" });
+    EXPECT_EQ(mql4::terminal.engine->openOrders().size(), 1u);
+    EXPECT_EQ(AgentPauseMilliseconds(agentHandle), pause) << "this chart's speed is untouched";
+    EXPECT_EQ(AgentPoll(other), 0);
+    EXPECT_EQ(AgentPauseMilliseconds(other), 0);
+    EXPECT_TRUE(m_otherChart.toAgent[protocol::CommandSlot].empty());
+
+    const int sameId = AgentOpen(AgentId, PanelId);
+    EXPECT_EQ(sameId, 0);
+    char16_t line[512];
+    const int length = AgentJournal(0, line, 512);
+    ASSERT_GT(length, 0);
+    EXPECT_NE(std::u16string(line, std::size_t(length)).find(u"another chart of this terminal runs the agent"),
+        std::u16string::npos);
+    EXPECT_EQ(m_panel.ports, 1);
+    const protocol::OrderList list = orderList();
+    EXPECT_EQ(list.opened.size(), 1u) << "the first chart's agent still answers";
+
+    AgentClose(other);
+    EXPECT_EQ(m_otherChart.ports, 0);
+    AgentClose(other); // closed twice: harmless
+    EXPECT_EQ(AgentPoll(other), 0);
+    EXPECT_EQ(m_panel.ports, 1);
 }
 
 TEST_F(KorvelAgentMq4Test, TradesThroughTheTerminalsOwnFunctions)
@@ -219,9 +280,9 @@ TEST_F(KorvelAgentMq4Test, SpeedSetsThePauseOfVisualMode)
 {
     ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
     runTick({ "ResetTradePanel,10" });
-    EXPECT_EQ(AgentPauseMilliseconds(), 6); // 40 bars a second of four ticks
+    EXPECT_EQ(AgentPauseMilliseconds(agentHandle), 6); // 40 bars a second of four ticks
     runTick({ "Speed,0" });
-    EXPECT_EQ(AgentPauseMilliseconds(), 0);
+    EXPECT_EQ(AgentPauseMilliseconds(agentHandle), 0);
     EXPECT_TRUE(journalHas("speed 0"));
 }
 

@@ -47,6 +47,7 @@ struct Terminal
     std::vector<std::string> journal;
     bool dllsAllowed = true;
     bool visualMode = false;
+    bool testing = true; // in the strategy tester
     int lastError = 0;
     // OrderSelect's choice.
     const Order *selected = nullptr;
@@ -95,6 +96,10 @@ inline bool IsDllsAllowed()
 inline bool IsVisualMode()
 {
     return mql4::terminal.visualMode;
+}
+inline bool IsTesting()
+{
+    return mql4::terminal.testing;
 }
 inline void ResetLastError()
 {
