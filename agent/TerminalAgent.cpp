@@ -147,9 +147,44 @@ const char *typeWord(OrderType type)
 void TerminalAgent::setOrders(std::vector<Order> open, std::vector<ClosedOrder> history)
 {
     m_open = std::move(open);
-    m_history = std::move(history);
+    m_history.clear();
+    m_closedTickets.clear();
+    m_realized = 0;
+    m_historySection.clear();
+    m_encodedHistory = 0;
+    m_history.reserve(history.size());
+    for (ClosedOrder &closed : history)
+        addClosedOrder(std::move(closed));
+}
+
+void TerminalAgent::addClosedOrder(ClosedOrder closed)
+{
     // The terminal's history also holds deleted pending orders: only trades were closed.
-    std::erase_if(m_history, [](const ClosedOrder &closed) { return !isMarket(closed.order.type); });
+    if (!isMarket(closed.order.type) || !m_closedTickets.insert(closed.order.ticket).second)
+        return;
+    m_realized += closed.order.profit;
+    m_history.push_back(std::move(closed));
+}
+
+std::string TerminalAgent::historyLine(const ClosedOrder &closed) const
+{
+    const Order &order = closed.order;
+    return protocol::encodeHistoryLine({ std::to_string(order.ticket), typeWord(order.type), price(order.openPrice),
+        price(order.takeProfit), price(order.stopLoss), price(closed.closePrice), wordOf(order.openTime),
+        wordOf(closed.closeTime), protocol::lotText(order.lots), money(order.profit) });
+}
+
+// Encodes the closed orders added since the last time; all of them again when the market's
+// digits changed (once per run in practice).
+void TerminalAgent::encodeHistory()
+{
+    if (m_historyDigits != m_market.digits) {
+        m_historyDigits = m_market.digits;
+        m_historySection.clear();
+        m_encodedHistory = 0;
+    }
+    for (; m_encodedHistory < m_history.size(); ++m_encodedHistory)
+        protocol::appendHistoryLine(m_historySection, historyLine(m_history[m_encodedHistory]));
 }
 
 std::vector<std::string> TerminalAgent::takeJournal()
@@ -469,9 +504,7 @@ std::string TerminalAgent::tradeInformation() const
     double unrealized = 0;
     for (const Order &order : m_open)
         unrealized += isMarket(order.type) ? order.profit : 0;
-    double realized = 0;
-    for (const ClosedOrder &closed : m_history)
-        realized += closed.order.profit;
+    const double realized = m_realized;
 
     protocol::TradeInfo info;
     info.digits = std::clamp(m_market.digits, 0, protocol::MaxPriceDigits);
@@ -494,27 +527,23 @@ std::string TerminalAgent::tradeInformation() const
     return protocol::encode(info);
 }
 
-std::string TerminalAgent::orderList() const
+std::string TerminalAgent::orderList()
 {
     double total = 0;
     for (const Order &order : m_open)
         total += isMarket(order.type) ? order.profit : 0;
 
-    protocol::OrderList list;
+    std::vector<protocol::OpenOrderLine> opened;
+    opened.reserve(m_open.size());
     for (const Order &order : m_open) {
         const double current = isBuySide(order.type) ? m_market.bid : m_market.ask;
-        list.opened.push_back({ std::to_string(order.ticket), typeWord(order.type), price(order.openPrice),
+        opened.push_back({ std::to_string(order.ticket), typeWord(order.type), price(order.openPrice),
             price(order.takeProfit), price(order.stopLoss), wordOf(order.openTime), protocol::lotText(order.lots),
             money(isMarket(order.type) ? order.profit : 0.0),
             wordOf(order.symbol.empty() ? m_market.symbol : order.symbol), price(current), money(total) });
     }
-    for (const ClosedOrder &closed : m_history) {
-        const Order &order = closed.order;
-        list.history.push_back({ std::to_string(order.ticket), typeWord(order.type), price(order.openPrice),
-            price(order.takeProfit), price(order.stopLoss), price(closed.closePrice), wordOf(order.openTime),
-            wordOf(closed.closeTime), protocol::lotText(order.lots), money(order.profit) });
-    }
-    return protocol::encode(list);
+    encodeHistory();
+    return protocol::encodeOrderList(opened, m_historySection);
 }
 
 } // namespace agent

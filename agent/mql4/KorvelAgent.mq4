@@ -19,7 +19,7 @@ int  AgentOpen(int ownId, int panelId);
 void AgentClose(int agent);
 void AgentSetMarket(int agent, string symbol, int digits, double bid, double ask, string time);
 void AgentSetAccount(int agent, double balance, double equity, double margin, double freeMargin);
-void AgentClearOrders(int agent);
+void AgentClearOpenOrders(int agent);
 void AgentAddOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit, string openTime, double profit, string symbol);
 void AgentAddClosedOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit, string openTime, double profit, double closePrice, string closeTime);
 void AgentSetLine(int agent, int line, int drawn, double price);
@@ -39,6 +39,7 @@ input int Slippage = 3;   // Slippage in points for market orders and closes
 input bool AllowLiveTrading = false; // Run outside the strategy tester too (trades the live account)
 
 int agentHandle = 0; // this chart's agent in the DLL; 0 when none is open
+int closedSent = 0;   // the closed orders told so far; the agent keeps them
 
 // The chart object name of a line: 0 TP, 1 SL, 2 PD.
 string LineName(int line)
@@ -66,7 +67,7 @@ void TellState()
    RefreshRates();
    AgentSetMarket(agentHandle, Symbol(), Digits, Bid, Ask, TimeToString(TimeCurrent(), TIME_DATE | TIME_SECONDS));
    AgentSetAccount(agentHandle, AccountBalance(), AccountEquity(), AccountMargin(), AccountFreeMargin());
-   AgentClearOrders(agentHandle);
+   AgentClearOpenOrders(agentHandle);
    int total = OrdersTotal();
    for(int i = 0; i < total; i++)
      {
@@ -75,8 +76,9 @@ void TellState()
                        TimeToString(OrderOpenTime(), TIME_DATE | TIME_SECONDS),
                        OrderProfit() + OrderSwap() + OrderCommission(), OrderSymbol());
      }
+   // Only the orders closed since the last tick: the agent keeps those it was told.
    int closed = OrdersHistoryTotal();
-   for(int k = 0; k < closed; k++)
+   for(int k = closedSent; k < closed; k++)
      {
       if(OrderSelect(k, SELECT_BY_POS, MODE_HISTORY))
          AgentAddClosedOrder(agentHandle, OrderTicket(), OrderType(), OrderLots(), OrderOpenPrice(), OrderStopLoss(),
@@ -84,6 +86,7 @@ void TellState()
                              OrderProfit() + OrderSwap() + OrderCommission(), OrderClosePrice(),
                              TimeToString(OrderCloseTime(), TIME_DATE | TIME_SECONDS));
      }
+   closedSent = closed;
    for(int line = 0; line < 3; line++)
      {
       string name = LineName(line);
@@ -160,6 +163,7 @@ int OnInit()
       return INIT_FAILED;
      }
    agentHandle = AgentOpen(AgentId, PanelId);
+   closedSent = 0;
    PrintJournal();
    if(agentHandle == 0)
       return INIT_FAILED;

@@ -168,10 +168,10 @@ void KORVEL_STDCALL AgentSetAccount(int agent, double balance, double equity, do
     agents().session(agent).agent().setAccount({ balance, equity, margin, freeMargin });
 }
 
-void KORVEL_STDCALL AgentClearOrders(int agent)
+void KORVEL_STDCALL AgentClearOpenOrders(int agent)
 {
     const std::lock_guard lock(agents().mutex);
-    agents().session(agent).clearOrders();
+    agents().session(agent).clearOpenOrders();
 }
 
 void KORVEL_STDCALL AgentAddOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss,
@@ -182,7 +182,7 @@ void KORVEL_STDCALL AgentAddOrder(int agent, int ticket, int type, double lots, 
     const std::lock_guard lock(agents().mutex);
     agent::Order order = orderOf(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime, profit);
     order.symbol = utf8(symbol);
-    agents().session(agent).addOrder(order);
+    agents().session(agent).addOrder(std::move(order));
 }
 
 void KORVEL_STDCALL AgentAddClosedOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss,

@@ -62,12 +62,15 @@ KORVEL_TERMINAL_API void KORVEL_STDCALL DestroyClient(void);
 KORVEL_TERMINAL_API int KORVEL_STDCALL AgentOpen(int ownId, int panelId);
 KORVEL_TERMINAL_API void KORVEL_STDCALL AgentClose(int agent);
 
-/* The state, given before every AgentPoll and again before AgentAnswer after trades. */
+/* The state, given before every AgentPoll and again before AgentAnswer after trades: the
+ * market, the account, the lines and all open orders each time (AgentClearOpenOrders, then
+ * AgentAddOrder for each), but each closed order only once. The agent keeps the closed ones;
+ * one whose ticket it holds already is left out. */
 KORVEL_TERMINAL_API void KORVEL_STDCALL AgentSetMarket(
     int agent, const korvel_utf16 *symbol, int digits, double bid, double ask, const korvel_utf16 *time);
 KORVEL_TERMINAL_API void KORVEL_STDCALL AgentSetAccount(
     int agent, double balance, double equity, double margin, double freeMargin);
-KORVEL_TERMINAL_API void KORVEL_STDCALL AgentClearOrders(int agent);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentClearOpenOrders(int agent);
 /* type: OP_BUY 0, OP_SELL 1, OP_BUYLIMIT 2, OP_SELLLIMIT 3, OP_BUYSTOP 4, OP_SELLSTOP 5;
  * other types are left out. profit with swap and commission. */
 KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAddOrder(int agent, int ticket, int type, double lots, double openPrice,

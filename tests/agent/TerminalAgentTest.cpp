@@ -299,3 +299,42 @@ TEST_F(TerminalAgentTest, TradeCommandsThatWaitedTooLongAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// Closed orders told one at a time, each once, answer with the same bytes as the whole lists
+// at once; a ticket told again is left out; a change of digits writes the history again.
+TEST(TerminalAgentHistory, ClosedOrdersToldOnceAnswerAsTheWholeHistory)
+{
+    const Market market { "EURUSD", 5, 1.1, 1.1001, "2026.01.02 10:00:00" };
+    std::vector<ClosedOrder> history;
+    for (int i = 1; i <= 5; ++i)
+        history.push_back({ { i, i % 2 ? OrderType::Buy : OrderType::Sell, 0.1 * i, 1.1 + i * 0.0001, 0, 0,
+                                "2026.01.02 09:00:00", 1.25 * i - 3, "EURUSD" },
+            1.1002, "2026.01.02 09:30:00" });
+    history.push_back({ { 9, OrderType::BuyLimit, 1, 1.09, 0, 0, "2026.01.02 09:00:00", 0, "EURUSD" }, 0, "-" });
+    TerminalAgent whole;
+    whole.setMarket(market);
+    whole.setOrders({}, history);
+
+    TerminalAgent kept;
+    kept.setMarket(market);
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        kept.addClosedOrder(history[i]);
+        if (i == 2)
+            kept.orderList(); // answered in between: the rest are appended
+    }
+    kept.addClosedOrder(history[1]); // told again
+    EXPECT_EQ(kept.orderList(), whole.orderList());
+    EXPECT_EQ(kept.tradeInformation(), whole.tradeInformation());
+    const auto list = protocol::decodeOrderList(kept.orderList());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->history.size(), 5u) << "the deleted pending order is no trade";
+
+    kept.setMarket({ "USDJPY", 3, 150.1, 150.12, "2026.01.02 10:00:00" });
+    whole.setMarket({ "USDJPY", 3, 150.1, 150.12, "2026.01.02 10:00:00" });
+    EXPECT_EQ(kept.orderList(), whole.orderList());
+    EXPECT_NE(kept.orderList().find("1.100,"), std::string::npos);
+}
+
+} // namespace

@@ -286,6 +286,29 @@ TEST_F(KorvelAgentMq4Test, SpeedSetsThePauseOfVisualMode)
     EXPECT_TRUE(journalHas("speed 0"));
 }
 
+// A tick reads only the orders closed since the last one, however long the history; the
+// order list still holds all of them.
+TEST_F(KorvelAgentMq4Test, ATickReadsOnlyTheNewlyClosedOrders)
+{
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    for (int i = 0; i < 20; ++i) {
+        runTick({ "OP_Buy,0.10,0.00000,0.00000" });
+        runTick({ "Group_Order,AllBuy,none,none,none" });
+    }
+    ASSERT_EQ(mql4::terminal.engine->history().size(), 20u);
+    runTick();
+    mql4::terminal.historySelects = 0;
+    runTick();
+    EXPECT_EQ(mql4::terminal.historySelects, 0);
+    runTick({ "OP_Sell,0.10,0.00000,0.00000" });
+    runTick({ "Group_Order,none,AllSell,none,none" });
+    EXPECT_EQ(mql4::terminal.historySelects, 1);
+    const protocol::OrderList list = orderList();
+    ASSERT_EQ(list.history.size(), 21u);
+    EXPECT_EQ(list.history.back().type, "Sell");
+    EXPECT_EQ(orderList(), protocol::decodeOrderList(AgentHost::orderList(*mql4::terminal.engine)));
+}
+
 // No ticks come while the strategy tester is paused, so clicks wait at the agent's endpoint.
 // On resume they are refused rather than carried out at the new price; a click after the
 // resume trades once.

@@ -48,6 +48,7 @@ struct Terminal
     bool dllsAllowed = true;
     bool visualMode = false;
     bool testing = true; // in the strategy tester
+    int historySelects = 0; // OrderSelect calls on the history
     int lastError = 0;
     // OrderSelect's choice.
     const Order *selected = nullptr;
@@ -220,6 +221,7 @@ inline bool OrderSelect(int index, int, int pool)
     auto &t = mql4::terminal;
     t.selected = nullptr;
     t.selectedClosed = nullptr;
+    t.historySelects += pool == MODE_HISTORY ? 1 : 0;
     if (pool == MODE_TRADES && index >= 0 && index < OrdersTotal())
         t.selected = &t.engine->openOrders()[std::size_t(index)];
     else if (pool == MODE_HISTORY && index >= 0 && index < OrdersHistoryTotal())

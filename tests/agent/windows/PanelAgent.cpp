@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     const auto setMarket
         = load<void(__stdcall *)(int, const wchar_t *, int, double, double, const wchar_t *)>("AgentSetMarket");
     const auto setAccount = load<void(__stdcall *)(int, double, double, double, double)>("AgentSetAccount");
-    const auto clearOrders = load<void(__stdcall *)(int)>("AgentClearOrders");
+    const auto clearOrders = load<void(__stdcall *)(int)>("AgentClearOpenOrders");
     const auto addOrder = load<void(__stdcall *)(
         int, int, int, double, double, double, double, const wchar_t *, double, const wchar_t *)>("AgentAddOrder");
     const auto poll = load<int(__stdcall *)(int)>("AgentPoll");

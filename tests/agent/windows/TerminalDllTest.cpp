@@ -197,7 +197,7 @@ int main(int argc, char **argv)
     const auto setAccount = load<SetAccount>("AgentSetAccount");
     setMarket(agent, L"EURUSD", 5, 1.1, 1.1001, L"2026.01.02 10:00:00");
     setAccount(agent, 10000, 10000, 0, 10000);
-    load<VoidInt>("AgentClearOrders")(agent);
+    load<VoidInt>("AgentClearOpenOrders")(agent);
     int waiting = 0;
     for (int i = 0; i < 100 && waiting == 0; ++i) {
         waiting = load<IntInt>("AgentPoll")(agent);
@@ -210,7 +210,7 @@ int main(int argc, char **argv)
     check(request[1] == 0 && request[3] == 0.1 && request[4] == 1.1001 && request[5] == 1.095 && request[6] == 1.105,
         "type, lots, price, stop loss and take profit as asked");
     load<RequestDone>("AgentRequestDone")(agent, 1, 0, 77);
-    load<VoidInt>("AgentClearOrders")(agent);
+    load<VoidInt>("AgentClearOpenOrders")(agent);
     load<AddOrder>("AgentAddOrder")(agent, 77, 0, 0.1, 1.1001, 1.095, 1.105, L"2026.01.02 10:00:00", -1, L"EURUSD");
     load<VoidInt>("AgentAnswer")(agent);
     const std::wstring info = waitForText(0);
