@@ -36,7 +36,7 @@ void AgentPause(int agent);
 input int AgentId = 100;  // Agent ID (the panel's "MT4 Server ID")
 input int PanelId = 200;  // Panel ID (the panel's "Panel Server ID")
 input int Slippage = 3;   // Slippage in points for market orders and closes
-input bool AllowLiveTrading = false; // Run outside the strategy tester too (trades the live account)
+input bool AllowLiveTrading = false; // Allow live trading (outside the strategy tester)
 
 int agentHandle = 0; // this chart's agent in the DLL; 0 when none is open
 int closedSent = 0;   // the closed orders told so far; the agent keeps them
@@ -159,7 +159,7 @@ int OnInit()
      }
    if(!IsTesting() && !AllowLiveTrading)
      {
-      Print("Korvel agent: this chart is not in the strategy tester, and the agent would trade the live account. It runs in the strategy tester only, unless the input AllowLiveTrading is true.");
+      Print("Korvel agent: this chart is not in the strategy tester, and the agent would trade the live account. It runs in the strategy tester only, unless its input \"Allow live trading\" is true.");
       return INIT_FAILED;
      }
    agentHandle = AgentOpen(AgentId, PanelId);
