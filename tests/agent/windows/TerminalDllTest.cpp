@@ -219,6 +219,26 @@ int main(int argc, char **argv)
 
     check(journalLine(agent).find(L"order #77 Buy 0.10") != std::wstring::npos, "the journal tells of the order");
 
+    // A sell that waits at the endpoint past the limit (no tick while the tester is paused)
+    // is refused when read; the buy sent after it is carried out.
+    load<SendString>("ClientSendMessageString")(0, L"OP_Sell,0.10,0.00000,0.00000");
+    Sleep(5500);
+    load<SendString>("ClientSendMessageString")(0, L"OP_Buy,0.20,0.00000,0.00000");
+    waiting = 0;
+    std::wstring refusal;
+    for (int i = 0; i < 100 && waiting == 0; ++i) {
+        waiting = load<IntInt>("AgentPoll")(agent);
+        if (refusal.empty())
+            refusal = journalLine(agent);
+        if (waiting == 0)
+            Sleep(20);
+    }
+    check(refusal.find(L"refused \"OP_Sell,0.10,0.00000,0.00000\": it waited ") != std::wstring::npos,
+        "a sell that waited over 5 s is refused");
+    check(waiting == 1 && load<NextRequest>("AgentNextRequest")(agent, request, 8) == 1 && request[3] == 0.2,
+        "the buy sent after it is carried out");
+    load<RequestDone>("AgentRequestDone")(agent, 1, 0, 78);
+
     // A second chart's agent under another ID runs beside the first; the same ID is refused.
     const int second = load<IntIntInt>("AgentOpen")(agentId + 1, panelId);
     check(second > 0 && second != agent, "a second agent under another ID gets its own handle");
