@@ -46,7 +46,7 @@ int AgentSession::poll()
         else if (command && std::holds_alternative<protocol::FetchOrderList>(*command))
             orderList = true;
         else
-            m_agent.handleMessage(received->text); // refused, with its journal line
+            m_agent.handleMessage(received->text); // not carried out here; a text that is no command is journalled
     }
     // Answered by answer(), once the trades of this poll are done and the state is fresh.
     if (tradeInfo)
