@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "agent/TerminalAgent.h"
 
+#include "agent/CommandAge.h"
 #include "agent/ReplaySpeed.h"
 #include "agent/StopRules.h"
 
@@ -22,6 +23,27 @@ using protocol::LineAction;
 constexpr int TpLineDistance = 200;
 constexpr int SlLineDistance = 200;
 constexpr int PdLineDistance = 100;
+
+// Orders, closes, modifications and group closes: the commands whose result depends on the
+// price at which they are carried out. Line, speed and reset commands only set the panel's
+// state and are applied however late they come.
+bool isTradeCommand(const protocol::Command &command)
+{
+    return std::holds_alternative<protocol::MarketOrder>(command)
+        || std::holds_alternative<protocol::PendingOrder>(command)
+        || std::holds_alternative<protocol::CloseOrder>(command)
+        || std::holds_alternative<protocol::ModifyOrder>(command)
+        || std::holds_alternative<protocol::GroupClose>(command)
+        || std::holds_alternative<protocol::GroupPendingClose>(command);
+}
+
+std::string staleReason(std::chrono::steady_clock::duration waited)
+{
+    const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() / 100;
+    return "it waited " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s, longer than "
+        + std::to_string(CommandAgeLimit.count())
+        + " s (was the strategy tester paused?); not carried out at a later price";
+}
 
 std::string money(double value)
 {
@@ -125,9 +147,44 @@ const char *typeWord(OrderType type)
 void TerminalAgent::setOrders(std::vector<Order> open, std::vector<ClosedOrder> history)
 {
     m_open = std::move(open);
-    m_history = std::move(history);
+    m_history.clear();
+    m_closedTickets.clear();
+    m_realized = 0;
+    m_historySection.clear();
+    m_encodedHistory = 0;
+    m_history.reserve(history.size());
+    for (ClosedOrder &closed : history)
+        addClosedOrder(std::move(closed));
+}
+
+void TerminalAgent::addClosedOrder(ClosedOrder closed)
+{
     // The terminal's history also holds deleted pending orders: only trades were closed.
-    std::erase_if(m_history, [](const ClosedOrder &closed) { return !isMarket(closed.order.type); });
+    if (!isMarket(closed.order.type) || !m_closedTickets.insert(closed.order.ticket).second)
+        return;
+    m_realized += closed.order.profit;
+    m_history.push_back(std::move(closed));
+}
+
+std::string TerminalAgent::historyLine(const ClosedOrder &closed) const
+{
+    const Order &order = closed.order;
+    return protocol::encodeHistoryLine({ std::to_string(order.ticket), typeWord(order.type), price(order.openPrice),
+        price(order.takeProfit), price(order.stopLoss), price(closed.closePrice), wordOf(order.openTime),
+        wordOf(closed.closeTime), protocol::lotText(order.lots), money(order.profit) });
+}
+
+// Encodes the closed orders added since the last time; all of them again when the market's
+// digits changed (once per run in practice).
+void TerminalAgent::encodeHistory()
+{
+    if (m_historyDigits != m_market.digits) {
+        m_historyDigits = m_market.digits;
+        m_historySection.clear();
+        m_encodedHistory = 0;
+    }
+    for (; m_encodedHistory < m_history.size(); ++m_encodedHistory)
+        protocol::appendHistoryLine(m_historySection, historyLine(m_history[m_encodedHistory]));
 }
 
 std::vector<std::string> TerminalAgent::takeJournal()
@@ -169,7 +226,7 @@ std::string TerminalAgent::startStatus()
     return protocol::encode(protocol::TerminalStatus::OnInit);
 }
 
-TerminalAgent::Outcome TerminalAgent::handleMessage(std::string_view text)
+TerminalAgent::Outcome TerminalAgent::handleMessage(std::string_view text, std::chrono::steady_clock::duration waited)
 {
     m_current = printable(text);
     const std::optional<protocol::Command> command = protocol::decodeCommand(text);
@@ -186,6 +243,10 @@ TerminalAgent::Outcome TerminalAgent::handleMessage(std::string_view text)
         && !std::holds_alternative<protocol::ResetTradePanel>(*command);
     if (trades && (m_market.bid <= 0 || m_market.ask <= 0)) {
         refuse("no price yet");
+        return {};
+    }
+    if (isTradeCommand(*command) && isStale(waited)) {
+        refuse(staleReason(waited));
         return {};
     }
     Outcome outcome;
@@ -449,9 +510,7 @@ std::string TerminalAgent::tradeInformation() const
     double unrealized = 0;
     for (const Order &order : m_open)
         unrealized += isMarket(order.type) ? order.profit : 0;
-    double realized = 0;
-    for (const ClosedOrder &closed : m_history)
-        realized += closed.order.profit;
+    const double realized = m_realized;
 
     protocol::TradeInfo info;
     info.digits = std::clamp(m_market.digits, 0, protocol::MaxPriceDigits);
@@ -474,27 +533,23 @@ std::string TerminalAgent::tradeInformation() const
     return protocol::encode(info);
 }
 
-std::string TerminalAgent::orderList() const
+std::string TerminalAgent::orderList()
 {
     double total = 0;
     for (const Order &order : m_open)
         total += isMarket(order.type) ? order.profit : 0;
 
-    protocol::OrderList list;
+    std::vector<protocol::OpenOrderLine> opened;
+    opened.reserve(m_open.size());
     for (const Order &order : m_open) {
         const double current = isBuySide(order.type) ? m_market.bid : m_market.ask;
-        list.opened.push_back({ std::to_string(order.ticket), typeWord(order.type), price(order.openPrice),
+        opened.push_back({ std::to_string(order.ticket), typeWord(order.type), price(order.openPrice),
             price(order.takeProfit), price(order.stopLoss), wordOf(order.openTime), protocol::lotText(order.lots),
             money(isMarket(order.type) ? order.profit : 0.0),
             wordOf(order.symbol.empty() ? m_market.symbol : order.symbol), price(current), money(total) });
     }
-    for (const ClosedOrder &closed : m_history) {
-        const Order &order = closed.order;
-        list.history.push_back({ std::to_string(order.ticket), typeWord(order.type), price(order.openPrice),
-            price(order.takeProfit), price(order.stopLoss), price(closed.closePrice), wordOf(order.openTime),
-            wordOf(closed.closeTime), protocol::lotText(order.lots), money(order.profit) });
-    }
-    return protocol::encode(list);
+    encodeHistory();
+    return protocol::encodeOrderList(opened, m_historySection);
 }
 
 } // namespace agent

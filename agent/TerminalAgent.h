@@ -4,9 +4,11 @@
 #include "agent/AgentTypes.h"
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace agent {
@@ -30,23 +32,30 @@ public:
     void setMarket(Market market) { m_market = std::move(market); }
     void setAccount(const Account &account) { m_account = account; }
     void setOrders(std::vector<Order> open, std::vector<ClosedOrder> history);
+    // The same, kept in place for a host that tells the open orders every time and each closed
+    // one once: a closed order whose ticket is known already is left out, and each closed
+    // order's line of the order list is composed once, not per answer.
+    void clearOpenOrders() { m_open.clear(); }
+    void addOpenOrder(Order order) { m_open.push_back(std::move(order)); }
+    void addClosedOrder(ClosedOrder closed);
     void setLine(protocol::Line line, ChartLine state) { m_lines[std::size_t(line)] = state; }
 
-    // One message from the panel. A fetch request gives its answer; a command gives the
-    // trade requests that carry it out (none when refused).
+    // One message from the panel, which waited `waited` since it reached the agent. A fetch
+    // request gives its answer; a command gives the trade requests that carry it out (none
+    // when refused). A trade command that waited too long is refused (CommandAge.h).
     struct Outcome
     {
         std::optional<Reply> reply;
         std::vector<TradeRequest> requests;
     };
-    Outcome handleMessage(std::string_view text);
+    Outcome handleMessage(std::string_view text, std::chrono::steady_clock::duration waited = {});
 
     // The host says how a request went: ok, or the terminal's error code; for an opened order
     // its ticket. Leaves the journal line.
     void requestDone(const TradeRequest &request, bool ok, int error, std::int64_t ticket = 0);
 
     std::string tradeInformation() const;
-    std::string orderList() const;
+    std::string orderList(); // encodes only the closed orders added since the last call
     static std::string startStatus(); // "MT4_Status,OnInit"
 
     // The pause per tick in visual mode for the panel's tester speed, in whole milliseconds:
@@ -75,6 +84,8 @@ private:
     double normalize(double price) const;
     double defaultLinePrice(protocol::Line line) const;
     std::string price(double value) const;
+    std::string historyLine(const ClosedOrder &closed) const;
+    void encodeHistory();
     std::vector<TradeRequest> refuse(std::string_view why);
     void journal(std::string line);
 
@@ -82,6 +93,13 @@ private:
     Account m_account;
     std::vector<Order> m_open;
     std::vector<ClosedOrder> m_history;
+    std::unordered_set<std::int64_t> m_closedTickets;
+    double m_realized = 0; // the history's profit, summed in its order
+    // The history lines of the order list, encoded with these digits, for the first
+    // m_encodedHistory closed orders.
+    std::string m_historySection;
+    int m_historyDigits = -1;
+    std::size_t m_encodedHistory = 0;
     std::array<ChartLine, 3> m_lines {};
     int m_speed = 10;
     std::string m_current; // the message being handled, for the journal

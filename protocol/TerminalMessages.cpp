@@ -139,6 +139,28 @@ std::string encode(const OrderList &list)
         + encodeSection(list.history, HistoryWords);
 }
 
+std::string encodeHistoryLine(const HistoryOrderLine &line)
+{
+    return encodeSection(std::vector<HistoryOrderLine> { line }, HistoryWords);
+}
+
+void appendHistoryLine(std::string &section, std::string_view encodedLine)
+{
+    if (!section.empty())
+        section += '\n';
+    section += encodedLine;
+}
+
+std::string encodeOrderList(const std::vector<OpenOrderLine> &opened, std::string_view historySection)
+{
+    const std::string_view history = historySection.empty() ? NoOrders : historySection;
+    std::string text = encodeSection(opened, OpenWords);
+    text.reserve(text.size() + SectionSeparator.size() + history.size());
+    text += SectionSeparator;
+    text += history; // the one copy of a long history
+    return text;
+}
+
 std::optional<OrderList> decodeOrderList(std::string_view text)
 {
     const auto sections = cutAt(text, SectionSeparator);

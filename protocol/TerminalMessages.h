@@ -75,6 +75,11 @@ struct OrderList
     bool operator==(const OrderList &) const = default;
 };
 std::string encode(const OrderList &list);
+// The same message for a host that keeps a long history: its section is kept encoded, one
+// encodeHistoryLine per closed order joined by appendHistoryLine, and only appended to.
+std::string encodeHistoryLine(const HistoryOrderLine &line);
+void appendHistoryLine(std::string &section, std::string_view encodedLine);
+std::string encodeOrderList(const std::vector<OpenOrderLine> &opened, std::string_view historySection);
 std::optional<OrderList> decodeOrderList(std::string_view text);
 
 // The status message: the terminal agent has (re)started.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "agent/CommandAge.h"
+
 #include <chrono>
 #include <optional>
 #include <string_view>
@@ -18,7 +20,7 @@ class LinkFreshness
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit LinkFreshness(Clock::duration limit = std::chrono::seconds(5),
+    explicit LinkFreshness(Clock::duration limit = agent::CommandAgeLimit,
         Clock::duration settle = std::chrono::seconds(1), Clock::time_point now = Clock::now());
 
     // The link is read at `now`.

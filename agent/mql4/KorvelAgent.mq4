@@ -16,46 +16,48 @@
 
 #import "korvel_link.dll"
 int  AgentOpen(int ownId, int panelId);
-void AgentClose();
-void AgentSetMarket(string symbol, int digits, double bid, double ask, string time);
-void AgentSetAccount(double balance, double equity, double margin, double freeMargin);
-void AgentClearOrders();
-void AgentAddOrder(int ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit, string openTime, double profit, string symbol);
-void AgentAddClosedOrder(int ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit, string openTime, double profit, double closePrice, string closeTime);
-void AgentSetLine(int line, int drawn, double price);
-int  AgentLineName(int line, ushort &buffer[], int capacity);
-int  AgentPoll();
-int  AgentNextRequest(double &values[], int count);
-void AgentRequestDone(int ok, int error, int ticket);
-void AgentAnswer();
-int  AgentJournal(ushort &buffer[], int capacity);
-void AgentPause();
+void AgentClose(int agent);
+void AgentSetMarket(int agent, string symbol, int digits, double bid, double ask, string time);
+void AgentSetAccount(int agent, double balance, double equity, double margin, double freeMargin);
+void AgentClearOpenOrders(int agent);
+void AgentAddOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit, string openTime, double profit, string symbol);
+void AgentAddClosedOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit, string openTime, double profit, double closePrice, string closeTime);
+void AgentSetLine(int agent, int line, int drawn, double price);
+int  AgentLineName(int agent, int line, ushort &buffer[], int capacity);
+int  AgentPoll(int agent);
+int  AgentNextRequest(int agent, double &values[], int count);
+void AgentRequestDone(int agent, int ok, int error, int ticket);
+void AgentAnswer(int agent);
+int  AgentJournal(int agent, ushort &buffer[], int capacity);
+void AgentPause(int agent);
 #import
 #endif
 
 input int AgentId = 100;  // Agent ID (the panel's "MT4 Server ID")
 input int PanelId = 200;  // Panel ID (the panel's "Panel Server ID")
 input int Slippage = 3;   // Slippage in points for market orders and closes
+input bool AllowLiveTrading = false; // Allow live trading (outside the strategy tester)
 
-bool agentOpen = false;
+int agentHandle = 0; // this chart's agent in the DLL; 0 when none is open
+int closedSent = 0;   // the closed orders told so far; the agent keeps them
 
 // The chart object name of a line: 0 TP, 1 SL, 2 PD.
 string LineName(int line)
 {
    ushort text[64];
-   int length = AgentLineName(line, text, 64);
+   int length = AgentLineName(agentHandle, line, text, 64);
    return ShortArrayToString(text, 0, length);
 }
 
-// Prints what the agent has to say, one journal line each.
+// Prints what the agent has to say, one journal line each (handle 0: why it did not open).
 void PrintJournal()
 {
    ushort text[1024];
-   int length = AgentJournal(text, 1024);
+   int length = AgentJournal(agentHandle, text, 1024);
    while(length >= 0)
      {
       Print("Korvel agent: ", ShortArrayToString(text, 0, length));
-      length = AgentJournal(text, 1024);
+      length = AgentJournal(agentHandle, text, 1024);
      }
 }
 
@@ -63,33 +65,35 @@ void PrintJournal()
 void TellState()
 {
    RefreshRates();
-   AgentSetMarket(Symbol(), Digits, Bid, Ask, TimeToString(TimeCurrent(), TIME_DATE | TIME_SECONDS));
-   AgentSetAccount(AccountBalance(), AccountEquity(), AccountMargin(), AccountFreeMargin());
-   AgentClearOrders();
+   AgentSetMarket(agentHandle, Symbol(), Digits, Bid, Ask, TimeToString(TimeCurrent(), TIME_DATE | TIME_SECONDS));
+   AgentSetAccount(agentHandle, AccountBalance(), AccountEquity(), AccountMargin(), AccountFreeMargin());
+   AgentClearOpenOrders(agentHandle);
    int total = OrdersTotal();
    for(int i = 0; i < total; i++)
      {
       if(OrderSelect(i, SELECT_BY_POS, MODE_TRADES))
-         AgentAddOrder(OrderTicket(), OrderType(), OrderLots(), OrderOpenPrice(), OrderStopLoss(), OrderTakeProfit(),
+         AgentAddOrder(agentHandle, OrderTicket(), OrderType(), OrderLots(), OrderOpenPrice(), OrderStopLoss(), OrderTakeProfit(),
                        TimeToString(OrderOpenTime(), TIME_DATE | TIME_SECONDS),
                        OrderProfit() + OrderSwap() + OrderCommission(), OrderSymbol());
      }
+   // Only the orders closed since the last tick: the agent keeps those it was told.
    int closed = OrdersHistoryTotal();
-   for(int k = 0; k < closed; k++)
+   for(int k = closedSent; k < closed; k++)
      {
       if(OrderSelect(k, SELECT_BY_POS, MODE_HISTORY))
-         AgentAddClosedOrder(OrderTicket(), OrderType(), OrderLots(), OrderOpenPrice(), OrderStopLoss(),
+         AgentAddClosedOrder(agentHandle, OrderTicket(), OrderType(), OrderLots(), OrderOpenPrice(), OrderStopLoss(),
                              OrderTakeProfit(), TimeToString(OrderOpenTime(), TIME_DATE | TIME_SECONDS),
                              OrderProfit() + OrderSwap() + OrderCommission(), OrderClosePrice(),
                              TimeToString(OrderCloseTime(), TIME_DATE | TIME_SECONDS));
      }
+   closedSent = closed;
    for(int line = 0; line < 3; line++)
      {
       string name = LineName(line);
       if(ObjectFind(0, name) >= 0)
-         AgentSetLine(line, 1, ObjectGetDouble(0, name, OBJPROP_PRICE, 0));
+         AgentSetLine(agentHandle, line, 1, ObjectGetDouble(0, name, OBJPROP_PRICE, 0));
       else
-         AgentSetLine(line, 0, 0.0);
+         AgentSetLine(agentHandle, line, 0, 0.0);
      }
 }
 
@@ -135,7 +139,7 @@ bool DrawLine(int line, double price)
 void CarryOutRequests()
 {
    double request[8];
-   int kind = AgentNextRequest(request, 8);
+   int kind = AgentNextRequest(agentHandle, request, 8);
    while(kind > 0)
      {
       int type = (int)request[1];
@@ -166,8 +170,8 @@ void CarryOutRequests()
       int error = 0;
       if(!ok)
          error = GetLastError();
-      AgentRequestDone(ok ? 1 : 0, error, opened);
-      kind = AgentNextRequest(request, 8);
+      AgentRequestDone(agentHandle, ok ? 1 : 0, error, opened);
+      kind = AgentNextRequest(agentHandle, request, 8);
      }
 }
 
@@ -178,33 +182,39 @@ int OnInit()
       Print("Korvel agent: DLL imports are not allowed, so the agent cannot reach the panel. Tick \"Allow DLL imports\" in Tools > Options > Expert Advisors and start the test again.");
       return INIT_FAILED;
      }
-   agentOpen = AgentOpen(AgentId, PanelId) == 1;
+   if(!IsTesting() && !AllowLiveTrading)
+     {
+      Print("Korvel agent: this chart is not in the strategy tester, and the agent would trade the live account. It runs in the strategy tester only, unless its input \"Allow live trading\" is true.");
+      return INIT_FAILED;
+     }
+   agentHandle = AgentOpen(AgentId, PanelId);
+   closedSent = 0;
    PrintJournal();
-   if(!agentOpen)
+   if(agentHandle == 0)
       return INIT_FAILED;
    Print("Korvel agent: listening as ", AgentId, ", reporting to the panel ", PanelId);
    return INIT_SUCCEEDED;
 }
 
+// Runs after INIT_FAILED too; closing no agent (handle 0) is harmless.
 void OnDeinit(const int reason)
 {
-   if(agentOpen)
-      AgentClose();
-   agentOpen = false;
+   AgentClose(agentHandle);
+   agentHandle = 0;
 }
 
 void OnTick()
 {
-   if(!agentOpen)
+   if(agentHandle == 0)
       return;
    TellState();
-   if(AgentPoll() > 0)
+   if(AgentPoll(agentHandle) > 0)
      {
       CarryOutRequests();
       TellState();
      }
-   AgentAnswer();
+   AgentAnswer(agentHandle);
    PrintJournal();
    if(IsVisualMode())
-      AgentPause();
+      AgentPause(agentHandle);
 }

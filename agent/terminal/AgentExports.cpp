@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The Agent functions of the terminal DLL over one session per process.
+// The Agent functions of the terminal DLL: one session per open agent, by handle.
 #include "agent/terminal/AgentExports.h"
 
 #include "agent/terminal/AgentSession.h"
 #include "agent/terminal/Utf16.h"
 #include "agent/terminal/korvel_terminal.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -14,24 +17,57 @@ using namespace terminal;
 
 namespace {
 
-std::mutex g_mutex;
-PortFactory g_factory;
-std::unique_ptr<AgentSession> g_session;
-
-// One session for every call; a call before AgentOpen works on a session without a port.
+// A session without a port: the journal of refused opens, and where a call with a handle that
+// is not open lands (it reads and sends nothing).
 class NoPort : public MessagePort
 {
 public:
     bool listening() const override { return false; }
-    std::optional<std::string> take(int) override { return std::nullopt; }
+    std::optional<Received> take(int) override { return std::nullopt; }
     void send(int, std::string_view) override { }
 };
 
-AgentSession &session()
+struct OpenAgent
 {
-    if (!g_session)
-        g_session = std::make_unique<AgentSession>(std::make_unique<NoPort>());
-    return *g_session;
+    int ownId = 0;
+    std::unique_ptr<AgentSession> session;
+};
+
+// The agents of every chart of the terminal, by handle.
+struct Agents
+{
+    std::mutex mutex;
+    PortFactory factory;
+    std::map<int, OpenAgent> open;
+    AgentSession none { std::make_unique<NoPort>() };
+    int lastHandle = 0;
+
+    AgentSession &session(int handle)
+    {
+        const auto found = open.find(handle);
+        return found == open.end() ? none : *found->second.session;
+    }
+    bool ownIdTaken(int ownId) const
+    {
+        return std::any_of(
+            open.begin(), open.end(), [ownId](const auto &entry) { return entry.second.ownId == ownId; });
+    }
+    int newHandle()
+    {
+        do
+            lastHandle = lastHandle == std::numeric_limits<int>::max() ? 1 : lastHandle + 1;
+        while (open.count(lastHandle));
+        return lastHandle;
+    }
+};
+
+// Never destroyed: the DLL's unload runs the destructors of its statics under the loader lock,
+// where stopping a link thread (waiting for it) deadlocks. An agent not closed is left to the
+// process's end; its port keeps the DLL loaded meanwhile.
+Agents &agents()
+{
+    static Agents &all = *new Agents;
+    return all;
 }
 
 std::string utf8(const korvel_utf16 *text)
@@ -66,8 +102,8 @@ constexpr const char16_t *LineNames[] = { u"KorvelTP", u"KorvelSL", u"KorvelPD" 
 namespace terminal {
 void setPortFactory(PortFactory factory)
 {
-    const std::lock_guard lock(g_mutex);
-    g_factory = std::move(factory);
+    const std::lock_guard lock(agents().mutex);
+    agents().factory = std::move(factory);
 }
 } // namespace terminal
 
@@ -75,93 +111,118 @@ extern "C" {
 
 int KORVEL_STDCALL AgentOpen(int ownId, int panelId)
 {
-    const std::lock_guard lock(g_mutex);
-    g_session.reset();
-    std::unique_ptr<MessagePort> port = g_factory ? g_factory(ownId, panelId) : nullptr;
-    g_session = std::make_unique<AgentSession>(port ? std::move(port) : std::make_unique<NoPort>());
-    if (!g_session->listening()) {
-        g_session->note("cannot open the agent's endpoint " + std::to_string(ownId)
+    Agents &all = agents();
+    PortFactory factory;
+    {
+        const std::lock_guard lock(all.mutex);
+        if (all.ownIdTaken(ownId)) {
+            all.none.note("cannot open the agent's endpoint " + std::to_string(ownId)
+                + ": another chart of this terminal runs the agent under this ID; give each chart its own "
+                  "ID in the inputs, and the panel that trades it the same as \"MT4 Server ID\"");
+            return 0;
+        }
+        factory = all.factory;
+    }
+    // The port's threads start and stop outside the lock, so other charts' calls go on.
+    std::unique_ptr<MessagePort> port = factory ? factory(ownId, panelId) : nullptr;
+    if (!port || !port->listening()) {
+        port.reset();
+        const std::lock_guard lock(all.mutex);
+        all.none.note("cannot open the agent's endpoint " + std::to_string(ownId)
             + ": another program holds this ID (is a second terminal running the agent?); choose another ID in "
               "the inputs, and the same as \"MT4 Server ID\" in the panel's connection window");
         return 0;
     }
-    g_session->announceStart();
-    return 1;
+    auto session = std::make_unique<AgentSession>(std::move(port));
+    session->announceStart();
+    const std::lock_guard lock(all.mutex);
+    const int handle = all.newHandle();
+    all.open[handle] = { ownId, std::move(session) };
+    return handle;
 }
 
-void KORVEL_STDCALL AgentClose(void)
+void KORVEL_STDCALL AgentClose(int agent)
 {
-    const std::lock_guard lock(g_mutex);
-    g_session.reset();
+    std::unique_ptr<AgentSession> closing;
+    {
+        const std::lock_guard lock(agents().mutex);
+        const auto found = agents().open.find(agent);
+        if (found == agents().open.end())
+            return;
+        closing = std::move(found->second.session);
+        agents().open.erase(found);
+    }
+    closing.reset(); // stops the link threads, outside the lock
 }
 
 void KORVEL_STDCALL AgentSetMarket(
-    const korvel_utf16 *symbol, int digits, double bid, double ask, const korvel_utf16 *time)
+    int agent, const korvel_utf16 *symbol, int digits, double bid, double ask, const korvel_utf16 *time)
 {
-    const std::lock_guard lock(g_mutex);
-    session().agent().setMarket({ utf8(symbol), digits, bid, ask, utf8(time) });
+    const std::lock_guard lock(agents().mutex);
+    agents().session(agent).agent().setMarket({ utf8(symbol), digits, bid, ask, utf8(time) });
 }
 
-void KORVEL_STDCALL AgentSetAccount(double balance, double equity, double margin, double freeMargin)
+void KORVEL_STDCALL AgentSetAccount(int agent, double balance, double equity, double margin, double freeMargin)
 {
-    const std::lock_guard lock(g_mutex);
-    session().agent().setAccount({ balance, equity, margin, freeMargin });
+    const std::lock_guard lock(agents().mutex);
+    agents().session(agent).agent().setAccount({ balance, equity, margin, freeMargin });
 }
 
-void KORVEL_STDCALL AgentClearOrders(void)
+void KORVEL_STDCALL AgentClearOpenOrders(int agent)
 {
-    const std::lock_guard lock(g_mutex);
-    session().clearOrders();
+    const std::lock_guard lock(agents().mutex);
+    agents().session(agent).clearOpenOrders();
 }
 
-void KORVEL_STDCALL AgentAddOrder(int ticket, int type, double lots, double openPrice, double stopLoss,
+void KORVEL_STDCALL AgentAddOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss,
     double takeProfit, const korvel_utf16 *openTime, double profit, const korvel_utf16 *symbol)
 {
     if (!isOrderType(type))
         return;
-    const std::lock_guard lock(g_mutex);
+    const std::lock_guard lock(agents().mutex);
     agent::Order order = orderOf(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime, profit);
     order.symbol = utf8(symbol);
-    session().addOrder(order);
+    agents().session(agent).addOrder(std::move(order));
 }
 
-void KORVEL_STDCALL AgentAddClosedOrder(int ticket, int type, double lots, double openPrice, double stopLoss,
+void KORVEL_STDCALL AgentAddClosedOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss,
     double takeProfit, const korvel_utf16 *openTime, double profit, double closePrice, const korvel_utf16 *closeTime)
 {
     if (!isOrderType(type))
         return;
-    const std::lock_guard lock(g_mutex);
-    session().addClosedOrder({ orderOf(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime, profit),
-        closePrice, utf8(closeTime) });
+    const std::lock_guard lock(agents().mutex);
+    agents().session(agent).addClosedOrder(
+        { orderOf(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime, profit), closePrice,
+            utf8(closeTime) });
 }
 
-void KORVEL_STDCALL AgentSetLine(int line, int drawn, double price)
+void KORVEL_STDCALL AgentSetLine(int agent, int line, int drawn, double price)
 {
     if (line < 0 || line > 2)
         return;
-    const std::lock_guard lock(g_mutex);
-    session().agent().setLine(protocol::Line(line), { drawn != 0, price });
+    const std::lock_guard lock(agents().mutex);
+    agents().session(agent).agent().setLine(protocol::Line(line), { drawn != 0, price });
 }
 
-int KORVEL_STDCALL AgentLineName(int line, korvel_utf16 *buffer, int capacity)
+int KORVEL_STDCALL AgentLineName(int, int line, korvel_utf16 *buffer, int capacity)
 {
     if (line < 0 || line > 2)
         return copyOut(u"", buffer, capacity);
     return copyOut(LineNames[line], buffer, capacity);
 }
 
-int KORVEL_STDCALL AgentPoll(void)
+int KORVEL_STDCALL AgentPoll(int agent)
 {
-    const std::lock_guard lock(g_mutex);
-    return session().poll();
+    const std::lock_guard lock(agents().mutex);
+    return agents().session(agent).poll();
 }
 
-int KORVEL_STDCALL AgentNextRequest(double *values, int count)
+int KORVEL_STDCALL AgentNextRequest(int agent, double *values, int count)
 {
-    const std::lock_guard lock(g_mutex);
+    const std::lock_guard lock(agents().mutex);
     if (!values || count < AGENT_REQUEST_VALUES)
         return 0;
-    const auto request = session().nextRequest();
+    const auto request = agents().session(agent).nextRequest();
     if (!request)
         return 0;
     values[0] = double(request->kind);
@@ -175,36 +236,36 @@ int KORVEL_STDCALL AgentNextRequest(double *values, int count)
     return int(request->kind);
 }
 
-void KORVEL_STDCALL AgentRequestDone(int ok, int error, int ticket)
+void KORVEL_STDCALL AgentRequestDone(int agent, int ok, int error, int ticket)
 {
-    const std::lock_guard lock(g_mutex);
-    session().requestDone(ok != 0, error, ticket);
+    const std::lock_guard lock(agents().mutex);
+    agents().session(agent).requestDone(ok != 0, error, ticket);
 }
 
-void KORVEL_STDCALL AgentAnswer(void)
+void KORVEL_STDCALL AgentAnswer(int agent)
 {
-    const std::lock_guard lock(g_mutex);
-    session().answer();
+    const std::lock_guard lock(agents().mutex);
+    agents().session(agent).answer();
 }
 
-int KORVEL_STDCALL AgentJournal(korvel_utf16 *buffer, int capacity)
+int KORVEL_STDCALL AgentJournal(int agent, korvel_utf16 *buffer, int capacity)
 {
-    const std::lock_guard lock(g_mutex);
-    const auto line = session().nextJournalLine();
+    const std::lock_guard lock(agents().mutex);
+    const auto line = agents().session(agent).nextJournalLine();
     if (!line)
         return -1;
     return copyOut(toUtf16(*line), buffer, capacity);
 }
 
-int KORVEL_STDCALL AgentPauseMilliseconds(void)
+int KORVEL_STDCALL AgentPauseMilliseconds(int agent)
 {
-    const std::lock_guard lock(g_mutex);
-    return session().agent().pauseMilliseconds();
+    const std::lock_guard lock(agents().mutex);
+    return agents().session(agent).agent().pauseMilliseconds();
 }
 
-void KORVEL_STDCALL AgentPause(void)
+void KORVEL_STDCALL AgentPause(int agent)
 {
-    const int pause = AgentPauseMilliseconds();
+    const int pause = AgentPauseMilliseconds(agent);
     if (pause > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
 }

@@ -19,39 +19,15 @@ void AgentSession::announceStart()
     m_port->send(protocol::StatusSlot, agent::TerminalAgent::startStatus());
 }
 
-void AgentSession::clearOrders()
-{
-    m_open.clear();
-    m_history.clear();
-    commitOrders();
-}
-
-void AgentSession::addOrder(const agent::Order &order)
-{
-    m_open.push_back(order);
-    commitOrders();
-}
-
-void AgentSession::addClosedOrder(const agent::ClosedOrder &order)
-{
-    m_history.push_back(order);
-    commitOrders();
-}
-
-void AgentSession::commitOrders()
-{
-    m_agent.setOrders(m_open, m_history);
-}
-
 int AgentSession::poll()
 {
     // Commands first, in the order sent; of the fetch requests only the newest of each kind
     // counts, as the panel applies only the newest answer.
     for (int i = 0; i < MaxMessagesPerPoll; ++i) {
-        const auto text = m_port->take(protocol::CommandSlot);
-        if (!text)
+        const auto received = m_port->take(protocol::CommandSlot);
+        if (!received)
             break;
-        auto outcome = m_agent.handleMessage(*text);
+        auto outcome = m_agent.handleMessage(received->text, received->waited);
         for (auto &request : outcome.requests)
             m_requests.push_back(std::move(request));
         if (outcome.reply)
@@ -60,14 +36,17 @@ int AgentSession::poll()
     bool tradeInfo = false;
     bool orderList = false;
     for (int i = 0; i < MaxMessagesPerPoll; ++i) {
-        const auto text = m_port->take(protocol::FetchSlot);
-        if (!text)
+        const auto received = m_port->take(protocol::FetchSlot);
+        if (!received)
             break;
-        const auto outcome = m_agent.handleMessage(*text);
-        if (outcome.reply && outcome.reply->slot == protocol::TradeInfoSlot)
+        // Only noted here: the answer is composed once, by answer().
+        const auto command = protocol::decodeCommand(received->text);
+        if (command && std::holds_alternative<protocol::FetchTradeInfo>(*command))
             tradeInfo = true;
-        else if (outcome.reply)
+        else if (command && std::holds_alternative<protocol::FetchOrderList>(*command))
             orderList = true;
+        else
+            m_agent.handleMessage(received->text); // not carried out here; a text that is no command is journalled
     }
     // Answered by answer(), once the trades of this poll are done and the state is fresh.
     if (tradeInfo)

@@ -26,10 +26,10 @@ public:
     // Announces the agent's start to the panel.
     void announceStart();
 
-    // The state is rebuilt before every poll: orders are collected, then committed.
-    void clearOrders();
-    void addOrder(const agent::Order &order);
-    void addClosedOrder(const agent::ClosedOrder &order);
+    // The open orders are told again before every poll; each closed order once, kept.
+    void clearOpenOrders() { m_agent.clearOpenOrders(); }
+    void addOrder(agent::Order order) { m_agent.addOpenOrder(std::move(order)); }
+    void addClosedOrder(agent::ClosedOrder order) { m_agent.addClosedOrder(std::move(order)); }
 
     int poll();
     std::optional<agent::TradeRequest> nextRequest();
@@ -39,12 +39,8 @@ public:
     void note(std::string line) { m_journal.push_back(std::move(line)); }
 
 private:
-    void commitOrders();
-
     std::unique_ptr<MessagePort> m_port;
     agent::TerminalAgent m_agent;
-    std::vector<agent::Order> m_open;
-    std::vector<agent::ClosedOrder> m_history;
     std::deque<agent::TradeRequest> m_requests;
     std::optional<agent::TradeRequest> m_current; // handed out, not yet answered
     std::deque<agent::Reply> m_answers;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The 13 link functions as a terminal imports them: __stdcall, UTF-16 texts, over one
 // default server and one default client of the link's engine.
+#include "agent/terminal/ModuleHold.h"
 #include "agent/terminal/Utf16.h"
 #include "agent/terminal/korvel_terminal.h"
 
@@ -14,14 +15,23 @@ using namespace korvel::link;
 
 namespace {
 
-std::mutex g_mutex;
-std::shared_ptr<Server> g_server;
-std::shared_ptr<Client> g_client;
+// Never destroyed: the DLL's unload runs the destructors of its statics under the loader lock,
+// where stopping a link thread (waiting for it) deadlocks. Each endpoint keeps the DLL loaded
+// while it lives, so its threads never outlive the code they run.
+std::mutex &g_mutex = *new std::mutex;
+std::shared_ptr<Server> &g_server = *new std::shared_ptr<Server>;
+std::shared_ptr<Client> &g_client = *new std::shared_ptr<Client>;
 
 // The terminal shows standard output nowhere; the Expert Advisor's journal is its window.
 void quietLog(void *, const char *line)
 {
     std::fprintf(stderr, "%s\n", line);
+}
+
+template <typename Endpoint> std::shared_ptr<Endpoint> held(int id)
+{
+    return std::shared_ptr<Endpoint>(new Endpoint(id, Logger(quietLog, nullptr)),
+        [hold = std::make_shared<terminal::ModuleHold>()](Endpoint *endpoint) { delete endpoint; });
 }
 
 std::u16string headOf(int slot)
@@ -47,7 +57,7 @@ void KORVEL_STDCALL ServerCreate(int id)
     if (g_server)
         g_server->setId(id);
     else
-        g_server = std::make_shared<Server>(id, Logger(quietLog, nullptr));
+        g_server = held<Server>(id);
 }
 
 void KORVEL_STDCALL SetServerID(int id)
@@ -100,7 +110,7 @@ void KORVEL_STDCALL CreateClient(int id)
     if (g_client)
         g_client->setTarget(id);
     else
-        g_client = std::make_shared<Client>(id, Logger(quietLog, nullptr));
+        g_client = held<Client>(id);
 }
 
 void KORVEL_STDCALL SetClientID(int id)

@@ -50,51 +50,60 @@ KORVEL_TERMINAL_API int KORVEL_STDCALL CheckTargetServerRunning_ID(int id);
 KORVEL_TERMINAL_API void KORVEL_STDCALL ClientSendMessageString(int slot, const korvel_utf16 *text);
 KORVEL_TERMINAL_API void KORVEL_STDCALL DestroyClient(void);
 
-/* The terminal agent.
+/* The terminal agent: one per chart. AgentOpen gives the agent's handle, every other Agent
+ * function takes it as its first argument; a call with a handle that is not open does nothing.
  * AgentOpen: opens the agent's endpoint under ownId and aims at the panel's panelId, and
- * sends the panel "MT4_Status,OnInit". 1 when the endpoint listens; 0 when its ID is taken
- * (the journal says so). */
+ * sends the panel "MT4_Status,OnInit". The handle (above 0) when the endpoint listens; 0 when
+ * it is refused (its ID is used by another chart of this terminal or by another program),
+ * with the reason in the journal of handle 0. A refused open leaves nothing running.
+ * AgentClose: stops the agent and its link threads; harmless for 0 or a closed handle. An
+ * agent left open keeps the DLL loaded until the process ends, and the DLL's unload or the
+ * process's exit never waits on its threads. */
 KORVEL_TERMINAL_API int KORVEL_STDCALL AgentOpen(int ownId, int panelId);
-KORVEL_TERMINAL_API void KORVEL_STDCALL AgentClose(void);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentClose(int agent);
 
-/* The state, given before every AgentPoll and again before AgentAnswer after trades. */
+/* The state, given before every AgentPoll and again before AgentAnswer after trades: the
+ * market, the account, the lines and all open orders each time (AgentClearOpenOrders, then
+ * AgentAddOrder for each), but each closed order only once. The agent keeps the closed ones;
+ * one whose ticket it holds already is left out. */
 KORVEL_TERMINAL_API void KORVEL_STDCALL AgentSetMarket(
-    const korvel_utf16 *symbol, int digits, double bid, double ask, const korvel_utf16 *time);
+    int agent, const korvel_utf16 *symbol, int digits, double bid, double ask, const korvel_utf16 *time);
 KORVEL_TERMINAL_API void KORVEL_STDCALL AgentSetAccount(
-    double balance, double equity, double margin, double freeMargin);
-KORVEL_TERMINAL_API void KORVEL_STDCALL AgentClearOrders(void);
+    int agent, double balance, double equity, double margin, double freeMargin);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentClearOpenOrders(int agent);
 /* type: OP_BUY 0, OP_SELL 1, OP_BUYLIMIT 2, OP_SELLLIMIT 3, OP_BUYSTOP 4, OP_SELLSTOP 5;
  * other types are left out. profit with swap and commission. */
-KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAddOrder(int ticket, int type, double lots, double openPrice,
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAddOrder(int agent, int ticket, int type, double lots, double openPrice,
     double stopLoss, double takeProfit, const korvel_utf16 *openTime, double profit, const korvel_utf16 *symbol);
-KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAddClosedOrder(int ticket, int type, double lots, double openPrice,
-    double stopLoss, double takeProfit, const korvel_utf16 *openTime, double profit, double closePrice,
-    const korvel_utf16 *closeTime);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAddClosedOrder(int agent, int ticket, int type, double lots,
+    double openPrice, double stopLoss, double takeProfit, const korvel_utf16 *openTime, double profit,
+    double closePrice, const korvel_utf16 *closeTime);
 /* line: 0 TP, 1 SL, 2 PD; drawn 0 or 1. */
-KORVEL_TERMINAL_API void KORVEL_STDCALL AgentSetLine(int line, int drawn, double price);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentSetLine(int agent, int line, int drawn, double price);
 /* The chart object name of a line, into buffer (capacity code units with the NUL); its length. */
-KORVEL_TERMINAL_API int KORVEL_STDCALL AgentLineName(int line, korvel_utf16 *buffer, int capacity);
+KORVEL_TERMINAL_API int KORVEL_STDCALL AgentLineName(int agent, int line, korvel_utf16 *buffer, int capacity);
 
 /* Reads every waiting message of the panel: commands become trade requests, fetch requests
- * are kept for AgentAnswer. Returns the number of trade requests waiting. */
-KORVEL_TERMINAL_API int KORVEL_STDCALL AgentPoll(void);
+ * are kept for AgentAnswer. A trade command that waited at the endpoint longer than 5 s is
+ * refused (journal). Returns the number of trade requests waiting. */
+KORVEL_TERMINAL_API int KORVEL_STDCALL AgentPoll(int agent);
 /* The next trade request into values (count at least AGENT_REQUEST_VALUES):
  * [0] kind, [1] order type, [2] ticket, [3] lots, [4] price, [5] stop loss, [6] take profit,
  * [7] line. Kinds: 1 open, 2 close, 3 delete, 4 modify, 5 draw or move a line, 6 remove a
  * line. Returns the kind, 0 when none is waiting. Each one is answered by AgentRequestDone. */
 #define AGENT_REQUEST_VALUES 8
-KORVEL_TERMINAL_API int KORVEL_STDCALL AgentNextRequest(double *values, int count);
+KORVEL_TERMINAL_API int KORVEL_STDCALL AgentNextRequest(int agent, double *values, int count);
 /* ok 1 or 0, the terminal's error code when not ok, the new ticket of an opened order. */
-KORVEL_TERMINAL_API void KORVEL_STDCALL AgentRequestDone(int ok, int error, int ticket);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentRequestDone(int agent, int ok, int error, int ticket);
 /* Sends the answers to the fetch requests read by the last AgentPoll. */
-KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAnswer(void);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAnswer(int agent);
 /* The next journal line into buffer (capacity code units with the NUL; a longer line is
- * cut). Returns its length, or -1 when no line is waiting. */
-KORVEL_TERMINAL_API int KORVEL_STDCALL AgentJournal(korvel_utf16 *buffer, int capacity);
+ * cut). Returns its length, or -1 when no line is waiting. Handle 0: why an open was refused. */
+KORVEL_TERMINAL_API int KORVEL_STDCALL AgentJournal(int agent, korvel_utf16 *buffer, int capacity);
 /* The panel's tester speed as a pause per tick, and the pause itself (the terminal's own
  * Sleep does not wait in the strategy tester). */
-KORVEL_TERMINAL_API int KORVEL_STDCALL AgentPauseMilliseconds(void);
-KORVEL_TERMINAL_API void KORVEL_STDCALL AgentPause(void);
+KORVEL_TERMINAL_API int KORVEL_STDCALL AgentPauseMilliseconds(int agent);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentPause(int agent);
 
 #ifdef __cplusplus
 }

@@ -293,3 +293,88 @@ TEST_F(TerminalAgentTest, OutcomesAreJournalled)
 }
 
 } // namespace
+
+namespace {
+
+// A trade command that waited longer than the limit is refused: carried out now it would
+// trade at a price the trader never saw. Commands that only set the panel's state are applied
+// however late they come, and so are fetches.
+TEST_F(TerminalAgentTest, TradeCommandsThatWaitedTooLongAreRefused)
+{
+    using namespace std::chrono_literals;
+    struct Case
+    {
+        const char *text;
+        std::chrono::milliseconds waited;
+        bool carriedOut;
+    };
+    const Case cases[] = {
+        { "OP_Buy,0.10,0.00000,0.00000", 4900ms, true },
+        { "OP_Buy,0.10,0.00000,0.00000", 5000ms, true },
+        { "OP_Buy,0.10,0.00000,0.00000", 5001ms, false },
+        { "OP_BuyLimit,1.09000,0.50,0.00000,0.00000", 12s, false },
+        { "Close_Order,007", 6s, false },
+        { "Modify_Both_TP_SL,007,1.11000,1.09000", 6s, false },
+        { "Group_Order,AllBuy,none,none,none", 6s, false },
+        { "Group_Pending_Order,none,AllBL,none,none", 6s, false },
+        { "SetTP_Line,Show", 60s, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " after " + std::to_string(c.waited.count()) + " ms");
+        const auto outcome = m_agent.handleMessage(c.text, c.waited);
+        EXPECT_EQ(!outcome.requests.empty(), c.carriedOut);
+        const std::string line = journal();
+        if (!c.carriedOut) {
+            EXPECT_NE(line.find("refused \"" + std::string(c.text) + "\": it waited "), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(journal(), "");
+    EXPECT_EQ(m_agent.handleMessage("Speed,3", 60s).requests.size(), 0u);
+    EXPECT_EQ(journal(), "speed 3");
+    EXPECT_TRUE(m_agent.handleMessage("Fetch_MT4_Data,TradeInfo", 60s).reply);
+    m_agent.handleMessage("OP_Sell,0.10,0.00000,0.00000", 12345ms);
+    EXPECT_EQ(journal(),
+        "refused \"OP_Sell,0.10,0.00000,0.00000\": it waited 12.3 s, longer than 5 s (was the strategy tester "
+        "paused?); not carried out at a later price");
+}
+
+} // namespace
+
+namespace {
+
+// Closed orders told one at a time, each once, answer with the same bytes as the whole lists
+// at once; a ticket told again is left out; a change of digits writes the history again.
+TEST(TerminalAgentHistory, ClosedOrdersToldOnceAnswerAsTheWholeHistory)
+{
+    const Market market { "EURUSD", 5, 1.1, 1.1001, "2026.01.02 10:00:00" };
+    std::vector<ClosedOrder> history;
+    for (int i = 1; i <= 5; ++i)
+        history.push_back({ { i, i % 2 ? OrderType::Buy : OrderType::Sell, 0.1 * i, 1.1 + i * 0.0001, 0, 0,
+                                "2026.01.02 09:00:00", 1.25 * i - 3, "EURUSD" },
+            1.1002, "2026.01.02 09:30:00" });
+    history.push_back({ { 9, OrderType::BuyLimit, 1, 1.09, 0, 0, "2026.01.02 09:00:00", 0, "EURUSD" }, 0, "-" });
+    TerminalAgent whole;
+    whole.setMarket(market);
+    whole.setOrders({}, history);
+
+    TerminalAgent kept;
+    kept.setMarket(market);
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        kept.addClosedOrder(history[i]);
+        if (i == 2)
+            kept.orderList(); // answered in between: the rest are appended
+    }
+    kept.addClosedOrder(history[1]); // told again
+    EXPECT_EQ(kept.orderList(), whole.orderList());
+    EXPECT_EQ(kept.tradeInformation(), whole.tradeInformation());
+    const auto list = protocol::decodeOrderList(kept.orderList());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->history.size(), 5u) << "the deleted pending order is no trade";
+
+    kept.setMarket({ "USDJPY", 3, 150.1, 150.12, "2026.01.02 10:00:00" });
+    whole.setMarket({ "USDJPY", 3, 150.1, 150.12, "2026.01.02 10:00:00" });
+    EXPECT_EQ(kept.orderList(), whole.orderList());
+    EXPECT_NE(kept.orderList().find("1.100,"), std::string::npos);
+}
+
+} // namespace

@@ -18,6 +18,7 @@
 #include "protocol/TerminalMessages.h"
 #include "tester/AgentHost.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -25,12 +26,21 @@
 
 namespace {
 
-// The panel's end of the messages: what it sent, per slot of the agent, and what it got.
+// The panel's end of the messages: what it sent, per slot of the agent, with the time it
+// arrived there on the clock the test moves, and what it got.
 struct PanelSide
 {
-    std::map<int, std::deque<std::string>> toAgent;
+    struct Sent
+    {
+        std::string text;
+        std::chrono::seconds arrived;
+    };
+    std::map<int, std::deque<Sent>> toAgent;
+    std::chrono::seconds clock {};
+    void push(int slot, std::string text) { toAgent[slot].push_back({ std::move(text), clock }); }
     std::vector<std::pair<int, std::string>> fromAgent;
     bool agentListens = true;
+    int ports = 0; // ports alive: their link threads would run
 };
 
 class MemoryPort : public terminal::MessagePort
@@ -38,16 +48,19 @@ class MemoryPort : public terminal::MessagePort
 public:
     explicit MemoryPort(PanelSide &panel)
         : m_panel(panel)
-    { }
+    {
+        ++m_panel.ports;
+    }
+    ~MemoryPort() override { --m_panel.ports; }
     bool listening() const override { return m_panel.agentListens; }
-    std::optional<std::string> take(int slot) override
+    std::optional<terminal::Received> take(int slot) override
     {
         auto &queue = m_panel.toAgent[slot];
         if (queue.empty())
             return std::nullopt;
-        std::string text = std::move(queue.front());
+        terminal::Received received { std::move(queue.front().text), m_panel.clock - queue.front().arrived };
         queue.pop_front();
-        return text;
+        return received;
     }
     void send(int slot, std::string_view text) override { m_panel.fromAgent.emplace_back(slot, std::string(text)); }
 
@@ -62,9 +75,10 @@ protected:
     {
         mql4::terminal = {};
         mql4::terminal.engine = std::make_unique<TesterEngine>(SymbolSpec {}, AccountSettings {});
+        AllowLiveTrading = false;
         terminal::setPortFactory([this](int ownId, int panelId) {
             m_ids = { ownId, panelId };
-            return std::make_unique<MemoryPort>(m_panel);
+            return std::make_unique<MemoryPort>(ownId == AgentId ? m_panel : m_otherChart);
         });
         tick(1.10000);
     }
@@ -83,9 +97,9 @@ protected:
     void runTick(std::initializer_list<const char *> commands = {}, std::initializer_list<const char *> fetches = {})
     {
         for (const char *c : commands)
-            m_panel.toAgent[protocol::CommandSlot].push_back(c);
+            m_panel.push(protocol::CommandSlot, c);
         for (const char *f : fetches)
-            m_panel.toAgent[protocol::FetchSlot].push_back(f);
+            m_panel.push(protocol::FetchSlot, f);
         m_panel.fromAgent.clear();
         OnTick();
     }
@@ -121,6 +135,7 @@ protected:
     }
 
     PanelSide m_panel;
+    PanelSide m_otherChart; // the panel of an agent on another chart, under another ID
     std::pair<int, int> m_ids;
     std::int64_t m_time = 1767348000; // 2026.01.02 10:00
 };
@@ -139,7 +154,9 @@ TEST_F(KorvelAgentMq4Test, StartsWithItsIdsAndAnnouncesItself)
     EXPECT_EQ(orderList(), protocol::OrderList {});
 }
 
-TEST_F(KorvelAgentMq4Test, RefusesToStartWithoutDllImportsOrItsId)
+// Every refusal to start says why in the journal, sends nothing and leaves no port (no link
+// thread) behind; OnDeinit, which the terminal runs after INIT_FAILED too, is harmless then.
+TEST_F(KorvelAgentMq4Test, RefusesToStartWithoutDllImportsItsIdOrTheTester)
 {
     mql4::terminal.dllsAllowed = false;
     EXPECT_EQ(OnInit(), INIT_FAILED);
@@ -148,12 +165,66 @@ TEST_F(KorvelAgentMq4Test, RefusesToStartWithoutDllImportsOrItsId)
     EXPECT_TRUE(journalHas("Tick \"Allow DLL imports\" in Tools > Options > Expert Advisors"));
     EXPECT_FALSE(journalHas("Common tab"));
     EXPECT_TRUE(m_panel.fromAgent.empty());
+    OnDeinit(0);
 
     mql4::terminal.dllsAllowed = true;
     m_panel.agentListens = false;
     EXPECT_EQ(OnInit(), INIT_FAILED);
-    EXPECT_TRUE(journalHas("cannot open the agent's endpoint 100"));
+    EXPECT_TRUE(journalHas("cannot open the agent's endpoint 100: another program holds this ID"));
+    EXPECT_EQ(m_panel.ports, 0);
+    OnDeinit(0);
+    m_panel.agentListens = true;
+
+    mql4::terminal.testing = false;
+    EXPECT_EQ(OnInit(), INIT_FAILED);
+    EXPECT_TRUE(journalHas("this chart is not in the strategy tester, and the agent would trade the live account"));
+    EXPECT_EQ(m_panel.ports, 0);
+    OnDeinit(0);
     EXPECT_TRUE(m_panel.fromAgent.empty());
+
+    AllowLiveTrading = true;
+    EXPECT_EQ(OnInit(), INIT_SUCCEEDED);
+    EXPECT_EQ(m_panel.ports, 1);
+    OnDeinit(0);
+    EXPECT_EQ(m_panel.ports, 0);
+    OnDeinit(0);
+}
+
+// Each chart has its own agent in the one DLL of the terminal: two IDs work side by side,
+// and a chart that asks for an ID another chart uses is refused and leaves the first alone.
+TEST_F(KorvelAgentMq4Test, OneAgentPerChart)
+{
+    const int other = AgentOpen(101, 201);
+    ASSERT_GT(other, 0);
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    EXPECT_NE(agentHandle, other);
+
+    const int pause = AgentPauseMilliseconds(agentHandle);
+    ASSERT_GT(pause, 0);
+    m_otherChart.push(protocol::CommandSlot, "Speed,0");
+    runTick({ "OP_Buy,0.10,0.00000,0.00000" });
+    EXPECT_EQ(mql4::terminal.engine->openOrders().size(), 1u);
+    EXPECT_EQ(AgentPauseMilliseconds(agentHandle), pause) << "this chart's speed is untouched";
+    EXPECT_EQ(AgentPoll(other), 0);
+    EXPECT_EQ(AgentPauseMilliseconds(other), 0);
+    EXPECT_TRUE(m_otherChart.toAgent[protocol::CommandSlot].empty());
+
+    const int sameId = AgentOpen(AgentId, PanelId);
+    EXPECT_EQ(sameId, 0);
+    char16_t line[512];
+    const int length = AgentJournal(0, line, 512);
+    ASSERT_GT(length, 0);
+    EXPECT_NE(std::u16string(line, std::size_t(length)).find(u"another chart of this terminal runs the agent"),
+        std::u16string::npos);
+    EXPECT_EQ(m_panel.ports, 1);
+    const protocol::OrderList list = orderList();
+    EXPECT_EQ(list.opened.size(), 1u) << "the first chart's agent still answers";
+
+    AgentClose(other);
+    EXPECT_EQ(m_otherChart.ports, 0);
+    AgentClose(other); // closed twice: harmless
+    EXPECT_EQ(AgentPoll(other), 0);
+    EXPECT_EQ(m_panel.ports, 1);
 }
 
 TEST_F(KorvelAgentMq4Test, TradesThroughTheTerminalsOwnFunctions)
@@ -338,6 +409,57 @@ TEST_F(KorvelAgentMq4Test, TheStandInTerminalChecksAsTheReferenceSays)
     EXPECT_EQ(mql4::terminal.engine->openOrders().size(), 2u);
 }
 
+// A tick reads only the orders closed since the last one, however long the history; the
+// order list still holds all of them.
+TEST_F(KorvelAgentMq4Test, ATickReadsOnlyTheNewlyClosedOrders)
+{
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    for (int i = 0; i < 20; ++i) {
+        runTick({ "OP_Buy,0.10,0.00000,0.00000" });
+        runTick({ "Group_Order,AllBuy,none,none,none" });
+    }
+    ASSERT_EQ(mql4::terminal.engine->history().size(), 20u);
+    runTick();
+    mql4::terminal.historySelects = 0;
+    runTick();
+    EXPECT_EQ(mql4::terminal.historySelects, 0);
+    runTick({ "OP_Sell,0.10,0.00000,0.00000" });
+    runTick({ "Group_Order,none,AllSell,none,none" });
+    EXPECT_EQ(mql4::terminal.historySelects, 1);
+    const protocol::OrderList list = orderList();
+    ASSERT_EQ(list.history.size(), 21u);
+    EXPECT_EQ(list.history.back().type, "Sell");
+    EXPECT_EQ(orderList(), protocol::decodeOrderList(AgentHost::orderList(*mql4::terminal.engine)));
+}
+
+// No ticks come while the strategy tester is paused, so clicks wait at the agent's endpoint.
+// On resume they are refused rather than carried out at the new price; a click after the
+// resume trades once.
+TEST_F(KorvelAgentMq4Test, ClicksWhileTheTesterIsPausedAreRefusedOnResume)
+{
+    using namespace std::chrono_literals;
+    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+    runTick();
+    m_panel.push(protocol::CommandSlot, "OP_Buy,0.10,0.00000,0.00000");
+    m_panel.clock += 7s;
+    m_panel.push(protocol::CommandSlot, "OP_Buy,0.10,0.00000,0.00000");
+    m_panel.push(protocol::CommandSlot, "SetTP_Line,Show");
+    m_panel.clock += 6s;
+    tick(1.10200); // resumed
+    runTick();
+    EXPECT_TRUE(mql4::terminal.engine->openOrders().empty());
+    EXPECT_TRUE(journalHas("refused \"OP_Buy,0.10,0.00000,0.00000\": it waited 13.0 s, longer than 5 s"));
+    EXPECT_TRUE(journalHas("refused \"OP_Buy,0.10,0.00000,0.00000\": it waited 6.0 s, longer than 5 s"));
+    EXPECT_TRUE(mql4::terminal.objects.count(u"KorvelTP")) << "the line command still counts";
+
+    runTick({ "OP_Buy,0.10,0.00000,0.00000" });
+    tick(1.10300);
+    runTick();
+    runTick();
+    ASSERT_EQ(mql4::terminal.engine->openOrders().size(), 1u);
+    EXPECT_EQ(mql4::terminal.engine->openOrders()[0].price, 1.1021);
+}
+
 // The tester hosts the same terminal agent: for the same account, prices, orders and chart
 // lines, its answers to the fetch requests are the very bytes the Expert Advisor sends.
 TEST_F(KorvelAgentMq4Test, TheTesterAnswersWithTheExpertAdvisorsBytes)
@@ -358,7 +480,7 @@ TEST_F(KorvelAgentMq4Test, TheTesterAnswersWithTheExpertAdvisorsBytes)
     TesterEngine &engine = *mql4::terminal.engine;
     for (const Step &step : steps) {
         for (const char *command : step.commands)
-            m_panel.toAgent[protocol::CommandSlot].push_back(command);
+            m_panel.push(protocol::CommandSlot, command);
         OnTick();
         tick(step.bid);
         // The tester's chart lines where the Expert Advisor's are.

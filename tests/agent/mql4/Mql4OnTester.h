@@ -64,6 +64,8 @@ struct Terminal
     std::vector<std::string> journal;
     bool dllsAllowed = true;
     bool visualMode = false;
+    bool testing = true; // in the strategy tester
+    int historySelects = 0; // OrderSelect calls on the history
     int lastError = 0;
     // The pause of each tick: AgentPause's calls, each with the pause it made.
     std::vector<int> pauses;
@@ -144,6 +146,10 @@ inline bool IsDllsAllowed()
 inline bool IsVisualMode()
 {
     return mql4::terminal.visualMode;
+}
+inline bool IsTesting()
+{
+    return mql4::terminal.testing;
 }
 inline void ResetLastError()
 {
@@ -269,6 +275,7 @@ inline bool OrderSelect(int index, int, int pool)
     auto &t = mql4::terminal;
     t.selected = nullptr;
     t.selectedClosed = nullptr;
+    t.historySelects += pool == MODE_HISTORY ? 1 : 0;
     if (pool == MODE_TRADES && index >= 0 && index < OrdersTotal())
         t.selected = &t.engine->openOrders()[std::size_t(index)];
     else if (pool == MODE_HISTORY && index >= 0 && index < OrdersHistoryTotal())

@@ -51,36 +51,38 @@ int main(int argc, char **argv)
     }
     const auto open = load<int(__stdcall *)(int, int)>("AgentOpen");
     const auto setMarket
-        = load<void(__stdcall *)(const wchar_t *, int, double, double, const wchar_t *)>("AgentSetMarket");
-    const auto setAccount = load<void(__stdcall *)(double, double, double, double)>("AgentSetAccount");
-    const auto clearOrders = load<void(__stdcall *)()>("AgentClearOrders");
-    const auto addOrder
-        = load<void(__stdcall *)(int, int, double, double, double, double, const wchar_t *, double, const wchar_t *)>(
-            "AgentAddOrder");
-    const auto poll = load<int(__stdcall *)()>("AgentPoll");
-    const auto nextRequest = load<int(__stdcall *)(double *, int)>("AgentNextRequest");
-    const auto requestDone = load<void(__stdcall *)(int, int, int)>("AgentRequestDone");
-    const auto answer = load<void(__stdcall *)()>("AgentAnswer");
-    const auto journal = load<int(__stdcall *)(wchar_t *, int)>("AgentJournal");
-    const auto close = load<void(__stdcall *)()>("AgentClose");
+        = load<void(__stdcall *)(int, const wchar_t *, int, double, double, const wchar_t *)>("AgentSetMarket");
+    const auto setAccount = load<void(__stdcall *)(int, double, double, double, double)>("AgentSetAccount");
+    const auto clearOrders = load<void(__stdcall *)(int)>("AgentClearOpenOrders");
+    const auto addOrder = load<void(__stdcall *)(
+        int, int, int, double, double, double, double, const wchar_t *, double, const wchar_t *)>("AgentAddOrder");
+    const auto poll = load<int(__stdcall *)(int)>("AgentPoll");
+    const auto nextRequest = load<int(__stdcall *)(int, double *, int)>("AgentNextRequest");
+    const auto requestDone = load<void(__stdcall *)(int, int, int, int)>("AgentRequestDone");
+    const auto answer = load<void(__stdcall *)(int)>("AgentAnswer");
+    const auto journal = load<int(__stdcall *)(int, wchar_t *, int)>("AgentJournal");
+    const auto close = load<void(__stdcall *)(int)>("AgentClose");
 
     std::vector<OpenOrder> orders;
     int nextTicket = 1;
+    int agent = 0; // the handle; 0 reads why an open was refused
     const auto tellState = [&] {
-        setMarket(L"EURUSD", 5, 1.1, 1.1001, L"2026.01.02 10:00:00");
-        setAccount(10000, 10000, 0, 10000);
-        clearOrders();
+        setMarket(agent, L"EURUSD", 5, 1.1, 1.1001, L"2026.01.02 10:00:00");
+        setAccount(agent, 10000, 10000, 0, 10000);
+        clearOrders(agent);
         for (const OpenOrder &o : orders)
-            addOrder(o.ticket, o.type, o.lots, o.price, o.stopLoss, o.takeProfit, L"2026.01.02 10:00:00", 0, L"EURUSD");
+            addOrder(agent, o.ticket, o.type, o.lots, o.price, o.stopLoss, o.takeProfit, L"2026.01.02 10:00:00", 0,
+                L"EURUSD");
     };
     const auto printJournal = [&] {
         wchar_t line[1024];
-        for (int length = journal(line, 1024); length >= 0; length = journal(line, 1024))
+        for (int length = journal(agent, line, 1024); length >= 0; length = journal(agent, line, 1024))
             std::printf("journal: %ls\n", std::wstring(line, std::size_t(length)).c_str());
         std::fflush(stdout);
     };
 
-    if (open(std::atoi(argv[1]), std::atoi(argv[2])) != 1) {
+    agent = open(std::atoi(argv[1]), std::atoi(argv[2]));
+    if (agent == 0) {
         printJournal();
         return 1;
     }
@@ -89,22 +91,22 @@ int main(int argc, char **argv)
     const DWORD end = GetTickCount() + DWORD(std::atoi(argv[3])) * 1000;
     while (GetTickCount() < end) {
         tellState();
-        if (poll() > 0) {
+        if (poll(agent) > 0) {
             double request[8];
-            for (int kind = nextRequest(request, 8); kind > 0; kind = nextRequest(request, 8)) {
+            for (int kind = nextRequest(agent, request, 8); kind > 0; kind = nextRequest(agent, request, 8)) {
                 int ticket = 0;
                 if (kind == 1) {
                     ticket = nextTicket++;
                     orders.push_back({ ticket, int(request[1]), request[3], request[4], request[5], request[6] });
                 }
-                requestDone(1, 0, ticket);
+                requestDone(agent, 1, 0, ticket);
             }
             tellState();
         }
-        answer();
+        answer(agent);
         printJournal();
         Sleep(20);
     }
-    close();
+    close(agent);
     return 0;
 }

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Loads korvel_link.dll exactly as a terminal does (LoadLibrary, GetProcAddress, __stdcall,
 // UTF-16 texts) and runs it over the real link: a panel played by the DLL's own default
-// server and client, and the agent under its own ID. Prints one line per check; exit code 0
-// when all pass. Runs under wine in the tests.
+// server and client, and agents under their own IDs. Then, each in a child process of its
+// own, the ways a terminal lets go of the DLL: a refused open then FreeLibrary, FreeLibrary
+// without AgentClose, and ExitProcess with agents open; each must end within 2 s of the step.
+// Prints one line per check; exit code 0 when all pass. Runs under wine in the tests.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -40,12 +44,98 @@ using IntVoid = int(__stdcall *)();
 using GetString = void(__stdcall *)(int, wchar_t *);
 using SendString = void(__stdcall *)(int, const wchar_t *);
 using IntIntInt = int(__stdcall *)(int, int);
-using SetMarket = void(__stdcall *)(const wchar_t *, int, double, double, const wchar_t *);
-using SetAccount = void(__stdcall *)(double, double, double, double);
-using AddOrder = void(__stdcall *)(int, int, double, double, double, double, const wchar_t *, double, const wchar_t *);
-using NextRequest = int(__stdcall *)(double *, int);
-using RequestDone = void(__stdcall *)(int, int, int);
-using Journal = int(__stdcall *)(wchar_t *, int);
+using SetMarket = void(__stdcall *)(int, const wchar_t *, int, double, double, const wchar_t *);
+using SetAccount = void(__stdcall *)(int, double, double, double, double);
+using AddOrder
+    = void(__stdcall *)(int, int, int, double, double, double, double, const wchar_t *, double, const wchar_t *);
+using NextRequest = int(__stdcall *)(int, double *, int);
+using RequestDone = void(__stdcall *)(int, int, int, int);
+using Journal = int(__stdcall *)(int, wchar_t *, int);
+
+std::wstring journalLine(int agent)
+{
+    wchar_t line[512];
+    const int length = load<Journal>("AgentJournal")(agent, line, 512);
+    return length < 0 ? std::wstring() : std::wstring(line, std::size_t(length));
+}
+
+// The ways a terminal lets go of the DLL, each run as a child process: it signals the
+// parent right before the step, and the parent bounds what follows.
+const wchar_t *const ReadyEvent = L"korvel-terminal-dll-test-ready";
+
+void ready()
+{
+    std::fflush(stdout);
+    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, ReadyEvent);
+    if (event) {
+        SetEvent(event);
+        CloseHandle(event);
+    }
+}
+
+// What the child does: its exit code is 0 when the steps before the bounded one went as
+// they should.
+int childScenario(const std::string &scenario, int agentId, int panelId)
+{
+    const int agent = load<IntIntInt>("AgentOpen")(agentId, panelId);
+    if (scenario == "refused-open-then-unload") {
+        // The parent holds agentId: the open is refused, and the Expert Advisor's OnDeinit
+        // still calls AgentClose with handle 0.
+        if (agent != 0 || journalLine(0).find(L"another program holds this ID") == std::wstring::npos)
+            return 3;
+        load<VoidInt>("AgentClose")(agent);
+        ready();
+        FreeLibrary(g_dll);
+        return 0;
+    }
+    if (agent == 0)
+        return 3;
+    // The link functions' own endpoints are left open as well.
+    load<VoidInt>("ServerCreate")(agentId + 1);
+    load<VoidInt>("SetServerActive")(1);
+    load<VoidInt>("CreateClient")(panelId);
+    if (scenario == "unload-without-close") {
+        ready();
+        FreeLibrary(g_dll);
+        return 0;
+    }
+    ready();
+    ExitProcess(0);
+}
+
+// Runs a child scenario; true when it ends within 2 s of its step, with exit code 0.
+bool childEnds(const char *scenario, int agentId, int panelId)
+{
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, ReadyEvent);
+    ResetEvent(event);
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" "
+        + std::wstring(scenario, scenario + std::strlen(scenario)) + L" " + std::to_wstring(agentId) + L" "
+        + std::to_wstring(panelId);
+    STARTUPINFOW startup {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION child {};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
+        CloseHandle(event);
+        return false;
+    }
+    const HANDLE both[] = { event, child.hProcess };
+    // Starting a process under wine may be slow: that is not what is bounded.
+    const DWORD started = WaitForMultipleObjects(2, both, FALSE, 60000);
+    const bool ended = started <= WAIT_OBJECT_0 + 1 && WaitForSingleObject(child.hProcess, 2000) == WAIT_OBJECT_0;
+    DWORD code = 1;
+    if (ended)
+        GetExitCodeProcess(child.hProcess, &code);
+    else
+        TerminateProcess(child.hProcess, 9);
+    std::printf(
+        "%s: %s, exit code %lu\n", scenario, ended ? "ended" : "still running 2 s after its step", ended ? code : 0UL);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    CloseHandle(event);
+    return ended && code == 0;
+}
 
 // Waits up to about five seconds for a message in a slot of the default server.
 std::wstring waitForText(int slot)
@@ -69,13 +159,15 @@ std::wstring waitForText(int slot)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     g_dll = LoadLibraryW(L"korvel_link.dll");
     if (!g_dll) {
         std::printf("FAILED: LoadLibrary korvel_link.dll (error %lu)\n", GetLastError());
         return 1;
     }
+    if (argc == 4)
+        return childScenario(argv[1], std::atoi(argv[2]), std::atoi(argv[3]));
     const int panelId = 30000 + int(GetCurrentProcessId() % 10000);
     const int agentId = panelId + 10000;
 
@@ -90,7 +182,8 @@ int main()
     check(waitForText(3) == greeting, "UTF-16 text through the link comes back the same");
 
     // The agent under its own ID announces itself to the panel.
-    check(load<IntIntInt>("AgentOpen")(agentId, panelId) == 1, "AgentOpen listens");
+    const int agent = load<IntIntInt>("AgentOpen")(agentId, panelId);
+    check(agent > 0, "AgentOpen listens and gives a handle");
     check(waitForText(2) == L"MT4_Status,OnInit", "the panel gets MT4_Status,OnInit");
     check(load<IntInt>("CheckTargetServerRunning_ID")(agentId) == 1, "the agent runs");
 
@@ -102,34 +195,71 @@ int main()
 
     const auto setMarket = load<SetMarket>("AgentSetMarket");
     const auto setAccount = load<SetAccount>("AgentSetAccount");
-    setMarket(L"EURUSD", 5, 1.1, 1.1001, L"2026.01.02 10:00:00");
-    setAccount(10000, 10000, 0, 10000);
-    load<VoidVoid>("AgentClearOrders")();
+    setMarket(agent, L"EURUSD", 5, 1.1, 1.1001, L"2026.01.02 10:00:00");
+    setAccount(agent, 10000, 10000, 0, 10000);
+    load<VoidInt>("AgentClearOpenOrders")(agent);
     int waiting = 0;
     for (int i = 0; i < 100 && waiting == 0; ++i) {
-        waiting = load<IntVoid>("AgentPoll")();
+        waiting = load<IntInt>("AgentPoll")(agent);
         if (waiting == 0)
             Sleep(20);
     }
     check(waiting == 1, "the buy becomes one trade request");
     double request[8] = {};
-    check(load<NextRequest>("AgentNextRequest")(request, 8) == 1, "the request is an open");
+    check(load<NextRequest>("AgentNextRequest")(agent, request, 8) == 1, "the request is an open");
     check(request[1] == 0 && request[3] == 0.1 && request[4] == 1.1001 && request[5] == 1.095 && request[6] == 1.105,
         "type, lots, price, stop loss and take profit as asked");
-    load<RequestDone>("AgentRequestDone")(1, 0, 77);
-    load<VoidVoid>("AgentClearOrders")();
-    load<AddOrder>("AgentAddOrder")(77, 0, 0.1, 1.1001, 1.095, 1.105, L"2026.01.02 10:00:00", -1, L"EURUSD");
-    load<VoidVoid>("AgentAnswer")();
+    load<RequestDone>("AgentRequestDone")(agent, 1, 0, 77);
+    load<VoidInt>("AgentClearOpenOrders")(agent);
+    load<AddOrder>("AgentAddOrder")(agent, 77, 0, 0.1, 1.1001, 1.095, 1.105, L"2026.01.02 10:00:00", -1, L"EURUSD");
+    load<VoidInt>("AgentAnswer")(agent);
     const std::wstring info = waitForText(0);
     check(info.rfind(L"1.10000,10000.00,10000.00,0.00,10000.00,0.00,-1.00,0.00,5,EURUSD,1.10000,1.10010,", 0) == 0,
         "the trade information answers the fetch");
 
-    wchar_t line[256];
-    const int length = load<Journal>("AgentJournal")(line, 256);
-    check(length > 0 && std::wstring(line, std::size_t(length)).find(L"order #77 Buy 0.10") != std::wstring::npos,
-        "the journal tells of the order");
+    check(journalLine(agent).find(L"order #77 Buy 0.10") != std::wstring::npos, "the journal tells of the order");
 
-    load<VoidVoid>("AgentClose")();
+    // A sell that waits at the endpoint past the limit (no tick while the tester is paused)
+    // is refused when read; the buy sent after it is carried out.
+    load<SendString>("ClientSendMessageString")(0, L"OP_Sell,0.10,0.00000,0.00000");
+    Sleep(5500);
+    load<SendString>("ClientSendMessageString")(0, L"OP_Buy,0.20,0.00000,0.00000");
+    waiting = 0;
+    std::wstring refusal;
+    for (int i = 0; i < 100 && waiting == 0; ++i) {
+        waiting = load<IntInt>("AgentPoll")(agent);
+        if (refusal.empty())
+            refusal = journalLine(agent);
+        if (waiting == 0)
+            Sleep(20);
+    }
+    check(refusal.find(L"refused \"OP_Sell,0.10,0.00000,0.00000\": it waited ") != std::wstring::npos,
+        "a sell that waited over 5 s is refused");
+    check(waiting == 1 && load<NextRequest>("AgentNextRequest")(agent, request, 8) == 1 && request[3] == 0.2,
+        "the buy sent after it is carried out");
+    load<RequestDone>("AgentRequestDone")(agent, 1, 0, 78);
+
+    // A second chart's agent under another ID runs beside the first; the same ID is refused.
+    const int second = load<IntIntInt>("AgentOpen")(agentId + 1, panelId);
+    check(second > 0 && second != agent, "a second agent under another ID gets its own handle");
+    check(load<IntInt>("CheckTargetServerRunning_ID")(agentId) == 1
+            && load<IntInt>("CheckTargetServerRunning_ID")(agentId + 1) == 1,
+        "both agents run");
+    check(load<IntIntInt>("AgentOpen")(agentId, panelId) == 0
+            && journalLine(0).find(L"another chart of this terminal") != std::wstring::npos,
+        "the same ID is refused, and the journal says why");
+    load<VoidInt>("AgentClose")(second);
+    check(load<IntInt>("CheckTargetServerRunning_ID")(agentId + 1) == 0, "a closed agent's endpoint is gone");
+    check(load<IntInt>("CheckTargetServerRunning_ID")(agentId) == 1, "the first agent still runs");
+
+    // Letting go of the DLL never hangs, whatever was left open. This process holds agentId,
+    // so the child's open of it is refused.
+    check(childEnds("refused-open-then-unload", agentId, panelId), "a refused open, then FreeLibrary");
+    check(childEnds("unload-without-close", agentId + 2, panelId), "FreeLibrary without AgentClose");
+    check(childEnds("exit-process", agentId + 3, panelId), "ExitProcess with an agent open");
+
+    load<VoidInt>("AgentClose")(agent);
+    load<VoidInt>("AgentClose")(agent); // closed twice: harmless
     load<VoidVoid>("DestroyClient")();
     load<VoidVoid>("ServerDestroy")();
     FreeLibrary(g_dll);
