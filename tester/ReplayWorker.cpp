@@ -18,6 +18,28 @@ void keepNotice(TesterSnapshot &snapshot, Notice &&notice)
     snapshot.newNotices.push_back(std::move(notice));
 }
 
+// Assigns `value` to `field` when they differ, and says whether they did.
+template <typename T> bool assignChanged(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+bool sameLine(const TesterEngine::LineState &a, const TesterEngine::LineState &b)
+{
+    return a.shown == b.shown && a.price == b.price;
+}
+
+// The trades closed last agree: with the same count, the same list (a replay, which may
+// end with as many other trades, is told apart by its own flag).
+bool sameNewest(const std::vector<ClosedOrder> &shown, const std::vector<ClosedOrder> &now)
+{
+    return shown.size() == now.size()
+        && (now.empty() || (shown.back().order == now.back().order && shown.back().closeTime == now.back().closeTime));
+}
+
 } // namespace
 
 ReplayWorker::ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
@@ -263,10 +285,40 @@ void ReplayWorker::print(const std::string &line)
     m_printed.push_back(line);
 }
 
+bool ReplayWorker::updateState(TesterSnapshot &s)
+{
+    const TesterEngine &engine = m_session.engine();
+    bool changed = false;
+    changed |= assignChanged(s.point, m_session.point());
+    changed |= assignChanged(s.bid, engine.bid());
+    changed |= assignChanged(s.ask, engine.ask());
+    changed |= assignChanged(s.time, engine.time());
+    changed |= assignChanged(s.speed, engine.speed());
+    changed |= assignChanged(s.started, m_loop.started());
+    changed |= assignChanged(s.paused, m_loop.paused());
+    changed |= assignChanged(s.ended, engine.ended());
+    for (int i = 0; i < 3; ++i) {
+        const TesterEngine::LineState line = engine.line(static_cast<LineKind>(i));
+        if (!sameLine(s.lines[i], line)) {
+            s.lines[i] = line;
+            changed = true;
+        }
+    }
+    changed |= assignChanged(s.orders, engine.openOrders());
+    if (s.replayed || !sameNewest(*s.history, engine.history())) {
+        s.history.list = std::make_shared<const std::vector<ClosedOrder>>(engine.history());
+        changed = true;
+    }
+    changed |= assignChanged(s.report, engine.report());
+    changed |= assignChanged(s.balance, engine.balance());
+    changed |= assignChanged(s.equity, engine.equity());
+    changed |= assignChanged(s.margin, engine.margin());
+    return changed;
+}
+
 void ReplayWorker::publish()
 {
     std::vector<Notice> notices = m_session.engine().takeNotices();
-    const TesterEngine &engine = m_session.engine();
     const std::vector<CurvePoint> &curve = m_session.curve();
     std::lock_guard lock(m_mutex);
     TesterSnapshot &s = m_snapshot;
@@ -280,22 +332,8 @@ void ReplayWorker::publish()
     }
     for (Notice &notice : notices)
         keepNotice(s, std::move(notice));
-    s.point = m_session.point();
-    s.bid = engine.bid();
-    s.ask = engine.ask();
-    s.time = engine.time();
-    s.speed = engine.speed();
-    s.started = m_loop.started();
-    s.paused = m_loop.paused();
-    s.ended = engine.ended();
-    for (int i = 0; i < 3; ++i)
-        s.lines[i] = engine.line(static_cast<LineKind>(i));
-    s.orders = engine.openOrders();
-    s.history = engine.history();
-    s.report = engine.report();
-    s.balance = engine.balance();
-    s.equity = engine.equity();
-    s.margin = engine.margin();
+    if (updateState(s))
+        ++s.stateVersion;
     s.newCurve.insert(s.newCurve.end(), curve.begin() + static_cast<std::ptrdiff_t>(m_curveSent), curve.end());
     m_curveSent = curve.size();
     for (std::string &line : m_printed)

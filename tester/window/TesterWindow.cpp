@@ -89,7 +89,7 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
         [this](LineKind line, double price, bool final) { m_worker.moveLine(line, price, final); });
     connect(m_results, &ResultsPane::exportTradesRequested, this, [this] {
         exportText(
-            tr("Export closed trades"), QStringLiteral("trades.csv"), ReportCsv::trades(m_snapshot.history, m_digits));
+            tr("Export closed trades"), QStringLiteral("trades.csv"), ReportCsv::trades(*m_snapshot.history, m_digits));
     });
     connect(m_results, &ResultsPane::exportReportRequested, this, [this] {
         exportText(tr("Export report"), QStringLiteral("report.csv"), ReportCsv::report(m_snapshot.report));
@@ -174,7 +174,12 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
 void TesterWindow::refresh()
 {
     TesterSnapshot snapshot;
-    if (!m_worker.take(snapshot)) {
+    // A resting replay hands out the same state again: then nothing is shown anew.
+    const auto unchanged = [this](const TesterSnapshot &s) {
+        return m_haveSnapshot && !s.replayed && s.stateVersion == m_snapshot.stateVersion && s.newJournal.empty()
+            && s.newNotices.empty() && s.newCurve.empty();
+    };
+    if (!m_worker.take(snapshot) || unchanged(snapshot)) {
         if (m_reportGeometry && m_haveSnapshot) // the drawings change while the replay rests
             reportLineGeometry();
         return;
@@ -203,7 +208,8 @@ void TesterWindow::showState(const TesterSnapshot &s)
 {
     m_chart->setReplay(s.point, s.bid, s.ask);
     m_chart->setLines({ s.lines[0], s.lines[1], s.lines[2] });
-    m_chart->setOrders(s.orders, s.history);
+    m_chart->setOpenOrders(s.orders);
+    m_chart->setHistory(s.history.list);
     m_chart->setEnded(s.ended);
     m_chart->setRisk(m_risk->value(), s.balance, m_symbolSpec);
     m_results->show(s.report, s.balance, s.equity);
@@ -219,8 +225,11 @@ void TesterWindow::showState(const TesterSnapshot &s)
     else
         state = s.paused ? tr("Paused") : tr("Playing");
     m_state->setText(state);
-    m_state->setStyleSheet(s.ended ? QStringLiteral("font-weight: bold; padding: 0 6px; color: #c62828;")
-                                   : QStringLiteral("font-weight: bold; padding: 0 6px;"));
+    // Setting a style sheet polishes the label again: only when it changes.
+    const QString sheet = s.ended ? QStringLiteral("font-weight: bold; padding: 0 6px; color: #c62828;")
+                                  : QStringLiteral("font-weight: bold; padding: 0 6px;");
+    if (m_state->styleSheet() != sheet)
+        m_state->setStyleSheet(sheet);
     m_playButton->setText(s.started && !s.paused ? tr("Pause") : tr("Play"));
     m_playButton->setEnabled(!s.ended);
     m_barButton->setEnabled(!s.ended);
