@@ -4,6 +4,7 @@
 #include "TesterOptions.h"
 #include "TextFormat.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <utility>
@@ -190,9 +191,16 @@ bool ReplayWorker::take(TesterSnapshot &out)
     return true;
 }
 
+void ReplayWorker::setOnChange(std::function<void()> changed)
+{
+    std::lock_guard lock(m_mutex);
+    m_onChange = std::move(changed);
+}
+
 void ReplayWorker::run()
 {
     std::vector<Command> commands;
+    auto lastNews = std::chrono::steady_clock::now();
     while (true) {
         {
             std::lock_guard lock(m_mutex);
@@ -202,12 +210,20 @@ void ReplayWorker::run()
         }
         for (const Command &command : commands)
             apply(command);
+        const bool commanded = !commands.empty();
         commands.clear();
-        const int waitMs = m_loop.runOnce();
+        int waitMs = m_loop.runOnce();
         if (m_keeper)
             if (const std::string failed = m_keeper->autosaveIfDue(m_session); !failed.empty())
                 print(failed);
-        publish();
+        const auto now = std::chrono::steady_clock::now();
+        if (publish() || commanded)
+            lastNews = now;
+        // At rest (paused or waiting for the panel, with nothing new for a second) the link is
+        // looked at five times less often; a command from the window still wakes the worker
+        // at once, and anything new brings back the usual pace.
+        if ((!m_loop.started() || m_loop.paused()) && now - lastNews > std::chrono::seconds(1))
+            waitMs = std::max(waitMs, 50);
         std::unique_lock lock(m_mutex);
         m_wake.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return m_stop || !m_commands.empty(); });
     }
@@ -316,7 +332,7 @@ bool ReplayWorker::updateState(TesterSnapshot &s)
     return changed;
 }
 
-void ReplayWorker::publish()
+bool ReplayWorker::publish()
 {
     std::vector<Notice> notices = m_session.engine().takeNotices();
     const std::vector<CurvePoint> &curve = m_session.curve();
@@ -332,12 +348,18 @@ void ReplayWorker::publish()
     }
     for (Notice &notice : notices)
         keepNotice(s, std::move(notice));
-    if (updateState(s))
+    bool news = !notices.empty() || s.replayed || curve.size() != m_curveSent || !m_printed.empty();
+    if (updateState(s)) {
         ++s.stateVersion;
+        news = true;
+    }
     s.newCurve.insert(s.newCurve.end(), curve.begin() + static_cast<std::ptrdiff_t>(m_curveSent), curve.end());
     m_curveSent = curve.size();
     for (std::string &line : m_printed)
         s.newJournal.push_back(std::move(line));
     m_printed.clear();
     m_changed = true;
+    if (news && m_onChange)
+        m_onChange();
+    return news;
 }

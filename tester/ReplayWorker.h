@@ -6,6 +6,7 @@
 #include "session/SessionKeeper.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -90,6 +91,9 @@ public:
 
     // Moves what changed since the last take into `out`; false when nothing did.
     bool take(TesterSnapshot &out);
+    // Called on the worker's thread, with nothing waited for, once a pass has something new
+    // to show: a viewer takes then instead of asking again and again while the replay rests.
+    void setOnChange(std::function<void()> changed);
 
 private:
     struct Command
@@ -121,7 +125,8 @@ private:
     void post(const Command &command);
     void run();
     void apply(const Command &command);
-    void publish();
+    // Publishes the session's state; true when there was something new to show.
+    bool publish();
     // Brings the snapshot's state in line with the session's; false when nothing changed.
     bool updateState(TesterSnapshot &s);
     void print(const std::string &line);
@@ -138,6 +143,7 @@ private:
     std::vector<Command> m_commands;
     TesterSnapshot m_snapshot;
     bool m_changed = false;
+    std::function<void()> m_onChange;
     std::size_t m_curveSent = 0; // worker side only
     bool m_replayed = false; // worker side only: a replay since the last publish
     std::vector<std::string> m_printed; // worker side only, moved out under the lock

@@ -31,7 +31,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <atomic>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -97,9 +99,27 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
 
     // Tests drive the chart with real mouse events and need to know where the lines are.
     m_reportGeometry = qEnvironmentVariableIsSet("KORVEL_TESTER_REPORT_LINES");
+    // The window takes what the worker publishes at most every 33 ms, and only when the
+    // worker said that something changed: a resting replay wakes the window not at all.
+    // Tests that read the line geometry also poll, as drawings change without the worker.
     m_refresh = new QTimer(this);
+    m_refresh->setSingleShot(!m_reportGeometry);
+    m_refresh->setInterval(33);
     connect(m_refresh, &QTimer::timeout, this, &TesterWindow::refresh);
-    m_refresh->start(33);
+    m_refresh->start();
+    QPointer<TesterWindow> self(this);
+    auto posted = std::make_shared<std::atomic<bool>>(false);
+    m_worker.setOnChange([self, posted] {
+        if (posted->exchange(true) || !QCoreApplication::instance())
+            return; // one wake-up on its way is enough
+        QMetaObject::invokeMethod(qApp, [self, posted] {
+            posted->store(false);
+            // Closed (hidden after it was shown): the window shows nothing more.
+            const bool closed = self && self->isHidden() && self->testAttribute(Qt::WA_WState_ExplicitShowHide);
+            if (self && !closed && !self->m_refresh->isActive())
+                self->m_refresh->start();
+        });
+    });
 }
 
 void TesterWindow::buildControls(const SymbolSpec &symbol)
