@@ -77,6 +77,18 @@ std::pair<double, double> lowHigh(const Candles &candles, std::size_t first, std
     return { low, high };
 }
 
+bool operator==(const ReplayPoint &a, const ReplayPoint &b)
+{
+    if (a.replayed != b.replayed || a.forming.has_value() != b.forming.has_value())
+        return false;
+    if (!a.forming)
+        return true;
+    const Bar &x = *a.forming;
+    const Bar &y = *b.forming;
+    return x.time == y.time && x.open == y.open && x.high == y.high && x.low == y.low && x.close == y.close
+        && x.volume == y.volume;
+}
+
 std::size_t knownCandles(const Candles &candles, const ReplayPoint &point)
 {
     const std::size_t current = point.replayed + (point.forming ? 1 : 0); // source bars begun

@@ -52,6 +52,9 @@ struct ReplayPoint
     std::optional<Bar> forming;
 };
 
+// The same bars replayed and the same bar forming, to the last field.
+bool operator==(const ReplayPoint &a, const ReplayPoint &b);
+
 // The number of candles that have begun at this point: never one from the future.
 std::size_t knownCandles(const Candles &candles, const ReplayPoint &point);
 

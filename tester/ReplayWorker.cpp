@@ -4,6 +4,7 @@
 #include "TesterOptions.h"
 #include "TextFormat.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <utility>
@@ -16,6 +17,28 @@ void keepNotice(TesterSnapshot &snapshot, Notice &&notice)
     if (snapshot.newNotices.size() >= 8)
         snapshot.newNotices.erase(snapshot.newNotices.begin());
     snapshot.newNotices.push_back(std::move(notice));
+}
+
+// Assigns `value` to `field` when they differ, and says whether they did.
+template <typename T> bool assignChanged(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+bool sameLine(const TesterEngine::LineState &a, const TesterEngine::LineState &b)
+{
+    return a.shown == b.shown && a.price == b.price;
+}
+
+// The trades closed last agree: with the same count, the same list (a replay, which may
+// end with as many other trades, is told apart by its own flag).
+bool sameNewest(const std::vector<ClosedOrder> &shown, const std::vector<ClosedOrder> &now)
+{
+    return shown.size() == now.size()
+        && (now.empty() || (shown.back().order == now.back().order && shown.back().closeTime == now.back().closeTime));
 }
 
 } // namespace
@@ -168,9 +191,16 @@ bool ReplayWorker::take(TesterSnapshot &out)
     return true;
 }
 
+void ReplayWorker::setOnChange(std::function<void()> changed)
+{
+    std::lock_guard lock(m_mutex);
+    m_onChange = std::move(changed);
+}
+
 void ReplayWorker::run()
 {
     std::vector<Command> commands;
+    auto lastNews = std::chrono::steady_clock::now();
     while (true) {
         {
             std::lock_guard lock(m_mutex);
@@ -180,12 +210,20 @@ void ReplayWorker::run()
         }
         for (const Command &command : commands)
             apply(command);
+        const bool commanded = !commands.empty();
         commands.clear();
-        const int waitMs = m_loop.runOnce();
+        int waitMs = m_loop.runOnce();
         if (m_keeper)
             if (const std::string failed = m_keeper->autosaveIfDue(m_session); !failed.empty())
                 print(failed);
-        publish();
+        const auto now = std::chrono::steady_clock::now();
+        if (publish() || commanded)
+            lastNews = now;
+        // At rest (paused or waiting for the panel, with nothing new for a second) the link is
+        // looked at five times less often; a command from the window still wakes the worker
+        // at once, and anything new brings back the usual pace.
+        if ((!m_loop.started() || m_loop.paused()) && now - lastNews > std::chrono::seconds(1))
+            waitMs = std::max(waitMs, 50);
         std::unique_lock lock(m_mutex);
         m_wake.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return m_stop || !m_commands.empty(); });
     }
@@ -263,10 +301,40 @@ void ReplayWorker::print(const std::string &line)
     m_printed.push_back(line);
 }
 
-void ReplayWorker::publish()
+bool ReplayWorker::updateState(TesterSnapshot &s)
+{
+    const TesterEngine &engine = m_session.engine();
+    bool changed = false;
+    changed |= assignChanged(s.point, m_session.point());
+    changed |= assignChanged(s.bid, engine.bid());
+    changed |= assignChanged(s.ask, engine.ask());
+    changed |= assignChanged(s.time, engine.time());
+    changed |= assignChanged(s.speed, engine.speed());
+    changed |= assignChanged(s.started, m_loop.started());
+    changed |= assignChanged(s.paused, m_loop.paused());
+    changed |= assignChanged(s.ended, engine.ended());
+    for (int i = 0; i < 3; ++i) {
+        const TesterEngine::LineState line = engine.line(static_cast<LineKind>(i));
+        if (!sameLine(s.lines[i], line)) {
+            s.lines[i] = line;
+            changed = true;
+        }
+    }
+    changed |= assignChanged(s.orders, engine.openOrders());
+    if (s.replayed || !sameNewest(*s.history, engine.history())) {
+        s.history.list = std::make_shared<const std::vector<ClosedOrder>>(engine.history());
+        changed = true;
+    }
+    changed |= assignChanged(s.report, engine.report());
+    changed |= assignChanged(s.balance, engine.balance());
+    changed |= assignChanged(s.equity, engine.equity());
+    changed |= assignChanged(s.margin, engine.margin());
+    return changed;
+}
+
+bool ReplayWorker::publish()
 {
     std::vector<Notice> notices = m_session.engine().takeNotices();
-    const TesterEngine &engine = m_session.engine();
     const std::vector<CurvePoint> &curve = m_session.curve();
     std::lock_guard lock(m_mutex);
     TesterSnapshot &s = m_snapshot;
@@ -280,26 +348,18 @@ void ReplayWorker::publish()
     }
     for (Notice &notice : notices)
         keepNotice(s, std::move(notice));
-    s.point = m_session.point();
-    s.bid = engine.bid();
-    s.ask = engine.ask();
-    s.time = engine.time();
-    s.speed = engine.speed();
-    s.started = m_loop.started();
-    s.paused = m_loop.paused();
-    s.ended = engine.ended();
-    for (int i = 0; i < 3; ++i)
-        s.lines[i] = engine.line(static_cast<LineKind>(i));
-    s.orders = engine.openOrders();
-    s.history = engine.history();
-    s.report = engine.report();
-    s.balance = engine.balance();
-    s.equity = engine.equity();
-    s.margin = engine.margin();
+    bool news = !notices.empty() || s.replayed || curve.size() != m_curveSent || !m_printed.empty();
+    if (updateState(s)) {
+        ++s.stateVersion;
+        news = true;
+    }
     s.newCurve.insert(s.newCurve.end(), curve.begin() + static_cast<std::ptrdiff_t>(m_curveSent), curve.end());
     m_curveSent = curve.size();
     for (std::string &line : m_printed)
         s.newJournal.push_back(std::move(line));
     m_printed.clear();
     m_changed = true;
+    if (news && m_onChange)
+        m_onChange();
+    return news;
 }

@@ -6,10 +6,24 @@
 #include "session/SessionKeeper.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+// The closed trades as the window shows them. The worker and the window share one list,
+// made again only when a trade closed or the replay was rewound, so that a pass of the
+// worker and a take of the window cost the same however long the history has grown.
+struct SharedTrades
+{
+    std::shared_ptr<const std::vector<ClosedOrder>> list = std::make_shared<const std::vector<ClosedOrder>>();
+
+    const std::vector<ClosedOrder> &operator*() const { return *list; }
+    const ClosedOrder &operator[](std::size_t index) const { return (*list)[index]; }
+    std::size_t size() const { return list->size(); }
+    bool empty() const { return list->empty(); }
+};
 
 // What the window shows of the replay, taken from the worker in one piece.
 struct TesterSnapshot
@@ -24,11 +38,14 @@ struct TesterSnapshot
     bool ended = false;
     TesterEngine::LineState lines[3];
     std::vector<Order> orders;
-    std::vector<ClosedOrder> history;
+    SharedTrades history;
     TradeReport report;
     double balance = 0;
     double equity = 0;
     double margin = 0;
+    // Counts the changes of everything above: two snapshots with the same count show the
+    // same state, and a window need not paint the second.
+    std::uint64_t stateVersion = 0;
     // Since the previous take (after a restart or rewind, `replayed` is set and the journal
     // and curve start afresh with these):
     bool replayed = false;
@@ -74,6 +91,9 @@ public:
 
     // Moves what changed since the last take into `out`; false when nothing did.
     bool take(TesterSnapshot &out);
+    // Called on the worker's thread, with nothing waited for, once a pass has something new
+    // to show: a viewer takes then instead of asking again and again while the replay rests.
+    void setOnChange(std::function<void()> changed);
 
 private:
     struct Command
@@ -105,7 +125,10 @@ private:
     void post(const Command &command);
     void run();
     void apply(const Command &command);
-    void publish();
+    // Publishes the session's state; true when there was something new to show.
+    bool publish();
+    // Brings the snapshot's state in line with the session's; false when nothing changed.
+    bool updateState(TesterSnapshot &s);
     void print(const std::string &line);
     void replayed(LinkLoop::Rewound rewound, std::size_t printedBefore);
 
@@ -120,6 +143,7 @@ private:
     std::vector<Command> m_commands;
     TesterSnapshot m_snapshot;
     bool m_changed = false;
+    std::function<void()> m_onChange;
     std::size_t m_curveSent = 0; // worker side only
     bool m_replayed = false; // worker side only: a replay since the last publish
     std::vector<std::string> m_printed; // worker side only, moved out under the lock

@@ -27,6 +27,8 @@ struct TradeStatistics
     double lowestBalance = 0;
     bool negativeBalanceThroughGap = false;
 
+    bool operator==(const TradeStatistics &) const = default;
+
     // Percent of the trades that won; nullopt without trades.
     std::optional<double> winRate() const;
     // Gross profit over gross loss; nullopt when there is no loss.

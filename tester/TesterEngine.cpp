@@ -58,21 +58,18 @@ std::string_view lineName(LineKind line)
 TesterEngine::TesterEngine(SymbolSpec symbol, AccountSettings settings, int speed)
     : m_symbol(std::move(symbol))
     , m_settings(settings)
+    , m_scale(std::pow(10.0, m_symbol.digits))
+    , m_point(std::pow(10.0, -m_symbol.digits))
     , m_speed(std::clamp(speed, 0, maxSpeed))
     , m_balance(settings.startBalance)
     , m_peakEquity(settings.startBalance)
     , m_lowestBalance(settings.startBalance)
 { }
 
-double TesterEngine::point() const
-{
-    return std::pow(10.0, -m_symbol.digits);
-}
-
 double TesterEngine::maxPrice() const
 {
     // 2^53 units of the last digit: every whole number of points up to it is exact.
-    return std::min(1e9, 9007199254740992.0 / std::pow(10.0, m_symbol.digits));
+    return std::min(1e9, 9007199254740992.0 / m_scale);
 }
 
 bool TesterEngine::isSanePrice(double normalized) const
@@ -93,8 +90,7 @@ double TesterEngine::toAccount(double amount, double atPrice) const
 
 double TesterEngine::normalize(double value) const
 {
-    const double scale = std::pow(10.0, m_symbol.digits);
-    return std::round(value * scale) / scale;
+    return roundToScale(value, m_scale);
 }
 
 std::string TesterEngine::price(double value) const
@@ -153,8 +149,18 @@ double TesterEngine::unrealizedProfit() const
     return toAccount(m_bid * m_buyVolume - m_buyCost, m_bid) + toAccount(m_sellCost - m_ask * m_sellVolume, m_ask);
 }
 
+const TriggerLevels &TesterEngine::levels() const
+{
+    if (m_levelsStale) {
+        m_levels.rebuild(m_orders, m_symbol.spreadPoints * point(), m_scale);
+        m_levelsStale = false;
+    }
+    return m_levels;
+}
+
 void TesterEngine::recomputeExposure()
 {
+    m_levelsStale = true;
     m_margin = m_buyVolume = m_buyCost = m_sellVolume = m_sellCost = 0;
     for (const Order &order : m_orders) {
         if (isPending(order.type))
@@ -202,6 +208,9 @@ void TesterEngine::onTick(const Tick &tick)
 
 void TesterEngine::runTriggers(bool gap)
 {
+    // Most ticks reach no level: then no order needs a look.
+    if (!levels().anyFires(m_bid, m_ask))
+        return;
     for (std::size_t i = 0; i < m_orders.size();) {
         Order &order = m_orders[i];
         if (isPending(order.type)) {
@@ -274,6 +283,7 @@ void TesterEngine::deleteOrderAt(std::size_t index, const char *reason)
 {
     const Order order = m_orders[index];
     m_orders.erase(m_orders.begin() + static_cast<std::ptrdiff_t>(index));
+    m_levelsStale = true;
     journal("order #" + std::to_string(order.id) + " " + typeWord(order.type) + " deleted (" + reason + ")");
 }
 
@@ -405,6 +415,7 @@ TradeResult TesterEngine::modifyOrder(const protocol::ModifyOrder &modify, std::
         return refuse(message, problem);
     order.tp = tp;
     order.sl = sl;
+    m_levelsStale = true;
     journal("order #" + std::to_string(order.id) + " modified: tp " + price(tp) + " sl " + price(sl));
     return TradeResult { true, order.id, 1 };
 }
@@ -557,11 +568,16 @@ TradeResult TesterEngine::setSpeed(int speed, std::string_view asSent)
 
 TradeReport TesterEngine::report() const
 {
-    std::vector<double> profits;
-    profits.reserve(m_history.size());
-    for (const ClosedOrder &entry : m_history)
-        profits.push_back(entry.profit);
-    TradeReport report = statisticsOf(profits);
+    // Trades are only ever added, so their count tells whether the statistics still hold.
+    if (m_tradeStatisticsOf != m_history.size() || m_history.empty()) {
+        std::vector<double> profits;
+        profits.reserve(m_history.size());
+        for (const ClosedOrder &entry : m_history)
+            profits.push_back(entry.profit);
+        m_tradeStatistics = statisticsOf(profits);
+        m_tradeStatisticsOf = m_history.size();
+    }
+    TradeReport report = m_tradeStatistics;
     // The engine follows the equity on every tick, which the trades alone cannot show.
     report.maxDrawdown = m_maxDrawdown;
     report.maxDrawdownPercent = m_maxDrawdownPercent;

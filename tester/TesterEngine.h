@@ -4,6 +4,7 @@
 #include "Order.h"
 #include "PriceSeries.h"
 #include "Statistics.h"
+#include "TesterEngineLevels.h"
 
 #include "protocol/Commands.h"
 
@@ -167,7 +168,9 @@ private:
     double normalize(double price) const;
     bool isSanePrice(double normalized) const;
     double toAccount(double amount, double atPrice) const;
-    double point() const;
+    double point() const { return m_point; }
+    // The trigger levels of the orders as they stand, sorted again after any change.
+    const TriggerLevels &levels() const;
     std::string price(double value) const;
 
     TradeResult refuse(std::string_view message, const std::string &reason, std::string plainWords = {});
@@ -189,6 +192,9 @@ private:
 
     SymbolSpec m_symbol;
     AccountSettings m_settings;
+    // 10^digits and its inverse, worked out once: rounding runs several times a tick.
+    double m_scale;
+    double m_point;
     int m_speed;
     bool m_speedJournalled = false; // the first speed command is journalled even if unchanged
 
@@ -223,6 +229,11 @@ private:
 
     std::int64_t m_nextId = 1;
     std::vector<Order> m_orders;
+    mutable TriggerLevels m_levels;
+    mutable bool m_levelsStale = false; // set whenever an order is added, changed or removed
     std::vector<ClosedOrder> m_history;
+    // The statistics of the closed trades, worked out again only when a trade closed.
+    mutable TradeStatistics m_tradeStatistics;
+    mutable std::size_t m_tradeStatisticsOf = 0;
     std::vector<std::string> m_journal;
 };

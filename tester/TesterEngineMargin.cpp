@@ -8,17 +8,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Levels a price reaches moving up fire on ">=", moving down on "<=".
-enum class Side
-{
-    Up,
-    Down,
-};
-
-} // namespace
-
 void TesterEngine::setBid(double bid)
 {
     m_bid = bid;
@@ -39,34 +28,7 @@ double TesterEngine::equityAtBid(double bid) const
 std::optional<double> TesterEngine::nextLevelOnTheWay(double from, double to) const
 {
     // Every trigger in bid terms: buy-side triggers and sell exits watch the ask.
-    const double spread = m_symbol.spreadPoints * point();
-    const Side moving = to > from ? Side::Up : Side::Down;
-    std::optional<double> nearest;
-    const auto consider = [&](double level, Side side, bool onAsk) {
-        if (level == 0 || side != moving)
-            return;
-        const double bid = onAsk ? normalize(level - spread) : level;
-        const bool between = moving == Side::Up ? bid > from && bid <= to : bid < from && bid >= to;
-        if (between && (!nearest || std::abs(bid - from) < std::abs(*nearest - from)))
-            nearest = bid;
-    };
-    for (const Order &order : m_orders) {
-        switch (order.type) {
-        case OrderType::BuyStop: consider(order.price, Side::Up, true); break;
-        case OrderType::BuyLimit: consider(order.price, Side::Down, true); break;
-        case OrderType::SellStop: consider(order.price, Side::Down, false); break;
-        case OrderType::SellLimit: consider(order.price, Side::Up, false); break;
-        case OrderType::Buy:
-            consider(order.tp, Side::Up, false);
-            consider(order.sl, Side::Down, false);
-            break;
-        case OrderType::Sell:
-            consider(order.tp, Side::Down, true);
-            consider(order.sl, Side::Up, true);
-            break;
-        }
-    }
-    return nearest;
+    return levels().nextOnTheWay(from, to);
 }
 
 std::optional<double> TesterEngine::marginLevelOnTheWay(double from, double to, double percent) const

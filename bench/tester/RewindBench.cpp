@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Rewinding a week of one-minute bars (seven days, 10080 bars, 40320 ticks) with 200
-// logged commands: the replay of the log up to a bar near the end.
+// logged commands: the replay of the log up to a bar near the end. And a year of them
+// (525,600 bars, 2.1M ticks) with 500 positions and pending orders open all the way, whose
+// levels lie far from the market.
 #include "ReplaySession.h"
 #include "TextFormat.h"
 
@@ -39,6 +41,33 @@ void rewindWeekWith200Commands(benchmark::State &state)
 }
 
 BENCHMARK(rewindWeekWith200Commands)->Unit(benchmark::kMillisecond);
+
+void rewindYearWith500OpenOrders(benchmark::State &state)
+{
+    const auto bars = std::make_shared<const std::vector<Bar>>(
+        generateBars(20240101, 365 * 1440, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 1, 0, 0)));
+    ReplaySession session(bars, SymbolSpec {}, AccountSettings { 1000000, 100 });
+    session.stepTick();
+    static constexpr const char *commands[] = {
+        "OP_Buy,0.10,9.00000,0.10000",
+        "OP_Sell,0.10,0.10000,9.00000",
+        "OP_BuyStop,9.50000,0.10,9.90000,9.00000",
+        "OP_SellStop,0.05000,0.10,0.01000,0.08000",
+    };
+    for (int i = 0; i < 500; ++i)
+        session.handleMessage(commands[i % 4]);
+    const CommandLog log = session.log();
+    const std::size_t target = session.totalTicks() - 4 * 60;
+    for (auto _ : state) {
+        session.replay(log, target, false);
+        benchmark::DoNotOptimize(session.engine().balance());
+    }
+    if (session.engine().openOrders().size() != 500)
+        state.SkipWithError("an order closed or was refused during the replay");
+    state.counters["ticks"] = double(target);
+}
+
+BENCHMARK(rewindYearWith500OpenOrders)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

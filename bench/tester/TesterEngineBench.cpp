@@ -51,7 +51,7 @@ void replayTicks(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(replayTicks)->Arg(0)->Arg(50);
+BENCHMARK(replayTicks)->Arg(0)->Arg(50)->Arg(500);
 
 } // namespace
 

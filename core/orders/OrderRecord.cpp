@@ -3,42 +3,46 @@
 
 #include "core/orders/OrderSort.h"
 
-#include <charconv>
-#include <string>
+#include <cstdint>
+#include <optional>
 
 namespace {
 
-// The decimals of a plain decimal text ("-12.340": 3), or -1 for any other form. Only a text a
-// view can write back unchanged from its value counts: no sign but a minus, no blanks, no
-// exponent, no leading zeros, at most 15 significant digits.
-int plainDecimals(QStringView text, double value)
+// A plain decimal text ("-12.340"): one a view can write back unchanged from its value. No sign
+// but a minus, no blanks, no exponent, no leading zeros, at most 15 significant digits.
+struct PlainDecimal
 {
-    qsizetype at = text.startsWith(u'-') ? 1 : 0;
+    double value;
+    int decimals;
+};
+
+std::optional<PlainDecimal> plainDecimal(QStringView text)
+{
+    const bool negative = text.startsWith(u'-');
+    const qsizetype at = negative ? 1 : 0;
     const qsizetype point = text.indexOf(u'.');
     const qsizetype integerDigits = (point < 0 ? text.size() : point) - at;
     if (integerDigits < 1 || (integerDigits > 1 && text[at] == u'0'))
-        return -1;
+        return std::nullopt;
     const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
-    if (point >= 0 && decimals == 0)
-        return -1;
+    if ((point >= 0 && decimals == 0) || integerDigits + decimals > 15)
+        return std::nullopt;
+    std::int64_t digits = 0;
     for (qsizetype k = at; k < text.size(); ++k) {
-        if (k != point && (text[k] < u'0' || text[k] > u'9'))
-            return -1;
+        if (k == point)
+            continue;
+        const char16_t c = text[k].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        digits = digits * 10 + (c - u'0');
     }
-    if (integerDigits + decimals > 15)
-        return -1;
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (written.ec != std::errc())
-        return -1;
-    const std::string_view back(buffer, std::size_t(written.ptr - buffer));
-    if (qsizetype(back.size()) != text.size())
-        return -1;
-    for (std::size_t k = 0; k < back.size(); ++k) {
-        if (char16_t(back[k]) != text[qsizetype(k)].unicode())
-            return -1;
-    }
-    return decimals;
+    // The digits as a whole number (below 10^15) and the power of ten are both exact doubles,
+    // so their quotient is the double nearest the text, as a full number reader finds it.
+    // Within 15 significant digits that double also writes back as this very text.
+    static constexpr double powers[]
+        = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    const double value = double(digits) / powers[decimals];
+    return PlainDecimal { negative ? -value : value, decimals };
 }
 
 } // namespace
@@ -46,12 +50,17 @@ int plainDecimals(QStringView text, double value)
 OrderNumber OrderNumber::fromText(QStringView text)
 {
     OrderNumber number;
+    if (const std::optional<PlainDecimal> plain = plainDecimal(text)) {
+        number.value = plain->value;
+        number.decimals = plain->decimals;
+        number.known = true;
+        return number;
+    }
     const std::optional<double> value = OrderSort::parseNumber(text);
     if (!value)
         return number;
     number.value = *value;
     number.known = true;
-    number.decimals = plainDecimals(text, *value);
     return number;
 }
 

@@ -30,7 +30,7 @@ std::optional<QPointF> ChartWidget::stopOutMark(std::int64_t ticket) const
     if (m_known == 0)
         return std::nullopt;
     const ChartMath::View v = view();
-    for (const ClosedOrder &trade : m_history)
+    for (const ClosedOrder &trade : *m_history)
         if (trade.order.id == ticket && trade.reason == "stop out")
             return QPointF(
                 v.xOfCandle(double(ChartMath::candleOfTime(m_candles, trade.closeTime))), v.yOfPrice(trade.closePrice));
@@ -41,7 +41,7 @@ void ChartWidget::paintStopOutMarks(QPainter &painter, const ChartMath::View &v)
 {
     // A diamond at the fill, over the trade's exit arrow, named with the ticket and the price.
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const ClosedOrder &trade : m_history) {
+    for (const ClosedOrder &trade : *m_history) {
         if (trade.reason != "stop out")
             continue;
         const auto at = stopOutMark(trade.order.id);

@@ -19,6 +19,11 @@ constexpr double grabPixels = 5;
 
 void ChartWidget::setRisk(double percent, double balance, const SymbolSpec &symbol)
 {
+    const SymbolSpec &was = m_symbolSpec;
+    if (percent == m_riskPercent && balance == m_balance && symbol.name == was.name && symbol.digits == was.digits
+        && symbol.spreadPoints == was.spreadPoints && symbol.contractSize == was.contractSize
+        && symbol.conversion == was.conversion && symbol.conversionRate == was.conversionRate)
+        return;
     m_riskPercent = percent;
     m_balance = balance;
     m_symbolSpec = symbol;

@@ -96,6 +96,8 @@ void ChartWidget::setTimeframe(std::int64_t seconds)
 
 void ChartWidget::setReplay(const ChartMath::ReplayPoint &point, double bid, double ask)
 {
+    if (point == m_point && bid == m_bid && ask == m_ask)
+        return;
     m_point = point;
     m_bid = bid;
     m_ask = ask;
@@ -123,8 +125,23 @@ void ChartWidget::setLines(const std::array<TesterEngine::LineState, 3> &lines)
 
 void ChartWidget::setOrders(const std::vector<Order> &orders, const std::vector<ClosedOrder> &history)
 {
+    setOpenOrders(orders);
+    setHistory(std::make_shared<const std::vector<ClosedOrder>>(history));
+}
+
+void ChartWidget::setOpenOrders(const std::vector<Order> &orders)
+{
+    if (orders == m_orders)
+        return;
     m_orders = orders;
-    m_history = history;
+    update();
+}
+
+void ChartWidget::setHistory(std::shared_ptr<const std::vector<ClosedOrder>> history)
+{
+    if (history == m_history)
+        return;
+    m_history = std::move(history);
     update();
 }
 
@@ -383,7 +400,7 @@ void ChartWidget::paintTrades(QPainter &painter, const ChartMath::View &v) const
     if (m_known == 0)
         return;
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const ClosedOrder &trade : m_history) {
+    for (const ClosedOrder &trade : *m_history) {
         const bool buy = trade.order.type == OrderType::Buy;
         const QColor colour = buy ? buyColour : sellColour;
         const QPointF entry(v.xOfCandle(double(ChartMath::candleOfTime(m_candles, trade.order.openTime))),

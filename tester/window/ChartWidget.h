@@ -33,6 +33,10 @@ public:
     void setReplay(const ChartMath::ReplayPoint &point, double bid, double ask);
     void setLines(const std::array<TesterEngine::LineState, 3> &lines);
     void setOrders(const std::vector<Order> &orders, const std::vector<ClosedOrder> &history);
+    // The same in two parts, each repainted only when it changed; the closed trades are
+    // shared with whoever made them, not copied.
+    void setOpenOrders(const std::vector<Order> &orders);
+    void setHistory(std::shared_ptr<const std::vector<ClosedOrder>> history);
     void setEnded(bool ended);
 
     // Zoom as candle width in pixels; the smallest shows every candle.
@@ -195,7 +199,7 @@ private:
     double m_ask = 0;
     std::array<TesterEngine::LineState, 3> m_lines {};
     std::vector<Order> m_orders;
-    std::vector<ClosedOrder> m_history;
+    std::shared_ptr<const std::vector<ClosedOrder>> m_history = std::make_shared<const std::vector<ClosedOrder>>();
     bool m_ended = false;
 
     double m_firstCandle = 0;

@@ -31,7 +31,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <atomic>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -89,7 +91,7 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
         [this](LineKind line, double price, bool final) { m_worker.moveLine(line, price, final); });
     connect(m_results, &ResultsPane::exportTradesRequested, this, [this] {
         exportText(
-            tr("Export closed trades"), QStringLiteral("trades.csv"), ReportCsv::trades(m_snapshot.history, m_digits));
+            tr("Export closed trades"), QStringLiteral("trades.csv"), ReportCsv::trades(*m_snapshot.history, m_digits));
     });
     connect(m_results, &ResultsPane::exportReportRequested, this, [this] {
         exportText(tr("Export report"), QStringLiteral("report.csv"), ReportCsv::report(m_snapshot.report));
@@ -97,9 +99,27 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
 
     // Tests drive the chart with real mouse events and need to know where the lines are.
     m_reportGeometry = qEnvironmentVariableIsSet("KORVEL_TESTER_REPORT_LINES");
+    // The window takes what the worker publishes at most every 33 ms, and only when the
+    // worker said that something changed: a resting replay wakes the window not at all.
+    // Tests that read the line geometry also poll, as drawings change without the worker.
     m_refresh = new QTimer(this);
+    m_refresh->setSingleShot(!m_reportGeometry);
+    m_refresh->setInterval(33);
     connect(m_refresh, &QTimer::timeout, this, &TesterWindow::refresh);
-    m_refresh->start(33);
+    m_refresh->start();
+    QPointer<TesterWindow> self(this);
+    auto posted = std::make_shared<std::atomic<bool>>(false);
+    m_worker.setOnChange([self, posted] {
+        if (posted->exchange(true) || !QCoreApplication::instance())
+            return; // one wake-up on its way is enough
+        QMetaObject::invokeMethod(qApp, [self, posted] {
+            posted->store(false);
+            // Closed (hidden after it was shown): the window shows nothing more.
+            const bool closed = self && self->isHidden() && self->testAttribute(Qt::WA_WState_ExplicitShowHide);
+            if (self && !closed && !self->m_refresh->isActive())
+                self->m_refresh->start();
+        });
+    });
 }
 
 void TesterWindow::buildControls(const SymbolSpec &symbol)
@@ -174,7 +194,12 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
 void TesterWindow::refresh()
 {
     TesterSnapshot snapshot;
-    if (!m_worker.take(snapshot)) {
+    // A resting replay hands out the same state again: then nothing is shown anew.
+    const auto unchanged = [this](const TesterSnapshot &s) {
+        return m_haveSnapshot && !s.replayed && s.stateVersion == m_snapshot.stateVersion && s.newJournal.empty()
+            && s.newNotices.empty() && s.newCurve.empty();
+    };
+    if (!m_worker.take(snapshot) || unchanged(snapshot)) {
         if (m_reportGeometry && m_haveSnapshot) // the drawings change while the replay rests
             reportLineGeometry();
         return;
@@ -203,7 +228,8 @@ void TesterWindow::showState(const TesterSnapshot &s)
 {
     m_chart->setReplay(s.point, s.bid, s.ask);
     m_chart->setLines({ s.lines[0], s.lines[1], s.lines[2] });
-    m_chart->setOrders(s.orders, s.history);
+    m_chart->setOpenOrders(s.orders);
+    m_chart->setHistory(s.history.list);
     m_chart->setEnded(s.ended);
     m_chart->setRisk(m_risk->value(), s.balance, m_symbolSpec);
     m_results->show(s.report, s.balance, s.equity);
@@ -219,8 +245,11 @@ void TesterWindow::showState(const TesterSnapshot &s)
     else
         state = s.paused ? tr("Paused") : tr("Playing");
     m_state->setText(state);
-    m_state->setStyleSheet(s.ended ? QStringLiteral("font-weight: bold; padding: 0 6px; color: #c62828;")
-                                   : QStringLiteral("font-weight: bold; padding: 0 6px;"));
+    // Setting a style sheet polishes the label again: only when it changes.
+    const QString sheet = s.ended ? QStringLiteral("font-weight: bold; padding: 0 6px; color: #c62828;")
+                                  : QStringLiteral("font-weight: bold; padding: 0 6px;");
+    if (m_state->styleSheet() != sheet)
+        m_state->setStyleSheet(sheet);
     m_playButton->setText(s.started && !s.paused ? tr("Pause") : tr("Play"));
     m_playButton->setEnabled(!s.ended);
     m_barButton->setEnabled(!s.ended);

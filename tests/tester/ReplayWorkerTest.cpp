@@ -93,6 +93,47 @@ TEST(ReplayWorker, PostedStepsAndLineMovesReachTheSnapshotOnce)
     EXPECT_EQ(worker.stop(), report) << "a second stop is harmless";
 }
 
+// A resting replay hands out the same state pass after pass, so the window paints nothing:
+// the same count of changes, the same shared list of trades. The next change counts once.
+TEST(ReplayWorker, ARestingReplayHandsOutTheSameStateUntilSomethingChanges)
+{
+    std::atomic<int> told = 0; // how often the worker said it has something new; outlives it
+    ReplayWorker worker(someBars(50), SymbolSpec {}, AccountSettings {}, false);
+    Taker taker { worker, {}, {}, {} };
+    worker.setOnChange([&told] { ++told; });
+    worker.pause();
+    worker.start();
+    worker.command("OP_Buy,0.10,0,0");
+    worker.stepBar();
+    worker.command("Close_Order,1"); // one closed trade in the shared list
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.started && s.paused && s.history.size() == 1; }));
+    const std::uint64_t version = taker.last.stateVersion;
+    const auto *trades = taker.last.history.list.get();
+    const int toldBefore = told;
+    int passes = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         passes < 20 && std::chrono::steady_clock::now() < until;) {
+        TesterSnapshot snapshot;
+        if (!worker.take(snapshot)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        ++passes; // a pass of the worker published again
+        ASSERT_EQ(snapshot.stateVersion, version) << "after " << passes << " passes";
+        ASSERT_EQ(snapshot.history.list.get(), trades) << "the trades were copied again";
+        ASSERT_TRUE(snapshot.newJournal.empty() && snapshot.newCurve.empty() && !snapshot.replayed);
+    }
+    ASSERT_EQ(passes, 20);
+    EXPECT_EQ(told, toldBefore) << "nothing new to tell while the replay rests";
+
+    worker.moveLine(LineKind::StopLoss, 1.00000, false); // the marker: a quiet move
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.lines[1].shown; }));
+    EXPECT_EQ(taker.last.stateVersion, version + 1);
+    EXPECT_EQ(taker.last.history.list.get(), trades);
+    EXPECT_GT(told, toldBefore);
+    worker.stop();
+}
+
 // Commands from one thread and snapshots on another while the replay plays as fast as it
 // can: every completed bar's curve point is handed out exactly once and in time order.
 TEST(ReplayWorker, SnapshotsUnderConcurrentCommandsLoseAndRepeatNothing)

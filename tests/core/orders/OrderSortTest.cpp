@@ -7,7 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <optional>
 #include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -231,6 +238,40 @@ TEST(OrderNumberTest, KeepsTheDecimalsOfPlainDecimalTexts)
         EXPECT_EQ(number.known, c.known) << c.text;
         EXPECT_DOUBLE_EQ(number.value, c.value) << c.text;
         EXPECT_EQ(number.decimals, c.decimals) << c.text;
+    }
+}
+
+// Plain decimals are read without the general number reader: the value must be the very double
+// that reader gives, and the decimals those the value writes back with, for any such text.
+TEST(OrderNumberTest, PlainDecimalsReadToTheSameDoubleAsTheFullReader)
+{
+    std::mt19937_64 random(31);
+    std::vector<std::string> texts = { "999999999999999", "99999999999999.9", "0.00000000000001", "-0", "-0.000",
+        "900719925.474099", "0.30000000000000", "123456789012.345" };
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = int(random() % 15) + 1;
+        const int decimals = int(random() % std::uint64_t(digits));
+        std::string text = random() % 2 ? "-" : "";
+        for (int k = 0; k < digits; ++k) {
+            if (k == digits - decimals && decimals > 0)
+                text += '.';
+            // No leading zero before more integer digits: such a text is not plain.
+            const bool leading = k == 0 && digits - decimals > 1;
+            text += char('0' + (leading ? 1 + random() % 9 : random() % 10));
+        }
+        texts.push_back(text);
+    }
+    for (const std::string &text : texts) {
+        const OrderNumber number = OrderNumber::fromText(QString::fromLatin1(text));
+        const std::optional<double> full = OrderSort::parseNumber(QString::fromLatin1(text));
+        ASSERT_TRUE(full && number.known) << text;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(number.value), std::bit_cast<std::uint64_t>(*full)) << text;
+        const auto point = text.find('.');
+        const int decimals = point == std::string::npos ? 0 : int(text.size() - point - 1);
+        char back[64];
+        const auto written = std::to_chars(back, back + sizeof back, *full, std::chars_format::fixed, decimals);
+        ASSERT_EQ(std::string_view(back, std::size_t(written.ptr - back)), text) << "the value writes back";
+        ASSERT_EQ(number.decimals, decimals) << text;
     }
 }
 
