@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "DataFile.h"
 
-#include "DataSniffing.h"
 #include "data/CsvReader.h"
 #include "data/HstReader.h"
+#include "data/InputFile.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace {
 
@@ -47,23 +46,20 @@ PriceData fromCsv(std::istream &in)
 PriceData loadPriceData(const std::string &path)
 {
     PriceData data;
-    if (data.error = DataSniffing::checkDataPath(path); !data.error.empty())
-        return data;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        data.error = "cannot open the file";
+    InputFile input(path, "a data file");
+    if (!input.isOpen()) {
+        data.error = input.error();
         return data;
     }
-    // The first bytes tell a history file from text. A file is read again from its start;
-    // a pipe, which cannot seek, is given them back.
+    std::istream &file = input.stream();
+    // The first bytes tell a history file from text; then the file is read from its start.
     char start[4] = {};
     file.read(start, sizeof start);
     const std::streamsize got = file.gcount();
     file.clear();
     if (!file.seekg(0)) {
-        file.clear();
-        for (std::streamsize i = got; i > 0; --i)
-            file.putback(start[i - 1]);
+        data.error = "the file could not be read to its end";
+        return data;
     }
     const bool binary = Hst::looksLikeHst(std::string_view(start, static_cast<std::size_t>(got)));
     data = binary ? fromHst(file) : fromCsv(file);

@@ -21,8 +21,8 @@ struct PriceData
     std::string error; // empty on success; for a file of the wrong content, ends with the layouts read
 };
 
-// Reads the file at `path` (a file or a pipe). The digits of a tick file's bars are those
-// of its prices.
+// Reads the regular file at `path`; a folder, a device, a FIFO or a socket is refused
+// before anything is read. The digits of a tick file's bars are those of its prices.
 PriceData loadPriceData(const std::string &path);
 
 // The layouts the tester reads, each with an example, for --help and the error of a file

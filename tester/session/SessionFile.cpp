@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "SessionFile.h"
 
+#include "AtomicFile.h"
+#include "data/InputFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstdlib>
@@ -227,10 +228,18 @@ bool sameRun(const Session &a, const Session &b)
 
 std::string fileChecksum(const std::string &path, std::string &error)
 {
-    QFile file(text(path));
+    InputFile file(path, "a data file");
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-        error = path + ": cannot read the data file (" + file.errorString().toStdString() + ")";
+    char piece[1 << 16];
+    while (file.isOpen()) {
+        file.stream().read(piece, sizeof piece);
+        hash.addData(QByteArrayView(piece, file.stream().gcount()));
+        if (file.stream().bad() || file.stream().gcount() < qsizetype(sizeof piece))
+            break;
+    }
+    if (!file.isOpen() || file.stream().bad()) {
+        error = path + ": cannot read the data file ("
+            + (file.isOpen() ? std::string("the file could not be read to its end") : file.error()) + ")";
         return {};
     }
     return hash.result().toHex().toStdString();
@@ -359,19 +368,14 @@ ReadResult fromJson(const QByteArray &json)
 
 ReadResult read(const std::string &path)
 {
-    QFile file(text(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReadResult result;
-        result.error = path + ": cannot open (" + file.errorString().toStdString() + ")";
+    ReadResult result;
+    InputFile file(path, "a session file");
+    std::string bytes;
+    if (const std::string problem = file.readAll(bytes, maxFileSize); !problem.empty()) {
+        result.error = path + ": " + problem;
         return result;
     }
-    constexpr qint64 maxSize = 256 * 1024 * 1024;
-    if (file.size() > maxSize) {
-        ReadResult result;
-        result.error = path + ": too large for a session file";
-        return result;
-    }
-    ReadResult result = fromJson(file.readAll());
+    result = fromJson(QByteArray::fromStdString(bytes));
     if (!result.error.empty())
         result.error = path + ": " + result.error;
     return result;
@@ -380,17 +384,7 @@ ReadResult read(const std::string &path)
 std::string write(const std::string &path, const Session &session)
 {
     const QByteArray json = toJson(session);
-    QSaveFile file(text(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return "cannot write " + path + ": " + file.errorString().toStdString();
-    if (file.write(json) != json.size()) {
-        const std::string error = file.errorString().toStdString();
-        file.cancelWriting();
-        return "cannot write " + path + ": " + error;
-    }
-    if (!file.commit())
-        return "cannot write " + path + ": " + file.errorString().toStdString();
-    return {};
+    return writeFileAtomically(path, std::string_view(json.constData(), std::size_t(json.size())));
 }
 
 std::string checkAgainstData(const Session &session, const std::string &checksum, std::size_t totalTicks)

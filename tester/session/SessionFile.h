@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ namespace SessionFile {
 
 // The version this program writes; files of a later version are refused.
 constexpr int version = 1;
+// Larger files are not a session this program wrote.
+constexpr std::uint64_t maxFileSize = 256 * 1024 * 1024;
 
 struct Session
 {
@@ -72,10 +75,12 @@ struct ReadResult
 };
 // Reads and checks a whole session; on any fault nothing of it is used.
 ReadResult fromJson(const QByteArray &json);
+// Reads only a regular file of at most maxFileSize bytes: a device or a FIFO is refused
+// before a byte of it is read.
 ReadResult read(const std::string &path);
 
-// Writes atomically: a temporary file beside the target, every write checked, then renamed
-// over it. Returns an error text, empty on success.
+// Writes whole or not at all (writeFileAtomically): only over a regular file, never over a
+// device, a FIFO or a folder. Returns an error text, empty on success.
 std::string write(const std::string &path, const Session &session);
 
 // Checks a read session against the data loaded for it: the same bytes, and a position
