@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "SessionJournal.h"
 
+#include "AtomicFile.h"
 #include "TextFormat.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -198,10 +198,11 @@ std::string Writer::start(const std::string &path, const std::string &checksum, 
 {
     m_file.close();
     const QString name = QString::fromStdString(path);
-    QSaveFile whole(name);
     const QByteArray text = wholeText(checksum, log, tick);
-    if (!whole.open(QIODevice::WriteOnly) || whole.write(text) != text.size() || !whole.commit())
-        return "cannot write the journal " + path + ": " + whole.errorString().toStdString();
+    if (const std::string error
+        = writeFileAtomically(path, std::string_view(text.constData(), std::size_t(text.size())));
+        !error.empty())
+        return "cannot write the journal: " + error;
     m_file.setFileName(name);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return "cannot open the journal " + path + ": " + m_file.errorString().toStdString();
