@@ -19,6 +19,7 @@ namespace SessionFile {
 namespace {
 
 constexpr const char *formatName = "korvel-tester-session";
+constexpr const char *checksumKey = "checksum";
 constexpr std::size_t maxCommandText = 4096;
 
 QString text(const std::string &value)
@@ -276,6 +277,19 @@ QByteArray toJson(const Session &s)
     root["commands"] = commands;
     root["drawings"] = drawingsJson(s.drawings);
     root["indicators"] = s.indicators;
+    return sealed(root);
+}
+
+std::string contentChecksum(QJsonObject root)
+{
+    root.remove(checksumKey);
+    const QByteArray canonical = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    return QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+QByteArray sealed(QJsonObject root)
+{
+    root[checksumKey] = text(contentChecksum(root));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -304,6 +318,21 @@ ReadResult fromJson(const QByteArray &json)
         result.error = "written by a newer korvel-tester (session version " + std::to_string(fileVersion.toInt())
             + "; this one reads up to version " + std::to_string(version) + "): update korvel-tester to open it";
         return result;
+    }
+
+    // From version 2 on the file carries the checksum of its content: a bit changed on the
+    // disk or a cut-off copy is refused, not loaded as another session.
+    if (fileVersion.toDouble() >= 2) {
+        const QJsonValue stored = root.value(checksumKey);
+        if (!stored.isString()) {
+            result.error = "damaged session file: its \"checksum\" is missing";
+            return result;
+        }
+        if (stored.toString().toStdString() != contentChecksum(root)) {
+            result.error = "damaged session file: its content does not match its checksum (the file was changed or "
+                           "damaged after it was saved)";
+            return result;
+        }
     }
 
     Reader r;

@@ -7,6 +7,7 @@
 #include "replay/CommandLog.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <cstddef>
@@ -19,8 +20,9 @@
 // deterministic, so this is enough to bring the session back exactly.
 namespace SessionFile {
 
-// The version this program writes; files of a later version are refused.
-constexpr int version = 1;
+// The version this program writes; files of a later version are refused. Version 2 added
+// the checksum of the content; files of version 1 carry none and are read without it.
+constexpr int version = 2;
 // Larger files are not a session this program wrote.
 constexpr std::uint64_t maxFileSize = 256 * 1024 * 1024;
 
@@ -62,6 +64,11 @@ std::string fileChecksum(const std::string &path, std::string &error);
 std::string barsChecksum(const std::vector<Bar> &bars);
 
 QByteArray toJson(const Session &session);
+// SHA-256 in hex of a session's content: its compact JSON (keys in order) without the
+// "checksum" field.
+std::string contentChecksum(QJsonObject root);
+// The file's text: the content with its checksum added.
+QByteArray sealed(QJsonObject root);
 
 // The drawings as a session file keeps them, and back; a faulty entry gives an error text
 // and no drawings.

@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "TextFormat.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -14,15 +15,32 @@ namespace {
 
 constexpr const char *headerWord = "korvel-tester-journal";
 
+constexpr qsizetype tagSize = 8;
+
+// The first hex digits of the record's SHA-256: a bit changed on the disk shows.
+QByteArray tagOf(const QByteArray &record)
+{
+    return QCryptographicHash::hash(record, QCryptographicHash::Sha256).toHex().left(tagSize);
+}
+
+// The record of a line of version 2 without its tag; empty when the tag does not match.
+QByteArray untagged(const QByteArray &line)
+{
+    const qsizetype body = line.size() - tagSize - 1;
+    if (body <= 0 || line[body] != ' ' || line.mid(body + 1) != tagOf(line.left(body)))
+        return {};
+    return line.left(body);
+}
+
 QByteArray commandLine(const LoggedCommand &command)
 {
     const char *kind = command.source == LoggedCommand::Source::Line ? "L " : "P ";
-    return kind + QByteArray::number(qulonglong(command.tick)) + ' ' + QByteArray::fromStdString(command.text) + '\n';
+    return line(kind + QByteArray::number(qulonglong(command.tick)) + ' ' + QByteArray::fromStdString(command.text));
 }
 
 QByteArray positionLine(std::size_t tick)
 {
-    return "at " + QByteArray::number(qulonglong(tick)) + '\n';
+    return line("at " + QByteArray::number(qulonglong(tick)));
 }
 
 std::optional<std::size_t> tickOf(const QByteArray &text)
@@ -64,13 +82,13 @@ bool readRecord(const QByteArray &line, Contents &contents, std::size_t &lastCom
     return true;
 }
 
-std::string readHeader(const QByteArray &line, const std::string &checksum)
+std::string readHeader(const QByteArray &line, const std::string &checksum, int &fileVersion)
 {
     const QList<QByteArray> words = line.split(' ');
     if (words.size() != 3 || words[0] != headerWord)
         return "not a korvel-tester journal";
     bool ok = false;
-    const int fileVersion = words[1].toInt(&ok);
+    fileVersion = words[1].toInt(&ok);
     if (!ok || fileVersion < 1)
         return "the journal has no valid version";
     if (fileVersion > version)
@@ -90,6 +108,11 @@ bool continues(const CommandLog &journal, const CommandLog &snapshot)
 
 } // namespace
 
+QByteArray line(const QByteArray &record)
+{
+    return record + ' ' + tagOf(record) + '\n';
+}
+
 std::string pathFor(const std::string &snapshotPath)
 {
     const std::string suffix = ".json";
@@ -105,6 +128,7 @@ ReadResult parse(const QByteArray &bytes, const std::string &checksum)
     qsizetype start = 0;
     std::size_t number = 0;
     std::size_t lastCommandTick = 0;
+    int fileVersion = 0;
     Contents &contents = result.contents;
     while (start < bytes.size()) {
         ++number;
@@ -119,11 +143,14 @@ ReadResult parse(const QByteArray &bytes, const std::string &checksum)
         if (line.endsWith('\r'))
             line.chop(1);
         if (number == 1) {
-            result.error = readHeader(line, checksum);
+            result.error = readHeader(line, checksum, fileVersion);
             if (!result.error.empty())
                 return result;
             continue;
         }
+        // Version 1 wrote its records without a tag.
+        if (fileVersion >= 2)
+            line = untagged(line);
         if (line.size() > maxLineSize || !readRecord(line, contents, lastCommandTick)) {
             contents.notes.push_back("the journal is damaged at line " + std::to_string(number)
                 + ": it and the lines after it are left out");
@@ -221,7 +248,7 @@ std::string Writer::position(std::size_t tick)
 
 std::string Writer::end()
 {
-    return appendLine("end\n");
+    return appendLine(line("end"));
 }
 
 std::string Writer::appendLine(const QByteArray &line)

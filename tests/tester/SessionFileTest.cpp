@@ -83,10 +83,11 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
     ReplaySession live(bars, SymbolSpec {}, AccountSettings {});
     trade(live);
     const QJsonObject good = QJsonDocument::fromJson(SessionFile::toJson(savedSession(live, *bars))).object();
+    // A file with a field changed, sealed again: the checks past the checksum.
     const auto with = [&](const char *key, const QJsonValue &value) {
         QJsonObject changed = good;
         changed[key] = value;
-        return QJsonDocument(changed).toJson();
+        return SessionFile::sealed(changed);
     };
     const auto withOption = [&](const char *key, const QJsonValue &value) {
         QJsonObject options = good["options"].toObject();
@@ -111,7 +112,7 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         { "{\"format\": \"korvel-tester-session\", ", "not a session file" },
         { "[1, 2]", "not a session file" },
         { with("format", "something-else"), "not a korvel-tester session file" },
-        { with("version", 2), "written by a newer korvel-tester (session version 2" },
+        { with("version", 3), "written by a newer korvel-tester (session version 3" },
         { with("version", "1"), "no valid version" },
         { with("tick", -4), "\"tick\"" },
         { with("commands", "OP_Buy"), "\"commands\"" },
@@ -145,6 +146,60 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         SessionFile::checkAgainstData(read.session, read.session.checksum, 10).find("past the end"), std::string::npos);
 }
 
+TEST(SessionFile, DamageIsRefusedAndAFileOfTheVersionBeforeStillLoads)
+{
+    const auto bars = someBars();
+    ReplaySession live(bars, SymbolSpec {}, AccountSettings {});
+    trade(live);
+    live.handleMessage("OP_Sell,0.10,1.09500,1.07500");
+    const QByteArray good = SessionFile::toJson(savedSession(live, *bars));
+    ASSERT_EQ(SessionFile::fromJson(good).error, "");
+    const auto flipped = [&](qsizetype at, int bit) {
+        QByteArray damaged = good;
+        damaged[at] = char(damaged[at] ^ (1 << bit));
+        return damaged;
+    };
+    // What silently loaded before: a changed symbol, take-profit price or command name.
+    const auto at = [&](const char *text, qsizetype offset) {
+        const qsizetype found = good.indexOf(text);
+        EXPECT_GE(found, 0) << text;
+        return found + offset;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray json;
+    } reproducers[] = {
+        { "symbol", flipped(at("\"symbol\": \"EURUSD", 16), 0) },
+        { "take-profit price", flipped(at("1.09500", 5), 0) },
+        { "command name", flipped(at("OP_Sell", 3), 1) },
+        { "checksum", flipped(at("\"checksum\": \"", 14), 0) },
+    };
+    for (const auto &c : reproducers)
+        EXPECT_NE(SessionFile::fromJson(c.json).error.find("does not match its checksum"), std::string::npos)
+            << c.name << ": " << SessionFile::fromJson(c.json).error;
+    // Every byte with one bit changed: refused, or read as the very same session (a last
+    // digit of a price that reads back as the same number).
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        const SessionFile::ReadResult read = SessionFile::fromJson(flipped(i, int(i % 8)));
+        if (read.error.empty())
+            EXPECT_EQ(SessionFile::toJson(read.session), good) << "byte " << i << " changed was loaded";
+        else
+            EXPECT_EQ(read.session.log.size(), 0u);
+    }
+    QJsonObject root = QJsonDocument::fromJson(good).object();
+    root.remove("checksum");
+    EXPECT_NE(
+        SessionFile::fromJson(QJsonDocument(root).toJson()).error.find("\"checksum\" is missing"), std::string::npos);
+
+    // A file of the version before carries no checksum and loads as it was.
+    root["version"] = 1;
+    const SessionFile::ReadResult older = SessionFile::fromJson(QJsonDocument(root).toJson());
+    ASSERT_EQ(older.error, "");
+    EXPECT_EQ(older.session.log.commands(), live.log().commands());
+    EXPECT_EQ(older.session.drawings, someDrawings());
+}
+
 TEST(SessionFile, TheMarginLevelsAndTheDataDerivedSymbolComeBack)
 {
     TesterOptions options;
@@ -155,7 +210,7 @@ TEST(SessionFile, TheMarginLevelsAndTheDataDerivedSymbolComeBack)
     const SessionFile::Session saved = SessionFile::describe(options, std::string(64, 'a'));
     QJsonObject json = QJsonDocument::fromJson(SessionFile::toJson(saved)).object();
     json["tick"] = 1;
-    const SessionFile::ReadResult read = SessionFile::fromJson(QJsonDocument(json).toJson());
+    const SessionFile::ReadResult read = SessionFile::fromJson(SessionFile::sealed(json));
     ASSERT_EQ(read.error, "");
     EXPECT_EQ(read.session.account.marginCallLevel, 80);
     EXPECT_EQ(read.session.account.stopOutLevel, 30);
@@ -170,7 +225,7 @@ TEST(SessionFile, TheMarginLevelsAndTheDataDerivedSymbolComeBack)
     older.remove("marginCall");
     older.remove("stopOut");
     json["options"] = older;
-    const SessionFile::ReadResult old = SessionFile::fromJson(QJsonDocument(json).toJson());
+    const SessionFile::ReadResult old = SessionFile::fromJson(SessionFile::sealed(json));
     ASSERT_EQ(old.error, "");
     EXPECT_EQ(old.session.account.marginCallLevel, AccountSettings {}.marginCallLevel);
     EXPECT_EQ(old.session.account.stopOutLevel, AccountSettings {}.stopOutLevel);
