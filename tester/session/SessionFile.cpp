@@ -2,6 +2,7 @@
 #include "SessionFile.h"
 
 #include "AtomicFile.h"
+#include "DataSniffing.h"
 #include "data/InputFile.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <cmath>
 #include <cstdlib>
@@ -45,6 +47,33 @@ QJsonObject optionsObject(const Session &s)
     return o;
 }
 
+// What a JSON value is, for a refusal: "a number", "missing".
+std::string kindOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null: return "null";
+    case QJsonValue::Bool: return "true or false";
+    case QJsonValue::Double: return "a number";
+    case QJsonValue::String: return "a text";
+    case QJsonValue::Array: return "a list";
+    case QJsonValue::Object: return "an object";
+    case QJsonValue::Undefined: break;
+    }
+    return "missing";
+}
+
+// "\"key\" is missing", or "\"key\" is a number, not a text".
+std::string wrongKind(const char *key, const QJsonValue &value, const char *wanted)
+{
+    const std::string kind = kindOf(value);
+    return std::string("\"") + key + "\" is " + kind + (kind == "missing" ? "" : std::string(", not ") + wanted);
+}
+
+std::string numberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest).toStdString();
+}
+
 // Reads fields with their checks; the first fault is kept.
 class Reader
 {
@@ -60,15 +89,18 @@ public:
     QJsonObject object(const QJsonObject &in, const char *key)
     {
         if (!in.value(key).isObject())
-            fail(std::string("\"") + key + "\" is missing or not an object");
+            fail(wrongKind(key, in.value(key), "an object"));
         return in.value(key).toObject();
     }
 
     std::string string(const QJsonObject &in, const char *key, std::size_t maxSize = 4096)
     {
         const QJsonValue v = in.value(key);
-        if (!v.isString() || std::size_t(v.toString().size()) > maxSize)
-            fail(std::string("\"") + key + "\" is missing or not a text");
+        if (!v.isString())
+            fail(wrongKind(key, v, "a text"));
+        else if (const std::size_t size = std::size_t(v.toString().size()); size > maxSize)
+            fail(std::string("\"") + key + "\" of " + std::to_string(size) + " characters is too long (at most "
+                + std::to_string(maxSize) + ")");
         return v.toString().toStdString();
     }
 
@@ -76,8 +108,11 @@ public:
     {
         const QJsonValue v = in.value(key);
         const double value = v.toDouble(std::nan(""));
-        if (!v.isDouble() || !(value >= low && value <= high))
-            fail(std::string("\"") + key + "\" is missing or out of range");
+        if (!v.isDouble())
+            fail(wrongKind(key, v, "a number"));
+        else if (!(value >= low && value <= high))
+            fail(std::string("\"") + key + "\" is " + numberText(value) + ", out of range (" + numberText(low) + " to "
+                + numberText(high) + ")");
         return v.isDouble() ? value : low;
     }
 
@@ -85,7 +120,7 @@ public:
     {
         const double value = number(in, key, low, high);
         if (value != std::floor(value))
-            fail(std::string("\"") + key + "\" must be a whole number");
+            fail(std::string("\"") + key + "\" is " + numberText(value) + ", not a whole number");
         return static_cast<std::int64_t>(value);
     }
 };
@@ -101,7 +136,7 @@ bool printableAscii(const std::string &value)
 void readCommands(Reader &r, const QJsonValue &value, Session &s)
 {
     if (!value.isArray()) {
-        r.fail("\"commands\" is missing or not a list");
+        r.fail(wrongKind("commands", value, "a list"));
         return;
     }
     std::size_t previous = 0;
@@ -142,10 +177,15 @@ std::optional<Drawings::Anchor> anchorFrom(const QJsonValue &value)
 
 std::string commandProblem(const LoggedCommand &command)
 {
-    if (command.text.size() > maxCommandText || !printableAscii(command.text))
-        return "a command holds characters a message cannot";
+    if (command.text.size() > maxCommandText)
+        return "a command of " + std::to_string(command.text.size()) + " characters is too long (at most "
+            + std::to_string(maxCommandText) + ")";
+    if (!printableAscii(command.text))
+        return "the command \"" + DataSniffing::quoteField(command.text)
+            + "\" holds characters a message cannot (other than printable ASCII)";
     if (command.source == LoggedCommand::Source::Line && !CommandLog::parseLine(command.text))
-        return "a line move reads \"" + command.text.substr(0, 40) + "\"";
+        return "a line move reads \"" + DataSniffing::quoteField(command.text)
+            + "\" (expected a line and a price, as TP,1.10250)";
     return {};
 }
 
@@ -168,8 +208,12 @@ std::vector<Drawings::Drawing> drawingsFromJson(const QJsonValue &value, std::st
     std::vector<Drawings::Drawing> drawings;
     if (value.isUndefined())
         return drawings; // a file from before drawings were kept
-    if (!value.isArray() || value.toArray().size() > maxDrawings) {
-        error = "\"drawings\" is not a list";
+    if (!value.isArray()) {
+        error = wrongKind("drawings", value, "a list");
+        return {};
+    }
+    if (value.toArray().size() > maxDrawings) {
+        error = std::to_string(value.toArray().size()) + " drawings, at most " + std::to_string(maxDrawings);
         return {};
     }
     for (const QJsonValue &entry : value.toArray()) {
@@ -180,8 +224,15 @@ std::vector<Drawings::Drawing> drawingsFromJson(const QJsonValue &value, std::st
         const auto to = oneAnchor ? std::optional<Drawings::Anchor>(Drawings::Anchor {}) : anchorFrom(o.value("to"));
         const Drawings::Drawing drawing { kind.value_or(Drawings::Kind::TrendLine), from.value_or(Drawings::Anchor {}),
             to.value_or(Drawings::Anchor {}) };
-        if (!entry.isObject() || !kind || !from || !to || !Drawings::valid(drawing)) {
-            error = "drawing " + std::to_string(drawings.size() + 1) + " is damaged";
+        const std::string what = !entry.isObject() ? "it is " + kindOf(entry) + ", not an object"
+            : !kind
+            ? "its kind \"" + DataSniffing::quoteField(o.value("kind").toString().toStdString()) + "\" is none known"
+            : !from                     ? "its \"from\" is not a whole time and a price"
+            : !to                       ? "its \"to\" is not a whole time and a price"
+            : !Drawings::valid(drawing) ? "a price or a time of its anchors is out of range"
+                                        : "";
+        if (!what.empty()) {
+            error = "drawing " + std::to_string(drawings.size() + 1) + " is damaged: " + what;
             return {};
         }
         drawings.push_back(drawing);
@@ -305,13 +356,19 @@ ReadResult fromJson(const QByteArray &json)
     }
     const QJsonObject root = document.object();
     if (root.value("format").toString() != formatName) {
-        result.error = "not a korvel-tester session file";
+        result.error = "not a korvel-tester session file (its \"format\" is "
+            + (root.value("format").isString()
+                    ? "\"" + DataSniffing::quoteField(root.value("format").toString().toStdString()) + "\""
+                    : kindOf(root.value("format")))
+            + ")";
         return result;
     }
     const QJsonValue fileVersion = root.value("version");
     if (!fileVersion.isDouble() || fileVersion.toDouble() < 1
         || fileVersion.toDouble() != std::floor(fileVersion.toDouble())) {
-        result.error = "the session file has no valid version";
+        result.error = "the session file's \"version\" is "
+            + (fileVersion.isDouble() ? numberText(fileVersion.toDouble()) : kindOf(fileVersion))
+            + ", not a whole number from 1";
         return result;
     }
     if (fileVersion.toDouble() > version) {
@@ -347,11 +404,13 @@ ReadResult fromJson(const QByteArray &json)
         bool ok = false;
         s.seed = r.string(generated, "seed").empty() ? 0 : generated.value("seed").toString().toULongLong(&ok);
         if (!ok)
-            r.fail("the generated data has no valid seed");
+            r.fail("the generated data's seed \""
+                + DataSniffing::quoteField(generated.value("seed").toString().toStdString())
+                + "\" is not a whole number");
     }
     s.checksum = r.string(data, "sha256", 64);
     if (s.checksum.size() != 64)
-        r.fail("the data's checksum is not a SHA-256");
+        r.fail("the data's checksum \"" + DataSniffing::quoteField(s.checksum) + "\" is not a SHA-256 (64 hex digits)");
 
     const QJsonObject o = r.object(root, "options");
     s.symbol.name = r.string(o, "symbol", 32);
@@ -381,7 +440,7 @@ ReadResult fromJson(const QByteArray &json)
     if (r.error.empty())
         readCommands(r, root.value("commands"), s);
     if (root.contains("indicators") && !root.value("indicators").isArray())
-        r.fail("\"indicators\" is not a list");
+        r.fail(wrongKind("indicators", root.value("indicators"), "a list"));
     std::string drawingsError;
     s.drawings = drawingsFromJson(root.value("drawings"), drawingsError);
     if (!drawingsError.empty())

@@ -2,7 +2,9 @@
 #include "SessionJournal.h"
 
 #include "AtomicFile.h"
+#include "DataSniffing.h"
 #include "TextFormat.h"
+#include "data/InputFile.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -90,7 +92,8 @@ std::string readHeader(const QByteArray &line, const std::string &checksum, int 
     bool ok = false;
     fileVersion = words[1].toInt(&ok);
     if (!ok || fileVersion < 1)
-        return "the journal has no valid version";
+        return "the journal's version \"" + DataSniffing::quoteField(words[1].toStdString())
+            + "\" is not a whole number from 1";
     if (fileVersion > version)
         return "written by a newer korvel-tester (journal version " + std::to_string(fileVersion) + ")";
     if (words[2].toStdString() != checksum)
@@ -166,22 +169,17 @@ ReadResult parse(const QByteArray &bytes, const std::string &checksum)
 ReadResult read(const std::string &path, const std::string &checksum)
 {
     ReadResult result;
-    const QFileInfo info(QString::fromStdString(path));
-    if (!info.exists())
+    if (!QFileInfo::exists(QString::fromStdString(path)) && !QFileInfo(QString::fromStdString(path)).isSymLink())
         return result;
     result.found = true;
     // Only a regular file of a journal's size: a device or a FIFO would never end.
-    if (!info.isFile() || info.size() > maxFileSize) {
-        result.error = path + ": not a journal (not a regular file, or larger than "
-            + std::to_string(maxFileSize / (1024 * 1024)) + " MiB)";
+    InputFile file(path, "a journal");
+    std::string bytes;
+    if (const std::string problem = file.readAll(bytes, maxFileSize); !problem.empty()) {
+        result.error = path + ": " + problem;
         return result;
     }
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = path + ": cannot open (" + file.errorString().toStdString() + ")";
-        return result;
-    }
-    result = parse(file.read(maxFileSize), checksum);
+    result = parse(QByteArray::fromStdString(bytes), checksum);
     if (!result.error.empty())
         result.error = path + ": " + result.error;
     return result;

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ namespace SessionJournal {
 
 constexpr int version = 2;
 // Longer files and lines are not a journal this program wrote.
-constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+constexpr std::uint64_t maxFileSize = 64 * 1024 * 1024;
 constexpr qint64 maxLineSize = 8192;
 
 // A record as the journal holds it: with its tag and the line end.

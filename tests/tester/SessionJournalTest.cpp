@@ -192,14 +192,15 @@ TEST(SessionJournal, AFifoOrAHugeFileIsRefusedWithoutReadingIt)
         QFile writer(fifo); // lets the read finish
         writer.open(QIODevice::WriteOnly);
     }
-    EXPECT_NE(fromFifo.get().error.find("not a regular file"), std::string::npos);
+    EXPECT_NE(fromFifo.get().error.find("this is a FIFO (a named pipe), not a journal"), std::string::npos);
 
     const QString huge = folder.filePath("huge.journal");
     QFile file(huge);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(SessionJournal::maxFileSize + 1)); // sparse: no disk used
     file.close();
-    EXPECT_NE(SessionJournal::read(huge.toStdString(), sum).error.find("larger than"), std::string::npos);
+    EXPECT_NE(SessionJournal::read(huge.toStdString(), sum).error.find("the file is 67108865 bytes, at most 67108864"),
+        std::string::npos);
 }
 
 TEST(SessionJournal, AResumeTakesTheJournalWhenItContinuesTheSnapshot)
