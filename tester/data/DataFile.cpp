@@ -43,7 +43,7 @@ PriceData fromCsv(std::istream &in)
 
 } // namespace
 
-PriceData loadPriceData(const std::string &path)
+PriceData loadPriceData(const std::string &path, InputFile::Sink sink)
 {
     PriceData data;
     InputFile input(path, "a data file");
@@ -51,6 +51,7 @@ PriceData loadPriceData(const std::string &path)
         data.error = input.error();
         return data;
     }
+    input.setSink(std::move(sink));
     std::istream &file = input.stream();
     // The first bytes tell a history file from text; then the file is read from its start.
     char start[4] = {};
@@ -63,6 +64,7 @@ PriceData loadPriceData(const std::string &path)
     }
     const bool binary = Hst::looksLikeHst(std::string_view(start, static_cast<std::size_t>(got)));
     data = binary ? fromHst(file) : fromCsv(file);
+    data.sinkGotAll = input.sinkGotAll();
     if (!data.error.empty() && data.error.find("could not be read") == std::string::npos)
         data.error += "\nThe layouts the tester reads, found from the file's content:\n" + knownLayoutsText();
     return data;

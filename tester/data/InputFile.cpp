@@ -46,6 +46,32 @@ std::string InputFile::readAll(std::string &bytes, std::uint64_t limit)
     return {};
 }
 
+void InputFile::setSink(Sink sink)
+{
+    if (m_buffer)
+        m_buffer->sink = std::move(sink);
+}
+
+bool InputFile::sinkGotAll() const
+{
+    return m_buffer && m_buffer->gotAll();
+}
+
+void InputFile::Buffer::feed(std::uint64_t at, std::size_t size)
+{
+    if (!sink || m_gap)
+        return;
+    if (at > m_fed) {
+        m_gap = true;
+        return;
+    }
+    const std::uint64_t skip = m_fed - at;
+    if (skip < size) {
+        sink(std::string_view(m_piece + skip, size - static_cast<std::size_t>(skip)));
+        m_fed = at + size;
+    }
+}
+
 InputFile::Buffer::int_type InputFile::Buffer::underflow()
 {
     if (gptr() < egptr())
@@ -53,8 +79,14 @@ InputFile::Buffer::int_type InputFile::Buffer::underflow()
     const long long got = InputFileSystem::readSome(m_fd, m_piece, sizeof m_piece);
     if (got < 0)
         throw std::ios::failure("read failed"); // the stream sets its badbit
-    if (got == 0)
+    const std::uint64_t at = m_position;
+    m_position += static_cast<std::uint64_t>(got);
+    if (got == 0) {
+        m_atEnd = true;
+        m_endAt = at;
         return traits_type::eof();
+    }
+    feed(at, static_cast<std::size_t>(got));
     setg(m_piece, m_piece, m_piece + got);
     return traits_type::to_int_type(*gptr());
 }
@@ -68,6 +100,7 @@ InputFile::Buffer::pos_type InputFile::Buffer::seekoff(off_type offset, std::ios
     const long long at = InputFileSystem::seekTo(m_fd, offset, whence);
     if (at < 0)
         return pos_type(off_type(-1));
+    m_position = static_cast<std::uint64_t>(at);
     setg(m_piece, m_piece, m_piece);
     return pos_type(off_type(at));
 }

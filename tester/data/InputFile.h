@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 // A file opened for reading only when it is a regular file. A folder, a device, a FIFO or
 // a socket is refused before a byte of it is read, with the reason: its type is looked at
@@ -29,6 +31,13 @@ public:
     // The file's bytes; fails at once when the file is not open.
     std::istream &stream() { return m_stream; }
 
+    // Hands every byte of the file to `sink` once, in order from the start, as the stream
+    // reads it (reading the start again after a seek hands nothing twice).
+    using Sink = std::function<void(std::string_view)>;
+    void setSink(Sink sink);
+    // Whether the stream read to the end and `sink` got every byte of the file.
+    bool sinkGotAll() const;
+
     // Reads at most `limit` bytes into `bytes`; an error when the file holds more or a read
     // fails. Empty on success.
     std::string readAll(std::string &bytes, std::uint64_t limit);
@@ -41,13 +50,23 @@ private:
             : m_fd(fd)
         { }
 
+        Sink sink;
+        bool gotAll() const { return !m_gap && m_atEnd && m_fed == m_endAt; }
+
     protected:
         int_type underflow() override;
         pos_type seekoff(off_type offset, std::ios::seekdir from, std::ios::openmode which) override;
         pos_type seekpos(pos_type position, std::ios::openmode which) override;
 
     private:
+        void feed(std::uint64_t at, std::size_t size);
+
         int m_fd;
+        std::uint64_t m_position = 0; // the descriptor's offset
+        std::uint64_t m_fed = 0; // the bytes handed to the sink, from the start
+        std::uint64_t m_endAt = 0; // where the end was read
+        bool m_gap = false; // a seek past what was handed on
+        bool m_atEnd = false;
         char m_piece[1 << 16];
     };
 

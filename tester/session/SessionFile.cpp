@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "DataSniffing.h"
 #include "data/InputFile.h"
+#include "session/Sha256.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -281,11 +282,11 @@ bool sameRun(const Session &a, const Session &b)
 std::string fileChecksum(const std::string &path, std::string &error)
 {
     InputFile file(path, "a data file");
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     char piece[1 << 16];
     while (file.isOpen()) {
         file.stream().read(piece, sizeof piece);
-        hash.addData(QByteArrayView(piece, file.stream().gcount()));
+        hash.add(std::string_view(piece, std::size_t(file.stream().gcount())));
         if (file.stream().bad() || file.stream().gcount() < qsizetype(sizeof piece))
             break;
     }
@@ -294,7 +295,7 @@ std::string fileChecksum(const std::string &path, std::string &error)
             + (file.isOpen() ? std::string("the file could not be read to its end") : file.error()) + ")";
         return {};
     }
-    return hash.result().toHex().toStdString();
+    return hash.hex();
 }
 
 std::string barsChecksum(const std::vector<Bar> &bars)

@@ -4,8 +4,11 @@
 #include "session/SessionFile.h"
 #include "ReplaySession.h"
 #include "TextFormat.h"
+#include "data/DataFile.h"
 #include "session/SessionKeeper.h"
+#include "session/Sha256.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -14,6 +17,8 @@
 #include <QVariantList>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -280,6 +285,54 @@ TEST(SessionFile, WritingReplacesTheFileWholeOrNotAtAll)
     file.close();
     EXPECT_NE(SessionFile::fileChecksum(data, error), before);
     EXPECT_EQ(error, "");
+}
+
+TEST(SessionFile, TheDataFileIsHashedInTheSamePassThatReadsIt)
+{
+    QTemporaryDir dir;
+    std::string bars = "Time,Open,High,Low,Close\n";
+    for (int i = 0; i < 20000; ++i) // some 800 KB: many pieces
+        bars += TextFormat::dateTime(1705276800 + 60 * i) + ",1.1,1.2,1.0,1.1\n";
+    const auto hstBytes = [] {
+        std::string header(148, '\0');
+        header[0] = char(401 & 0xff), header[1] = char(401 >> 8), header[80] = 1, header[84] = 5;
+        std::string record(60, '\0');
+        const double prices[] = { 1.1, 1.2, 1.0, 1.1 };
+        std::memcpy(record.data() + 8, prices, sizeof prices);
+        return header + record;
+    };
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string("2024.01.15,09:00,1.1,1.2,1.0,1.1,5\n"))
+        utf16 += std::string { c, '\0' };
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+    } files[] = {
+        { "bars.csv", bars.substr(0, bars.find('\n', 30) + 1) },
+        { "many-pieces.csv", bars },
+        { "history.hst", hstBytes() },
+        { "utf16.csv", utf16 },
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string path = dir.filePath(f.name).toStdString();
+        QFile out(QString::fromStdString(path));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.bytes.data(), qint64(f.bytes.size()));
+        out.close();
+        Sha256 hash;
+        const PriceData data = loadPriceData(path, [&](std::string_view bytes) { hash.add(bytes); });
+        ASSERT_EQ(data.error.substr(0, data.error.find('\n')), "");
+        EXPECT_TRUE(data.sinkGotAll);
+        const std::string expected
+            = QCryptographicHash::hash(QByteArray::fromStdString(f.bytes), QCryptographicHash::Sha256)
+                  .toHex()
+                  .toStdString();
+        EXPECT_EQ(hash.hex(), expected);
+        std::string error;
+        EXPECT_EQ(SessionFile::fileChecksum(path, error), expected) << error;
+    }
 }
 
 } // namespace
