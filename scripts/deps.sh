@@ -7,6 +7,8 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
+    # SHA-256 with the CPU's SHA instructions for the tester's data files.
+    libssl-dev
     xvfb xauth util-linux
     python3 desktop-file-utils lintian
     openbox xdotool x11-utils imagemagick

@@ -32,19 +32,17 @@ bool writeAll(int fd, std::string_view text)
     return true;
 }
 
-std::string writeInPlace(const std::string &path, std::string_view text)
+// Empty for a regular file; otherwise why it cannot be written whole.
+std::string notRegular(const std::string &path, const struct stat &info)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return "cannot open " + path + ": " + reason();
-    if (!writeAll(fd, text)) {
-        const std::string why = reason();
-        ::close(fd);
-        return "cannot write " + path + ": " + why;
-    }
-    if (::close(fd) != 0)
-        return "cannot write " + path + ": " + reason();
-    return {};
+    if (S_ISREG(info.st_mode))
+        return {};
+    const char *what = S_ISDIR(info.st_mode)             ? "a folder"
+        : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+        : S_ISFIFO(info.st_mode)                         ? "a FIFO (a named pipe)"
+        : S_ISSOCK(info.st_mode)                         ? "a socket"
+                                                         : "not a regular file";
+    return path + " is " + what + ", not a regular file: nothing was written";
 }
 
 } // namespace
@@ -61,10 +59,9 @@ std::string writeFileAtomically(const std::string &requested, std::string_view t
     {
     };
     const bool exists = ::stat(path.c_str(), &target) == 0;
-    if (exists && S_ISDIR(target.st_mode))
-        return path + " is a folder";
-    if (exists && !S_ISREG(target.st_mode))
-        return writeInPlace(path, text);
+    if (exists)
+        if (std::string problem = notRegular(path, target); !problem.empty())
+            return problem;
 
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));

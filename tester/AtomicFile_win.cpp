@@ -86,7 +86,13 @@ std::string writeFileAtomically(const std::string &path, std::string_view text)
     const std::wstring target = wide(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return path + " is a folder";
+        return path + " is a folder, not a regular file: nothing was written";
+    // A device (NUL, COM1, a pipe) opens without a disk file behind it.
+    Handle existing(CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (existing.valid() && GetFileType(existing.get()) != FILE_TYPE_DISK)
+        return path + " is a device, not a regular file: nothing was written";
+    existing.close();
 
     const std::wstring temporary = temporaryName(target);
     Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));

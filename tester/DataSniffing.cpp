@@ -1,34 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "DataSniffing.h"
 
-#include <sys/stat.h>
+#include "data/InputFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
 namespace DataSniffing {
 
 std::string checkDataPath(const std::string &path)
 {
-    struct stat info
-    {
-    };
-    if (::stat(path.c_str(), &info) != 0)
-        return "cannot open the file: " + std::string(std::strerror(errno));
-    if (S_ISDIR(info.st_mode))
-        return "this is a folder, not a data file";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        return "this is a device, not a data file";
-#ifdef S_ISSOCK
-    if (S_ISSOCK(info.st_mode))
-        return "this is a socket, not a data file";
-#endif
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe)
-        return "cannot open the file: " + std::string(std::strerror(errno));
-    return {};
+    return InputFile(path, "a data file").error();
 }
 
 namespace {

@@ -9,8 +9,8 @@
 // the path names a file at all, its text encoding, and the symbol its name holds.
 namespace DataSniffing {
 
-// Empty when the path names something bars can be read from (a file or a pipe); otherwise
-// why not, in words: a folder, a device, a missing or unreadable file.
+// Empty when the path names a regular file that can be opened; otherwise why not, in
+// words: a folder, a device, a FIFO, a socket, a missing or unreadable file.
 std::string checkDataPath(const std::string &path);
 
 // Brings a file's text to plain bytes: drops a UTF-8 byte order mark and turns UTF-16 (with

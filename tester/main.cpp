@@ -9,6 +9,7 @@
 #include "data/DataDefaults.h"
 #include "session/SessionJournal.h"
 #include "session/SessionKeeper.h"
+#include "session/Sha256.h"
 #include "window/StartupError.h"
 #include "window/TesterWindowApp.h"
 
@@ -32,8 +33,9 @@ void onSignal(int)
     stopRequested = 1;
 }
 
-// The bars to replay: the data file's, or a generated trading week without one.
-PriceData loadBars(const TesterOptions &options)
+// The bars to replay: the data file's, or a generated trading week without one. The data
+// file's bytes are hashed as they are read.
+PriceData loadBars(const TesterOptions &options, Sha256 &hash)
 {
     if (options.dataFile.empty()) {
         // A trading week of one-minute bars, Monday to Friday.
@@ -43,7 +45,7 @@ PriceData loadBars(const TesterOptions &options)
         data.digits = options.symbol.digits;
         return data;
     }
-    PriceData data = loadPriceData(options.dataFile);
+    PriceData data = loadPriceData(options.dataFile, [&hash](std::string_view bytes) { hash.add(bytes); });
     if (!data.error.empty())
         data.error = options.dataFile + ": " + data.error;
     return data;
@@ -94,7 +96,8 @@ int main(int argc, char **argv)
         options = SessionFile::optionsOf(read.session, options);
         resumed = std::move(read.session);
     }
-    PriceData data = loadBars(options);
+    Sha256 dataHash;
+    PriceData data = loadBars(options, dataHash);
     std::string error = data.error;
     if (error.empty())
         error = applyDataDefaults(options, data, resumed.has_value());
@@ -103,10 +106,10 @@ int main(int argc, char **argv)
     // The replay plays bars; a tick file's own ticks wait for a replay that plays them.
     data.ticks = {};
     std::vector<Bar> allBars = std::move(data.bars);
-    const std::string checksum = error.empty()
-        ? (options.dataFile.empty() ? SessionFile::barsChecksum(allBars)
-                                    : SessionFile::fileChecksum(options.dataFile, error))
-        : std::string();
+    const std::string checksum = error.empty() ? (options.dataFile.empty() ? SessionFile::barsChecksum(allBars)
+                                         : data.sinkGotAll                 ? dataHash.hex()
+                                                           : SessionFile::fileChecksum(options.dataFile, error))
+                                               : std::string();
     // Before --from, a few hundred bars are shown as history, as a chart has them.
     std::vector<Bar> ranged = selectRange(allBars, 0, options.to);
     allBars = {};

@@ -329,11 +329,9 @@ public:
                 = first < '0' || first > '9' ? headerLayout(text, m_layout) : headerlessLayout(text, m_layout);
             if (!problem.empty())
                 return problem;
-            // About 40 bytes a line in every layout: one allocation for most files.
-            if (m_layout.ticks)
-                m_result.ticks.reserve(m_bytes / 40);
-            else
-                m_result.bars.reserve(m_bytes / 40);
+            // About 40 bytes a line in every layout. Room for the whole file is taken only
+            // once its first lines were good: a large file of garbage costs no memory.
+            reserve(std::min(m_bytes / 40, firstLines));
             if (first < '0' || first > '9')
                 return {};
         }
@@ -366,6 +364,8 @@ private:
         if (!m_result.bars.empty() && bar.time <= m_result.bars.back().time)
             return "time is not after the previous bar's";
         m_result.bars.push_back(bar);
+        if (m_result.bars.size() == firstLines)
+            reserve(m_bytes / 40);
         return {};
     }
 
@@ -378,7 +378,19 @@ private:
             return "time is before the previous tick's";
         if (m_tickKnown)
             m_result.ticks.add(m_tick);
+        if (m_result.ticks.size() == firstLines)
+            reserve(m_bytes / 40);
         return {};
+    }
+
+    static constexpr std::size_t firstLines = 1 << 16;
+
+    void reserve(std::size_t lines)
+    {
+        if (m_layout.ticks)
+            m_result.ticks.reserve(lines);
+        else
+            m_result.bars.reserve(lines);
     }
 
     std::size_t m_bytes;

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "DataFile.h"
 
-#include "DataSniffing.h"
 #include "data/CsvReader.h"
 #include "data/HstReader.h"
+#include "data/InputFile.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace {
 
@@ -44,29 +43,28 @@ PriceData fromCsv(std::istream &in)
 
 } // namespace
 
-PriceData loadPriceData(const std::string &path)
+PriceData loadPriceData(const std::string &path, InputFile::Sink sink)
 {
     PriceData data;
-    if (data.error = DataSniffing::checkDataPath(path); !data.error.empty())
-        return data;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        data.error = "cannot open the file";
+    InputFile input(path, "a data file");
+    if (!input.isOpen()) {
+        data.error = input.error();
         return data;
     }
-    // The first bytes tell a history file from text. A file is read again from its start;
-    // a pipe, which cannot seek, is given them back.
+    input.setSink(std::move(sink));
+    std::istream &file = input.stream();
+    // The first bytes tell a history file from text; then the file is read from its start.
     char start[4] = {};
     file.read(start, sizeof start);
     const std::streamsize got = file.gcount();
     file.clear();
     if (!file.seekg(0)) {
-        file.clear();
-        for (std::streamsize i = got; i > 0; --i)
-            file.putback(start[i - 1]);
+        data.error = "the file could not be read to its end";
+        return data;
     }
     const bool binary = Hst::looksLikeHst(std::string_view(start, static_cast<std::size_t>(got)));
     data = binary ? fromHst(file) : fromCsv(file);
+    data.sinkGotAll = input.sinkGotAll();
     if (!data.error.empty() && data.error.find("could not be read") == std::string::npos)
         data.error += "\nThe layouts the tester reads, found from the file's content:\n" + knownLayoutsText();
     return data;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PriceSeries.h"
+#include "data/InputFile.h"
 #include "data/TickSeries.h"
 
 #include <optional>
@@ -19,11 +20,13 @@ struct PriceData
     double spread = 0; // the ticks' (or the history records') average spread in price units; 0 = unknown
     std::string layout; // what was read, in words
     std::string error; // empty on success; for a file of the wrong content, ends with the layouts read
+    bool sinkGotAll = false; // the sink given to loadPriceData got every byte of the file
 };
 
-// Reads the file at `path` (a file or a pipe). The digits of a tick file's bars are those
-// of its prices.
-PriceData loadPriceData(const std::string &path);
+// Reads the regular file at `path`; a folder, a device, a FIFO or a socket is refused
+// before anything is read. The digits of a tick file's bars are those of its prices.
+// `sink` gets the file's bytes as they are read (to hash them in the same pass).
+PriceData loadPriceData(const std::string &path, InputFile::Sink sink = {});
 
 // The layouts the tester reads, each with an example, for --help and the error of a file
 // that does not fit.

@@ -123,14 +123,19 @@ Result read(std::istream &in)
         return result;
     const std::size_t recordSize = result.version == 401 ? recordSize401 : recordSize400;
     // The records a file of this size holds, no more: a stream that cannot tell grows as read.
+    // Room for all of them is taken once the first ones were good: a large damaged file
+    // costs no memory.
+    std::size_t records = 0;
     const std::istream::pos_type here = in.tellg();
     if (here != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
         const std::streamoff rest = in.tellg() - here;
         in.seekg(here);
         if (rest > 0)
-            result.bars.reserve(static_cast<std::size_t>(rest) / recordSize);
+            records = static_cast<std::size_t>(rest) / recordSize;
     }
     in.clear();
+    constexpr std::size_t firstRecords = 1 << 16;
+    result.bars.reserve(std::min(records, firstRecords));
     unsigned char record[recordSize401];
     double spreadSum = 0;
     std::size_t withSpread = 0;
@@ -159,6 +164,8 @@ Result read(std::istream &in)
             return result;
         }
         result.bars.push_back(bar);
+        if (result.bars.size() == firstRecords)
+            result.bars.reserve(records);
         if (spread > 0) {
             spreadSum += static_cast<double>(spread);
             ++withSpread;

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "SessionFile.h"
 
+#include "AtomicFile.h"
+#include "DataSniffing.h"
+#include "data/InputFile.h"
+#include "session/Sha256.h"
+
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QLocale>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +22,7 @@ namespace SessionFile {
 namespace {
 
 constexpr const char *formatName = "korvel-tester-session";
+constexpr const char *checksumKey = "checksum";
 constexpr std::size_t maxCommandText = 4096;
 
 QString text(const std::string &value)
@@ -43,6 +48,33 @@ QJsonObject optionsObject(const Session &s)
     return o;
 }
 
+// What a JSON value is, for a refusal: "a number", "missing".
+std::string kindOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null: return "null";
+    case QJsonValue::Bool: return "true or false";
+    case QJsonValue::Double: return "a number";
+    case QJsonValue::String: return "a text";
+    case QJsonValue::Array: return "a list";
+    case QJsonValue::Object: return "an object";
+    case QJsonValue::Undefined: break;
+    }
+    return "missing";
+}
+
+// "\"key\" is missing", or "\"key\" is a number, not a text".
+std::string wrongKind(const char *key, const QJsonValue &value, const char *wanted)
+{
+    const std::string kind = kindOf(value);
+    return std::string("\"") + key + "\" is " + kind + (kind == "missing" ? "" : std::string(", not ") + wanted);
+}
+
+std::string numberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest).toStdString();
+}
+
 // Reads fields with their checks; the first fault is kept.
 class Reader
 {
@@ -58,15 +90,18 @@ public:
     QJsonObject object(const QJsonObject &in, const char *key)
     {
         if (!in.value(key).isObject())
-            fail(std::string("\"") + key + "\" is missing or not an object");
+            fail(wrongKind(key, in.value(key), "an object"));
         return in.value(key).toObject();
     }
 
     std::string string(const QJsonObject &in, const char *key, std::size_t maxSize = 4096)
     {
         const QJsonValue v = in.value(key);
-        if (!v.isString() || std::size_t(v.toString().size()) > maxSize)
-            fail(std::string("\"") + key + "\" is missing or not a text");
+        if (!v.isString())
+            fail(wrongKind(key, v, "a text"));
+        else if (const std::size_t size = std::size_t(v.toString().size()); size > maxSize)
+            fail(std::string("\"") + key + "\" of " + std::to_string(size) + " characters is too long (at most "
+                + std::to_string(maxSize) + ")");
         return v.toString().toStdString();
     }
 
@@ -74,8 +109,11 @@ public:
     {
         const QJsonValue v = in.value(key);
         const double value = v.toDouble(std::nan(""));
-        if (!v.isDouble() || !(value >= low && value <= high))
-            fail(std::string("\"") + key + "\" is missing or out of range");
+        if (!v.isDouble())
+            fail(wrongKind(key, v, "a number"));
+        else if (!(value >= low && value <= high))
+            fail(std::string("\"") + key + "\" is " + numberText(value) + ", out of range (" + numberText(low) + " to "
+                + numberText(high) + ")");
         return v.isDouble() ? value : low;
     }
 
@@ -83,7 +121,7 @@ public:
     {
         const double value = number(in, key, low, high);
         if (value != std::floor(value))
-            fail(std::string("\"") + key + "\" must be a whole number");
+            fail(std::string("\"") + key + "\" is " + numberText(value) + ", not a whole number");
         return static_cast<std::int64_t>(value);
     }
 };
@@ -99,7 +137,7 @@ bool printableAscii(const std::string &value)
 void readCommands(Reader &r, const QJsonValue &value, Session &s)
 {
     if (!value.isArray()) {
-        r.fail("\"commands\" is missing or not a list");
+        r.fail(wrongKind("commands", value, "a list"));
         return;
     }
     std::size_t previous = 0;
@@ -140,10 +178,15 @@ std::optional<Drawings::Anchor> anchorFrom(const QJsonValue &value)
 
 std::string commandProblem(const LoggedCommand &command)
 {
-    if (command.text.size() > maxCommandText || !printableAscii(command.text))
-        return "a command holds characters a message cannot";
+    if (command.text.size() > maxCommandText)
+        return "a command of " + std::to_string(command.text.size()) + " characters is too long (at most "
+            + std::to_string(maxCommandText) + ")";
+    if (!printableAscii(command.text))
+        return "the command \"" + DataSniffing::quoteField(command.text)
+            + "\" holds characters a message cannot (other than printable ASCII)";
     if (command.source == LoggedCommand::Source::Line && !CommandLog::parseLine(command.text))
-        return "a line move reads \"" + command.text.substr(0, 40) + "\"";
+        return "a line move reads \"" + DataSniffing::quoteField(command.text)
+            + "\" (expected a line and a price, as TP,1.10250)";
     return {};
 }
 
@@ -166,8 +209,12 @@ std::vector<Drawings::Drawing> drawingsFromJson(const QJsonValue &value, std::st
     std::vector<Drawings::Drawing> drawings;
     if (value.isUndefined())
         return drawings; // a file from before drawings were kept
-    if (!value.isArray() || value.toArray().size() > maxDrawings) {
-        error = "\"drawings\" is not a list";
+    if (!value.isArray()) {
+        error = wrongKind("drawings", value, "a list");
+        return {};
+    }
+    if (value.toArray().size() > maxDrawings) {
+        error = std::to_string(value.toArray().size()) + " drawings, at most " + std::to_string(maxDrawings);
         return {};
     }
     for (const QJsonValue &entry : value.toArray()) {
@@ -178,8 +225,15 @@ std::vector<Drawings::Drawing> drawingsFromJson(const QJsonValue &value, std::st
         const auto to = oneAnchor ? std::optional<Drawings::Anchor>(Drawings::Anchor {}) : anchorFrom(o.value("to"));
         const Drawings::Drawing drawing { kind.value_or(Drawings::Kind::TrendLine), from.value_or(Drawings::Anchor {}),
             to.value_or(Drawings::Anchor {}) };
-        if (!entry.isObject() || !kind || !from || !to || !Drawings::valid(drawing)) {
-            error = "drawing " + std::to_string(drawings.size() + 1) + " is damaged";
+        const std::string what = !entry.isObject() ? "it is " + kindOf(entry) + ", not an object"
+            : !kind
+            ? "its kind \"" + DataSniffing::quoteField(o.value("kind").toString().toStdString()) + "\" is none known"
+            : !from                     ? "its \"from\" is not a whole time and a price"
+            : !to                       ? "its \"to\" is not a whole time and a price"
+            : !Drawings::valid(drawing) ? "a price or a time of its anchors is out of range"
+                                        : "";
+        if (!what.empty()) {
+            error = "drawing " + std::to_string(drawings.size() + 1) + " is damaged: " + what;
             return {};
         }
         drawings.push_back(drawing);
@@ -227,13 +281,21 @@ bool sameRun(const Session &a, const Session &b)
 
 std::string fileChecksum(const std::string &path, std::string &error)
 {
-    QFile file(text(path));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-        error = path + ": cannot read the data file (" + file.errorString().toStdString() + ")";
+    InputFile file(path, "a data file");
+    Sha256 hash;
+    char piece[1 << 16];
+    while (file.isOpen()) {
+        file.stream().read(piece, sizeof piece);
+        hash.add(std::string_view(piece, std::size_t(file.stream().gcount())));
+        if (file.stream().bad() || file.stream().gcount() < qsizetype(sizeof piece))
+            break;
+    }
+    if (!file.isOpen() || file.stream().bad()) {
+        error = path + ": cannot read the data file ("
+            + (file.isOpen() ? std::string("the file could not be read to its end") : file.error()) + ")";
         return {};
     }
-    return hash.result().toHex().toStdString();
+    return hash.hex();
 }
 
 std::string barsChecksum(const std::vector<Bar> &bars)
@@ -267,6 +329,19 @@ QByteArray toJson(const Session &s)
     root["commands"] = commands;
     root["drawings"] = drawingsJson(s.drawings);
     root["indicators"] = s.indicators;
+    return sealed(root);
+}
+
+std::string contentChecksum(QJsonObject root)
+{
+    root.remove(checksumKey);
+    const QByteArray canonical = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    return QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+QByteArray sealed(QJsonObject root)
+{
+    root[checksumKey] = text(contentChecksum(root));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -282,19 +357,40 @@ ReadResult fromJson(const QByteArray &json)
     }
     const QJsonObject root = document.object();
     if (root.value("format").toString() != formatName) {
-        result.error = "not a korvel-tester session file";
+        result.error = "not a korvel-tester session file (its \"format\" is "
+            + (root.value("format").isString()
+                    ? "\"" + DataSniffing::quoteField(root.value("format").toString().toStdString()) + "\""
+                    : kindOf(root.value("format")))
+            + ")";
         return result;
     }
     const QJsonValue fileVersion = root.value("version");
     if (!fileVersion.isDouble() || fileVersion.toDouble() < 1
         || fileVersion.toDouble() != std::floor(fileVersion.toDouble())) {
-        result.error = "the session file has no valid version";
+        result.error = "the session file's \"version\" is "
+            + (fileVersion.isDouble() ? numberText(fileVersion.toDouble()) : kindOf(fileVersion))
+            + ", not a whole number from 1";
         return result;
     }
     if (fileVersion.toDouble() > version) {
         result.error = "written by a newer korvel-tester (session version " + std::to_string(fileVersion.toInt())
             + "; this one reads up to version " + std::to_string(version) + "): update korvel-tester to open it";
         return result;
+    }
+
+    // From version 2 on the file carries the checksum of its content: a bit changed on the
+    // disk or a cut-off copy is refused, not loaded as another session.
+    if (fileVersion.toDouble() >= 2) {
+        const QJsonValue stored = root.value(checksumKey);
+        if (!stored.isString()) {
+            result.error = "damaged session file: its \"checksum\" is missing";
+            return result;
+        }
+        if (stored.toString().toStdString() != contentChecksum(root)) {
+            result.error = "damaged session file: its content does not match its checksum (the file was changed or "
+                           "damaged after it was saved)";
+            return result;
+        }
     }
 
     Reader r;
@@ -309,11 +405,13 @@ ReadResult fromJson(const QByteArray &json)
         bool ok = false;
         s.seed = r.string(generated, "seed").empty() ? 0 : generated.value("seed").toString().toULongLong(&ok);
         if (!ok)
-            r.fail("the generated data has no valid seed");
+            r.fail("the generated data's seed \""
+                + DataSniffing::quoteField(generated.value("seed").toString().toStdString())
+                + "\" is not a whole number");
     }
     s.checksum = r.string(data, "sha256", 64);
     if (s.checksum.size() != 64)
-        r.fail("the data's checksum is not a SHA-256");
+        r.fail("the data's checksum \"" + DataSniffing::quoteField(s.checksum) + "\" is not a SHA-256 (64 hex digits)");
 
     const QJsonObject o = r.object(root, "options");
     s.symbol.name = r.string(o, "symbol", 32);
@@ -343,7 +441,7 @@ ReadResult fromJson(const QByteArray &json)
     if (r.error.empty())
         readCommands(r, root.value("commands"), s);
     if (root.contains("indicators") && !root.value("indicators").isArray())
-        r.fail("\"indicators\" is not a list");
+        r.fail(wrongKind("indicators", root.value("indicators"), "a list"));
     std::string drawingsError;
     s.drawings = drawingsFromJson(root.value("drawings"), drawingsError);
     if (!drawingsError.empty())
@@ -359,19 +457,14 @@ ReadResult fromJson(const QByteArray &json)
 
 ReadResult read(const std::string &path)
 {
-    QFile file(text(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReadResult result;
-        result.error = path + ": cannot open (" + file.errorString().toStdString() + ")";
+    ReadResult result;
+    InputFile file(path, "a session file");
+    std::string bytes;
+    if (const std::string problem = file.readAll(bytes, maxFileSize); !problem.empty()) {
+        result.error = path + ": " + problem;
         return result;
     }
-    constexpr qint64 maxSize = 256 * 1024 * 1024;
-    if (file.size() > maxSize) {
-        ReadResult result;
-        result.error = path + ": too large for a session file";
-        return result;
-    }
-    ReadResult result = fromJson(file.readAll());
+    result = fromJson(QByteArray::fromStdString(bytes));
     if (!result.error.empty())
         result.error = path + ": " + result.error;
     return result;
@@ -380,17 +473,7 @@ ReadResult read(const std::string &path)
 std::string write(const std::string &path, const Session &session)
 {
     const QByteArray json = toJson(session);
-    QSaveFile file(text(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return "cannot write " + path + ": " + file.errorString().toStdString();
-    if (file.write(json) != json.size()) {
-        const std::string error = file.errorString().toStdString();
-        file.cancelWriting();
-        return "cannot write " + path + ": " + error;
-    }
-    if (!file.commit())
-        return "cannot write " + path + ": " + file.errorString().toStdString();
-    return {};
+    return writeFileAtomically(path, std::string_view(json.constData(), std::size_t(json.size())));
 }
 
 std::string checkAgainstData(const Session &session, const std::string &checksum, std::size_t totalTicks)

@@ -7,9 +7,11 @@
 #include "replay/CommandLog.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,11 @@
 // deterministic, so this is enough to bring the session back exactly.
 namespace SessionFile {
 
-// The version this program writes; files of a later version are refused.
-constexpr int version = 1;
+// The version this program writes; files of a later version are refused. Version 2 added
+// the checksum of the content; files of version 1 carry none and are read without it.
+constexpr int version = 2;
+// Larger files are not a session this program wrote.
+constexpr std::uint64_t maxFileSize = 256 * 1024 * 1024;
 
 struct Session
 {
@@ -59,6 +64,11 @@ std::string fileChecksum(const std::string &path, std::string &error);
 std::string barsChecksum(const std::vector<Bar> &bars);
 
 QByteArray toJson(const Session &session);
+// SHA-256 in hex of a session's content: its compact JSON (keys in order) without the
+// "checksum" field.
+std::string contentChecksum(QJsonObject root);
+// The file's text: the content with its checksum added.
+QByteArray sealed(QJsonObject root);
 
 // The drawings as a session file keeps them, and back; a faulty entry gives an error text
 // and no drawings.
@@ -72,10 +82,12 @@ struct ReadResult
 };
 // Reads and checks a whole session; on any fault nothing of it is used.
 ReadResult fromJson(const QByteArray &json);
+// Reads only a regular file of at most maxFileSize bytes: a device or a FIFO is refused
+// before a byte of it is read.
 ReadResult read(const std::string &path);
 
-// Writes atomically: a temporary file beside the target, every write checked, then renamed
-// over it. Returns an error text, empty on success.
+// Writes whole or not at all (writeFileAtomically): only over a regular file, never over a
+// device, a FIFO or a folder. Returns an error text, empty on success.
 std::string write(const std::string &path, const Session &session);
 
 // Checks a read session against the data loaded for it: the same bytes, and a position

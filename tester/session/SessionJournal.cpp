@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "SessionJournal.h"
 
+#include "AtomicFile.h"
+#include "DataSniffing.h"
 #include "TextFormat.h"
+#include "data/InputFile.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -14,15 +17,32 @@ namespace {
 
 constexpr const char *headerWord = "korvel-tester-journal";
 
+constexpr qsizetype tagSize = 8;
+
+// The first hex digits of the record's SHA-256: a bit changed on the disk shows.
+QByteArray tagOf(const QByteArray &record)
+{
+    return QCryptographicHash::hash(record, QCryptographicHash::Sha256).toHex().left(tagSize);
+}
+
+// The record of a line of version 2 without its tag; empty when the tag does not match.
+QByteArray untagged(const QByteArray &line)
+{
+    const qsizetype body = line.size() - tagSize - 1;
+    if (body <= 0 || line[body] != ' ' || line.mid(body + 1) != tagOf(line.left(body)))
+        return {};
+    return line.left(body);
+}
+
 QByteArray commandLine(const LoggedCommand &command)
 {
     const char *kind = command.source == LoggedCommand::Source::Line ? "L " : "P ";
-    return kind + QByteArray::number(qulonglong(command.tick)) + ' ' + QByteArray::fromStdString(command.text) + '\n';
+    return line(kind + QByteArray::number(qulonglong(command.tick)) + ' ' + QByteArray::fromStdString(command.text));
 }
 
 QByteArray positionLine(std::size_t tick)
 {
-    return "at " + QByteArray::number(qulonglong(tick)) + '\n';
+    return line("at " + QByteArray::number(qulonglong(tick)));
 }
 
 std::optional<std::size_t> tickOf(const QByteArray &text)
@@ -64,15 +84,16 @@ bool readRecord(const QByteArray &line, Contents &contents, std::size_t &lastCom
     return true;
 }
 
-std::string readHeader(const QByteArray &line, const std::string &checksum)
+std::string readHeader(const QByteArray &line, const std::string &checksum, int &fileVersion)
 {
     const QList<QByteArray> words = line.split(' ');
     if (words.size() != 3 || words[0] != headerWord)
         return "not a korvel-tester journal";
     bool ok = false;
-    const int fileVersion = words[1].toInt(&ok);
+    fileVersion = words[1].toInt(&ok);
     if (!ok || fileVersion < 1)
-        return "the journal has no valid version";
+        return "the journal's version \"" + DataSniffing::quoteField(words[1].toStdString())
+            + "\" is not a whole number from 1";
     if (fileVersion > version)
         return "written by a newer korvel-tester (journal version " + std::to_string(fileVersion) + ")";
     if (words[2].toStdString() != checksum)
@@ -90,6 +111,11 @@ bool continues(const CommandLog &journal, const CommandLog &snapshot)
 
 } // namespace
 
+QByteArray line(const QByteArray &record)
+{
+    return record + ' ' + tagOf(record) + '\n';
+}
+
 std::string pathFor(const std::string &snapshotPath)
 {
     const std::string suffix = ".json";
@@ -105,6 +131,7 @@ ReadResult parse(const QByteArray &bytes, const std::string &checksum)
     qsizetype start = 0;
     std::size_t number = 0;
     std::size_t lastCommandTick = 0;
+    int fileVersion = 0;
     Contents &contents = result.contents;
     while (start < bytes.size()) {
         ++number;
@@ -119,11 +146,14 @@ ReadResult parse(const QByteArray &bytes, const std::string &checksum)
         if (line.endsWith('\r'))
             line.chop(1);
         if (number == 1) {
-            result.error = readHeader(line, checksum);
+            result.error = readHeader(line, checksum, fileVersion);
             if (!result.error.empty())
                 return result;
             continue;
         }
+        // Version 1 wrote its records without a tag.
+        if (fileVersion >= 2)
+            line = untagged(line);
         if (line.size() > maxLineSize || !readRecord(line, contents, lastCommandTick)) {
             contents.notes.push_back("the journal is damaged at line " + std::to_string(number)
                 + ": it and the lines after it are left out");
@@ -139,22 +169,17 @@ ReadResult parse(const QByteArray &bytes, const std::string &checksum)
 ReadResult read(const std::string &path, const std::string &checksum)
 {
     ReadResult result;
-    const QFileInfo info(QString::fromStdString(path));
-    if (!info.exists())
+    if (!QFileInfo::exists(QString::fromStdString(path)) && !QFileInfo(QString::fromStdString(path)).isSymLink())
         return result;
     result.found = true;
     // Only a regular file of a journal's size: a device or a FIFO would never end.
-    if (!info.isFile() || info.size() > maxFileSize) {
-        result.error = path + ": not a journal (not a regular file, or larger than "
-            + std::to_string(maxFileSize / (1024 * 1024)) + " MiB)";
+    InputFile file(path, "a journal");
+    std::string bytes;
+    if (const std::string problem = file.readAll(bytes, maxFileSize); !problem.empty()) {
+        result.error = path + ": " + problem;
         return result;
     }
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = path + ": cannot open (" + file.errorString().toStdString() + ")";
-        return result;
-    }
-    result = parse(file.read(maxFileSize), checksum);
+    result = parse(QByteArray::fromStdString(bytes), checksum);
     if (!result.error.empty())
         result.error = path + ": " + result.error;
     return result;
@@ -198,10 +223,11 @@ std::string Writer::start(const std::string &path, const std::string &checksum, 
 {
     m_file.close();
     const QString name = QString::fromStdString(path);
-    QSaveFile whole(name);
     const QByteArray text = wholeText(checksum, log, tick);
-    if (!whole.open(QIODevice::WriteOnly) || whole.write(text) != text.size() || !whole.commit())
-        return "cannot write the journal " + path + ": " + whole.errorString().toStdString();
+    if (const std::string error
+        = writeFileAtomically(path, std::string_view(text.constData(), std::size_t(text.size())));
+        !error.empty())
+        return "cannot write the journal: " + error;
     m_file.setFileName(name);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return "cannot open the journal " + path + ": " + m_file.errorString().toStdString();
@@ -220,7 +246,7 @@ std::string Writer::position(std::size_t tick)
 
 std::string Writer::end()
 {
-    return appendLine("end\n");
+    return appendLine(line("end"));
 }
 
 std::string Writer::appendLine(const QByteArray &line)

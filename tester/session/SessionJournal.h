@@ -7,27 +7,33 @@
 #include <QFile>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // The session's journal on disk: an append-only text file beside the autosave that holds
 // every command before it takes effect, so a tester killed at any moment loses nothing it
-// carried out. One record a line:
+// carried out. One record a line, each but the header ending in a blank and its tag (the
+// first 8 hex digits of the SHA-256 of the record before it), so a changed bit shows:
 //
-//   korvel-tester-journal 1 SHA256     the header: the version and the data's checksum
-//   P TICK TEXT                        a panel command, as it came over the link
-//   L TICK TEXT                        a chart line moved by the trader ("TP,1.10250")
-//   at TICK                            how far the replay had come
-//   end                                the tester was quit, not killed
+//   korvel-tester-journal 2 SHA256     the header: the version and the data's checksum
+//   P TICK TEXT TAG                    a panel command, as it came over the link
+//   L TICK TEXT TAG                    a chart line moved by the trader ("TP,1.10250")
+//   at TICK TAG                        how far the replay had come
+//   end TAG                            the tester was quit, not killed
 //
+// Version 1 wrote the same records without tags; it is still read.
 // It is written whole at the start, after every replay (rewind, restart, resume) and
 // with every autosave, and appended to in between.
 namespace SessionJournal {
 
-constexpr int version = 1;
+constexpr int version = 2;
 // Longer files and lines are not a journal this program wrote.
-constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+constexpr std::uint64_t maxFileSize = 64 * 1024 * 1024;
 constexpr qint64 maxLineSize = 8192;
+
+// A record as the journal holds it: with its tag and the line end.
+QByteArray line(const QByteArray &record);
 
 // "autosave-1.json" -> "autosave-1.journal"; other names get ".journal" added.
 std::string pathFor(const std::string &snapshotPath);

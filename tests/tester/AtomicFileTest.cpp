@@ -1,17 +1,27 @@
 // SPDX-License-Identifier: MIT
-// Exports are written whole or not at all, and every failure is told with its reason.
+// Exports and sessions are written whole or not at all, only over regular files, and every
+// failure is told with its reason.
 #include "AtomicFile.h"
+#include "TesterOptions.h"
+#include "session/SessionFile.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sched.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -49,9 +59,9 @@ std::string contents(const std::string &path)
     return out.str();
 }
 
-// Runs the write in a child process set up by `prepare` (a lower file size limit, another
-// user), and returns the error text it reported.
-std::string writeInChild(const std::function<void()> &prepare, const std::string &path, const std::string &text)
+// Runs `write` in a child process set up by `prepare` (a lower file size limit, another
+// user, a mount namespace of its own), and returns the text it reported.
+std::string runInChild(const std::function<void()> &prepare, const std::function<std::string()> &write)
 {
     int pipeFds[2];
     EXPECT_EQ(::pipe(pipeFds), 0);
@@ -59,7 +69,7 @@ std::string writeInChild(const std::function<void()> &prepare, const std::string
     if (child == 0) {
         ::close(pipeFds[0]);
         prepare();
-        const std::string error = writeFileAtomically(path, text);
+        const std::string error = write();
         (void)!::write(pipeFds[1], error.data(), error.size());
         ::_exit(0);
     }
@@ -74,6 +84,25 @@ std::string writeInChild(const std::function<void()> &prepare, const std::string
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     return error;
 }
+
+std::string writeInChild(const std::function<void()> &prepare, const std::string &path, const std::string &text)
+{
+    return runInChild(prepare, [&] { return writeFileAtomically(path, text); });
+}
+
+// The two writers that share the rule: an export's text, and a session.
+using Writer = std::function<std::string(const std::string &path)>;
+const struct
+{
+    const char *name;
+    Writer write;
+} writers[] = {
+    { "export", [](const std::string &path) { return writeFileAtomically(path, "ticket,type\n1,Buy\n"); } },
+    { "session",
+        [](const std::string &path) {
+            return SessionFile::write(path, SessionFile::describe(TesterOptions {}, std::string(64, 'a')));
+        } },
+};
 
 TEST(AtomicFile, WritesANewFileAndReplacesAnOldOneWhole)
 {
@@ -93,10 +122,73 @@ TEST(AtomicFile, WritesANewFileAndReplacesAnOldOneWhole)
     EXPECT_EQ(folder.entries(), 1) << "no temporary file is left";
 }
 
-TEST(AtomicFile, AFullDeviceIsAFailureWithItsReason)
+TEST(AtomicFile, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItWas)
 {
-    EXPECT_NE(
-        writeFileAtomically("/dev/full", "ticket,type\n1,Buy\n").find("No space left on device"), std::string::npos);
+    Folder folder;
+    // A device of its own (the full device's numbers) where root can make one: a fault in
+    // the writer must never replace the system's /dev/full.
+    std::string device = folder.file("full");
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        device = "/dev/full"; // only root could replace it
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = folder.file("socket");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::close(fd);
+    const struct
+    {
+        std::string path;
+        const char *expected;
+    } targets[] = {
+        { device, "is a device, not a regular file: nothing was written" },
+        { fifo, "is a FIFO (a named pipe), not a regular file: nothing was written" },
+        { socketPath, "is a socket, not a regular file: nothing was written" },
+        { folder.path, "is a folder, not a regular file: nothing was written" },
+    };
+    for (const auto &writer : writers)
+        for (const auto &target : targets) {
+            SCOPED_TRACE(std::string(writer.name) + " to " + target.path);
+            struct stat before
+            {
+            }, after {};
+            ASSERT_EQ(::stat(target.path.c_str(), &before), 0);
+            EXPECT_NE(writer.write(target.path).find(target.expected), std::string::npos);
+            ASSERT_EQ(::stat(target.path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "the node was replaced";
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        }
+    EXPECT_EQ(folder.entries(), device == "/dev/full" ? 2 : 3) << "no temporary file is left";
+}
+
+TEST(AtomicFile, AFullDiskSaysSoAndKeepsTheOldFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a full disk is a small tmpfs in a mount namespace of its own, which needs root";
+    Folder folder;
+    for (const auto &writer : writers) {
+        SCOPED_TRACE(writer.name);
+        const std::string error = runInChild([] {},
+            [&] {
+                // A 16 KiB disk, seen by this child only.
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=16k") != 0)
+                    return "skip: " + std::string(std::strerror(errno));
+                const std::string path = folder.file("kept");
+                if (const std::string first = writer.write(path); !first.empty())
+                    return "the first write failed: " + first;
+                std::ofstream(folder.file("filler"), std::ios::binary) << std::string(64 * 1024, 'x');
+                const std::string before = contents(path);
+                const std::string full = writer.write(path);
+                return contents(path) == before && folder.entries() == 2 ? full : "the old file was changed: " + full;
+            });
+        if (error.starts_with("skip: "))
+            GTEST_SKIP() << "no private tmpfs here: " << error;
+        EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    }
 }
 
 TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryOne)
@@ -133,7 +225,6 @@ TEST(AtomicFile, AReadOnlyFolderIsAFailureWithItsReason)
     EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
     ::chmod(folder.path.c_str(), 0755);
     EXPECT_EQ(folder.entries(), 0);
-    EXPECT_NE(writeFileAtomically(folder.path, "x").find("is a folder"), std::string::npos);
 }
 
 } // namespace

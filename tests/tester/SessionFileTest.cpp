@@ -4,15 +4,21 @@
 #include "session/SessionFile.h"
 #include "ReplaySession.h"
 #include "TextFormat.h"
+#include "data/DataFile.h"
 #include "session/SessionKeeper.h"
+#include "session/Sha256.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -83,10 +89,11 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
     ReplaySession live(bars, SymbolSpec {}, AccountSettings {});
     trade(live);
     const QJsonObject good = QJsonDocument::fromJson(SessionFile::toJson(savedSession(live, *bars))).object();
+    // A file with a field changed, sealed again: the checks past the checksum.
     const auto with = [&](const char *key, const QJsonValue &value) {
         QJsonObject changed = good;
         changed[key] = value;
-        return QJsonDocument(changed).toJson();
+        return SessionFile::sealed(changed);
     };
     const auto withOption = [&](const char *key, const QJsonValue &value) {
         QJsonObject options = good["options"].toObject();
@@ -110,23 +117,42 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
     } cases[] = {
         { "{\"format\": \"korvel-tester-session\", ", "not a session file" },
         { "[1, 2]", "not a session file" },
-        { with("format", "something-else"), "not a korvel-tester session file" },
-        { with("version", 2), "written by a newer korvel-tester (session version 2" },
-        { with("version", "1"), "no valid version" },
-        { with("tick", -4), "\"tick\"" },
-        { with("commands", "OP_Buy"), "\"commands\"" },
+        { with("format", "something-else"), "not a korvel-tester session file (its \"format\" is \"something-else\")" },
+        { with("version", 3), "written by a newer korvel-tester (session version 3" },
+        { with("version", "1"), "the session file's \"version\" is a text, not a whole number from 1" },
+        { with("version", 1.5), "the session file's \"version\" is 1.5, not a whole number from 1" },
+        { with("tick", -4), "\"tick\" is -4, out of range (1 to 9e+15)" },
+        { with("tick", 2.5), "\"tick\" is 2.5, not a whole number" },
+        { with("commands", "OP_Buy"), "\"commands\" is a text, not a list" },
         { with("commands", unordered), "not in the order of their ticks" },
-        { with("commands", QJsonArray { QJsonObject { { "tick", 3 }, { "line", "XX,1" } } }), "a line move" },
-        { with("commands", QJsonArray { QJsonObject { { "tick", 3 }, { "panel", "OP_Buy\n" } } }), "characters" },
-        { with("options", QJsonObject {}), "\"symbol\"" },
-        { with("data", QJsonObject { { "file", "x.csv" }, { "sha256", "12" } }), "not a SHA-256" },
-        { with("drawings", 5), "\"drawings\" is not a list" },
-        { withDrawing("kind", "arrow"), "drawing 2 is damaged" },
-        { withDrawing("from", QJsonObject { { "time", 1.5 }, { "price", 1.08 } }), "drawing 2 is damaged" },
-        { withDrawing("from", QJsonObject { { "time", 0 }, { "price", -1.08 } }), "drawing 2 is damaged" },
-        { withDrawing("to", QJsonValue()), "drawing 2 is damaged" },
-        { withDrawing("to", QJsonObject { { "time", "2024" }, { "price", 1.08 } }), "drawing 2 is damaged" },
-        { with("drawings", QJsonArray { 1 }), "drawing 1 is damaged" },
+        { with("commands", QJsonArray { QJsonObject { { "tick", 3 }, { "line", "XX,1" } } }),
+            "a line move reads \"XX,1\" (expected a line and a price, as TP,1.10250)" },
+        { with("commands", QJsonArray { QJsonObject { { "tick", 3 }, { "panel", "OP_Buy\n" } } }),
+            "the command \"OP_Buy?\" holds characters a message cannot" },
+        { with("commands", QJsonArray { QJsonObject { { "tick", 3 }, { "panel", QString(5000, 'A') } } }),
+            "\"panel\" of 5000 characters is too long (at most 4096)" },
+        { with("options", QJsonObject {}), "\"symbol\" is missing" },
+        { with("options", withOption("leverage", "100")), "\"leverage\" is a text, not a number" },
+        { with("options", withOption("leverage", 0)), "\"leverage\" is 0, out of range (1 to 10000)" },
+        { with("data", QJsonObject { { "file", "x.csv" }, { "sha256", "12" } }),
+            "the data's checksum \"12\" is not a SHA-256 (64 hex digits)" },
+        { with("data", QJsonObject { { "file", QString(1 << 20, 'x') }, { "sha256", QString(64, 'a') } }),
+            "\"file\" of 1048576 characters is too long (at most 4096)" },
+        { with("data",
+              QJsonObject { { "generated", QJsonObject { { "seed", "x1" } } }, { "sha256", QString(64, 'a') } }),
+            "the generated data's seed \"x1\" is not a whole number" },
+        { with("drawings", 5), "\"drawings\" is a number, not a list" },
+        { with("drawings", QJsonArray::fromVariantList(QVariantList(100000, 1))), "100000 drawings, at most 10000" },
+        { with("indicators", "RSI"), "\"indicators\" is a text, not a list" },
+        { withDrawing("kind", "arrow"), "drawing 2 is damaged: its kind \"arrow\" is none known" },
+        { withDrawing("from", QJsonObject { { "time", 1.5 }, { "price", 1.08 } }),
+            "drawing 2 is damaged: its \"from\" is not a whole time and a price" },
+        { withDrawing("from", QJsonObject { { "time", 0 }, { "price", -1.08 } }),
+            "drawing 2 is damaged: a price or a time of its anchors is out of range" },
+        { withDrawing("to", QJsonValue()), "drawing 2 is damaged: its \"to\" is not a whole time and a price" },
+        { withDrawing("to", QJsonObject { { "time", "2024" }, { "price", 1.08 } }),
+            "drawing 2 is damaged: its \"to\"" },
+        { with("drawings", QJsonArray { 1 }), "drawing 1 is damaged: it is a number, not an object" },
         { with("options", withOption("stopOut", 120)), "stop-out level lies above the margin call" },
     };
     for (const auto &c : cases) {
@@ -145,6 +171,60 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         SessionFile::checkAgainstData(read.session, read.session.checksum, 10).find("past the end"), std::string::npos);
 }
 
+TEST(SessionFile, DamageIsRefusedAndAFileOfTheVersionBeforeStillLoads)
+{
+    const auto bars = someBars();
+    ReplaySession live(bars, SymbolSpec {}, AccountSettings {});
+    trade(live);
+    live.handleMessage("OP_Sell,0.10,1.09500,1.07500");
+    const QByteArray good = SessionFile::toJson(savedSession(live, *bars));
+    ASSERT_EQ(SessionFile::fromJson(good).error, "");
+    const auto flipped = [&](qsizetype at, int bit) {
+        QByteArray damaged = good;
+        damaged[at] = char(damaged[at] ^ (1 << bit));
+        return damaged;
+    };
+    // What silently loaded before: a changed symbol, take-profit price or command name.
+    const auto at = [&](const char *text, qsizetype offset) {
+        const qsizetype found = good.indexOf(text);
+        EXPECT_GE(found, 0) << text;
+        return found + offset;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray json;
+    } reproducers[] = {
+        { "symbol", flipped(at("\"symbol\": \"EURUSD", 16), 0) },
+        { "take-profit price", flipped(at("1.09500", 5), 0) },
+        { "command name", flipped(at("OP_Sell", 3), 1) },
+        { "checksum", flipped(at("\"checksum\": \"", 14), 0) },
+    };
+    for (const auto &c : reproducers)
+        EXPECT_NE(SessionFile::fromJson(c.json).error.find("does not match its checksum"), std::string::npos)
+            << c.name << ": " << SessionFile::fromJson(c.json).error;
+    // Every byte with one bit changed: refused, or read as the very same session (a last
+    // digit of a price that reads back as the same number).
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        const SessionFile::ReadResult read = SessionFile::fromJson(flipped(i, int(i % 8)));
+        if (read.error.empty())
+            EXPECT_EQ(SessionFile::toJson(read.session), good) << "byte " << i << " changed was loaded";
+        else
+            EXPECT_EQ(read.session.log.size(), 0u);
+    }
+    QJsonObject root = QJsonDocument::fromJson(good).object();
+    root.remove("checksum");
+    EXPECT_NE(
+        SessionFile::fromJson(QJsonDocument(root).toJson()).error.find("\"checksum\" is missing"), std::string::npos);
+
+    // A file of the version before carries no checksum and loads as it was.
+    root["version"] = 1;
+    const SessionFile::ReadResult older = SessionFile::fromJson(QJsonDocument(root).toJson());
+    ASSERT_EQ(older.error, "");
+    EXPECT_EQ(older.session.log.commands(), live.log().commands());
+    EXPECT_EQ(older.session.drawings, someDrawings());
+}
+
 TEST(SessionFile, TheMarginLevelsAndTheDataDerivedSymbolComeBack)
 {
     TesterOptions options;
@@ -155,7 +235,7 @@ TEST(SessionFile, TheMarginLevelsAndTheDataDerivedSymbolComeBack)
     const SessionFile::Session saved = SessionFile::describe(options, std::string(64, 'a'));
     QJsonObject json = QJsonDocument::fromJson(SessionFile::toJson(saved)).object();
     json["tick"] = 1;
-    const SessionFile::ReadResult read = SessionFile::fromJson(QJsonDocument(json).toJson());
+    const SessionFile::ReadResult read = SessionFile::fromJson(SessionFile::sealed(json));
     ASSERT_EQ(read.error, "");
     EXPECT_EQ(read.session.account.marginCallLevel, 80);
     EXPECT_EQ(read.session.account.stopOutLevel, 30);
@@ -170,7 +250,7 @@ TEST(SessionFile, TheMarginLevelsAndTheDataDerivedSymbolComeBack)
     older.remove("marginCall");
     older.remove("stopOut");
     json["options"] = older;
-    const SessionFile::ReadResult old = SessionFile::fromJson(QJsonDocument(json).toJson());
+    const SessionFile::ReadResult old = SessionFile::fromJson(SessionFile::sealed(json));
     ASSERT_EQ(old.error, "");
     EXPECT_EQ(old.session.account.marginCallLevel, AccountSettings {}.marginCallLevel);
     EXPECT_EQ(old.session.account.stopOutLevel, AccountSettings {}.stopOutLevel);
@@ -205,6 +285,54 @@ TEST(SessionFile, WritingReplacesTheFileWholeOrNotAtAll)
     file.close();
     EXPECT_NE(SessionFile::fileChecksum(data, error), before);
     EXPECT_EQ(error, "");
+}
+
+TEST(SessionFile, TheDataFileIsHashedInTheSamePassThatReadsIt)
+{
+    QTemporaryDir dir;
+    std::string bars = "Time,Open,High,Low,Close\n";
+    for (int i = 0; i < 20000; ++i) // some 800 KB: many pieces
+        bars += TextFormat::dateTime(1705276800 + 60 * i) + ",1.1,1.2,1.0,1.1\n";
+    const auto hstBytes = [] {
+        std::string header(148, '\0');
+        header[0] = char(401 & 0xff), header[1] = char(401 >> 8), header[80] = 1, header[84] = 5;
+        std::string record(60, '\0');
+        const double prices[] = { 1.1, 1.2, 1.0, 1.1 };
+        std::memcpy(record.data() + 8, prices, sizeof prices);
+        return header + record;
+    };
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string("2024.01.15,09:00,1.1,1.2,1.0,1.1,5\n"))
+        utf16 += std::string { c, '\0' };
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+    } files[] = {
+        { "bars.csv", bars.substr(0, bars.find('\n', 30) + 1) },
+        { "many-pieces.csv", bars },
+        { "history.hst", hstBytes() },
+        { "utf16.csv", utf16 },
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string path = dir.filePath(f.name).toStdString();
+        QFile out(QString::fromStdString(path));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.bytes.data(), qint64(f.bytes.size()));
+        out.close();
+        Sha256 hash;
+        const PriceData data = loadPriceData(path, [&](std::string_view bytes) { hash.add(bytes); });
+        ASSERT_EQ(data.error.substr(0, data.error.find('\n')), "");
+        EXPECT_TRUE(data.sinkGotAll);
+        const std::string expected
+            = QCryptographicHash::hash(QByteArray::fromStdString(f.bytes), QCryptographicHash::Sha256)
+                  .toHex()
+                  .toStdString();
+        EXPECT_EQ(hash.hex(), expected);
+        std::string error;
+        EXPECT_EQ(SessionFile::fileChecksum(path, error), expected) << error;
+    }
 }
 
 } // namespace

@@ -156,6 +156,31 @@ TEST(SessionJournal, ATornOrDamagedLineIsLeftOutWithANoteAndAForeignFileIsRefuse
     }
 }
 
+TEST(SessionJournal, AChangedBitInARecordIsFoundAndTheRecordsBeforeItAreKept)
+{
+    CommandLog log;
+    log.append({ 5, LoggedCommand::Source::Panel, "OP_Buy,0.10,1.09500,1.07500" });
+    log.append({ 12, LoggedCommand::Source::Line, "SL,1.08000" });
+    log.append({ 30, LoggedCommand::Source::Panel, "Close_Order,1" });
+    const QByteArray good = SessionJournal::wholeText(sum, log, 44);
+    const SessionJournal::ReadResult whole = SessionJournal::parse(good, sum);
+    ASSERT_EQ(whole.error, "");
+    ASSERT_EQ(whole.contents.log.commands(), log.commands());
+    EXPECT_TRUE(whole.contents.notes.empty());
+    // Every byte of the records with one bit changed: the records before it come back, the
+    // changed one and those after it are left out with a note, none is read as another.
+    const qsizetype records = good.indexOf('\n') + 1;
+    for (qsizetype i = records; i < good.size(); ++i) {
+        QByteArray damaged = good;
+        damaged[i] = char(damaged[i] ^ (1 << (i % 8)));
+        const SessionJournal::ReadResult read = SessionJournal::parse(damaged, sum);
+        const auto &kept = read.contents.log.commands();
+        ASSERT_LE(kept.size(), log.size());
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), log.commands().begin())) << "byte " << i;
+        EXPECT_FALSE(read.contents.notes.empty()) << "byte " << i << " changed went unnoticed";
+    }
+}
+
 TEST(SessionJournal, AFifoOrAHugeFileIsRefusedWithoutReadingIt)
 {
     QTemporaryDir folder;
@@ -167,14 +192,15 @@ TEST(SessionJournal, AFifoOrAHugeFileIsRefusedWithoutReadingIt)
         QFile writer(fifo); // lets the read finish
         writer.open(QIODevice::WriteOnly);
     }
-    EXPECT_NE(fromFifo.get().error.find("not a regular file"), std::string::npos);
+    EXPECT_NE(fromFifo.get().error.find("this is a FIFO (a named pipe), not a journal"), std::string::npos);
 
     const QString huge = folder.filePath("huge.journal");
     QFile file(huge);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(SessionJournal::maxFileSize + 1)); // sparse: no disk used
     file.close();
-    EXPECT_NE(SessionJournal::read(huge.toStdString(), sum).error.find("larger than"), std::string::npos);
+    EXPECT_NE(SessionJournal::read(huge.toStdString(), sum).error.find("the file is 67108865 bytes, at most 67108864"),
+        std::string::npos);
 }
 
 TEST(SessionJournal, AResumeTakesTheJournalWhenItContinuesTheSnapshot)
@@ -193,7 +219,8 @@ TEST(SessionJournal, AResumeTakesTheJournalWhenItContinuesTheSnapshot)
     const QByteArray whole = SessionJournal::wholeText(saved.checksum, saved.log, saved.tick);
 
     // More commands than the last snapshot, and a torn line: the commands come back.
-    writeFile(journal, whole + "P 7 OP_Sell,0.20,0,0\nat 33\nP 34 Close_Ord");
+    writeFile(journal,
+        whole + SessionJournal::line("P 7 OP_Sell,0.20,0,0") + SessionJournal::line("at 33") + "P 34 Close_Ord");
     SessionFile::ReadResult read = SessionJournal::readWithJournal(snapshot);
     ASSERT_EQ(read.error, "");
     EXPECT_EQ(read.session.log.size(), 2u);
@@ -202,7 +229,8 @@ TEST(SessionJournal, AResumeTakesTheJournalWhenItContinuesTheSnapshot)
     EXPECT_NE(read.session.notes[0].find("cut off"), std::string::npos);
 
     // A journal that does not hold the snapshot's commands is not mixed in.
-    writeFile(journal, SessionJournal::wholeText(saved.checksum, CommandLog {}, 1) + "P 7 OP_Sell,0.20,0,0\n");
+    writeFile(journal,
+        SessionJournal::wholeText(saved.checksum, CommandLog {}, 1) + SessionJournal::line("P 7 OP_Sell,0.20,0,0"));
     read = SessionJournal::readWithJournal(snapshot);
     EXPECT_EQ(read.session.log.commands(), saved.log.commands());
     ASSERT_EQ(read.session.notes.size(), 1u);
@@ -226,7 +254,7 @@ TEST(SessionKeeper, AnEarlierSessionIsKeptUnderADatedNameNeverWrittenOver)
         killed.handleMessage("OP_Buy,0.10,0,0");
     }
     const QByteArray killedJournal = readFile(journal);
-    ASSERT_TRUE(killedJournal.contains("P 2 OP_Buy,0.10,0,0\n")) << killedJournal.toStdString();
+    ASSERT_TRUE(killedJournal.contains(SessionJournal::line("P 2 OP_Buy,0.10,0,0"))) << killedJournal.toStdString();
 
     SessionKeeper next(runOf(*bars), autosave);
     const std::string notice = next.keepPrevious({});
@@ -245,7 +273,7 @@ TEST(SessionKeeper, AnEarlierSessionIsKeptUnderADatedNameNeverWrittenOver)
     next.attach(fresh);
     next.autosaveIfDue(fresh);
     next.finish(fresh);
-    EXPECT_TRUE(readFile(journal).endsWith("end\n"));
+    EXPECT_TRUE(readFile(journal).endsWith(SessionJournal::line("end")));
     EXPECT_EQ(readFile(QString::fromStdString(SessionJournal::pathFor(previous.path))), killedJournal);
 
     // A session with no commands holds nothing to keep; the one being resumed stays put.

@@ -85,7 +85,8 @@ TEST_F(WindowFixture, AFailedExportIsADialogWithTheReasonAndNeverASuccess)
     ASSERT_TRUE(exportReport);
     exportReport->click();
     ASSERT_TRUE(waitFor([&] { return !warnings.isEmpty(); }));
-    EXPECT_TRUE(warnings[0].contains(QStringLiteral("No space left on device"))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("/dev/full is a device, not a regular file: nothing was written")))
+        << warnings[0].toStdString();
     EXPECT_FALSE(journal().contains(QStringLiteral("exported to"))) << journal().toStdString();
 
     char name[] = "/tmp/korvel-report-XXXXXX";

@@ -61,7 +61,7 @@ wait_for "$journal" '^P [0-9]+ OP_Buy,0\.10' 10 || fail "the order's journal lin
 kill -9 "$tester"
 wait "$tester" 2>/dev/null || true
 exec {input}>&-
-grep -qE '^L [0-9]+ TP,1\.09500$' "$journal" || fail "the TP move is not in the journal"
+grep -qE '^L [0-9]+ TP,1\.09500 [0-9a-f]{8}$' "$journal" || fail "the TP move is not in the journal"
 
 # A plain start keeps the killed session aside and says where, on standard error.
 printf 'quit\n' | "$tester_bin" --headless --no-wait --id 4301 --panel-id 4302 >"$work/plain.log" 2>"$work/plain.err" \

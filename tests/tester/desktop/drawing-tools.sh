@@ -21,6 +21,9 @@ python3 - "$work/base.json" "$work/session.json" <<'PY'
 import json, sys
 session = json.load(open(sys.argv[1]))
 session["tick"] = 1200
+# Edited by hand: a file of the version before, which carries no checksum.
+del session["checksum"]
+session["version"] = 1
 json.dump(session, open(sys.argv[2], "w"))
 PY
 

@@ -22,6 +22,9 @@ import json, sys
 session = json.load(open(sys.argv[1]))
 session["tick"] = 304
 session["commands"] = [{"tick": 300, "panel": "OP_Buy,0.50,1.08750,1.08500"}]
+# Edited by hand: a file of the version before, which carries no checksum.
+del session["checksum"]
+session["version"] = 1
 json.dump(session, open(sys.argv[2], "w"))
 PY
 

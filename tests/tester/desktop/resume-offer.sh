@@ -21,8 +21,8 @@ pids+=("$first")
 exec {input}>"$work/input"
 for _ in $(seq 1 200); do grep -q '^Replay started' "$work/first.log" && break; sleep 0.05; done
 echo "tp 1.09500" >&$input
-for _ in $(seq 1 200); do grep -qE '^L [0-9]+ TP,1\.09500$' "$work/autosave.journal" 2>/dev/null && break; sleep 0.05; done
-grep -qE '^L [0-9]+ TP,1\.09500$' "$work/autosave.journal" || fail "the line move's journal line did not appear"
+for _ in $(seq 1 200); do grep -qE '^L [0-9]+ TP,1\.09500 [0-9a-f]{8}$' "$work/autosave.journal" 2>/dev/null && break; sleep 0.05; done
+grep -qE '^L [0-9]+ TP,1\.09500 [0-9a-f]{8}$' "$work/autosave.journal" || fail "the line move's journal line did not appear"
 kill -9 "$first"
 wait "$first" 2>/dev/null || true
 exec {input}>&-

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#include "InputFile.h"
+
+#include <cstdio>
+
+InputFile::InputFile(const std::string &path, const std::string &what)
+{
+    m_fd = InputFileSystem::openRegular(path, what, m_size, m_error);
+    if (m_fd < 0) {
+        m_stream.setstate(std::ios::badbit);
+        return;
+    }
+    m_buffer = std::make_unique<Buffer>(m_fd);
+    m_stream.rdbuf(m_buffer.get());
+}
+
+InputFile::~InputFile()
+{
+    if (m_fd >= 0)
+        InputFileSystem::closeFile(m_fd);
+}
+
+std::string InputFile::readAll(std::string &bytes, std::uint64_t limit)
+{
+    bytes.clear();
+    if (!isOpen())
+        return m_error;
+    if (m_size > limit)
+        return "the file is " + std::to_string(m_size) + " bytes, at most " + std::to_string(limit);
+    bytes.reserve(static_cast<std::size_t>(m_size));
+    char piece[1 << 16];
+    // One byte past the limit tells a file that grew since it was opened.
+    while (bytes.size() <= limit) {
+        m_stream.read(piece, sizeof piece);
+        const std::size_t got = static_cast<std::size_t>(m_stream.gcount());
+        bytes.append(piece, got);
+        if (m_stream.bad())
+            return "the file could not be read to its end: " + InputFileSystem::lastError();
+        if (got < sizeof piece)
+            break;
+    }
+    if (bytes.size() > limit) {
+        bytes.clear();
+        return "the file holds more than " + std::to_string(limit) + " bytes";
+    }
+    return {};
+}
+
+void InputFile::setSink(Sink sink)
+{
+    if (m_buffer)
+        m_buffer->sink = std::move(sink);
+}
+
+bool InputFile::sinkGotAll() const
+{
+    return m_buffer && m_buffer->gotAll();
+}
+
+void InputFile::Buffer::feed(std::uint64_t at, std::size_t size)
+{
+    if (!sink || m_gap)
+        return;
+    if (at > m_fed) {
+        m_gap = true;
+        return;
+    }
+    const std::uint64_t skip = m_fed - at;
+    if (skip < size) {
+        sink(std::string_view(m_piece + skip, size - static_cast<std::size_t>(skip)));
+        m_fed = at + size;
+    }
+}
+
+InputFile::Buffer::int_type InputFile::Buffer::underflow()
+{
+    if (gptr() < egptr())
+        return traits_type::to_int_type(*gptr());
+    const long long got = InputFileSystem::readSome(m_fd, m_piece, sizeof m_piece);
+    if (got < 0)
+        throw std::ios::failure("read failed"); // the stream sets its badbit
+    const std::uint64_t at = m_position;
+    m_position += static_cast<std::uint64_t>(got);
+    if (got == 0) {
+        m_atEnd = true;
+        m_endAt = at;
+        return traits_type::eof();
+    }
+    feed(at, static_cast<std::size_t>(got));
+    setg(m_piece, m_piece, m_piece + got);
+    return traits_type::to_int_type(*gptr());
+}
+
+InputFile::Buffer::pos_type InputFile::Buffer::seekoff(off_type offset, std::ios::seekdir from, std::ios::openmode)
+{
+    // What is still in the piece lies before the descriptor's position.
+    if (from == std::ios::cur)
+        offset -= egptr() - gptr();
+    const int whence = from == std::ios::beg ? SEEK_SET : from == std::ios::cur ? SEEK_CUR : SEEK_END;
+    const long long at = InputFileSystem::seekTo(m_fd, offset, whence);
+    if (at < 0)
+        return pos_type(off_type(-1));
+    m_position = static_cast<std::uint64_t>(at);
+    setg(m_piece, m_piece, m_piece);
+    return pos_type(off_type(at));
+}
+
+InputFile::Buffer::pos_type InputFile::Buffer::seekpos(pos_type position, std::ios::openmode which)
+{
+    return seekoff(off_type(position), std::ios::beg, which);
+}
