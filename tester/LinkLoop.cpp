@@ -226,6 +226,8 @@ int LinkLoop::waitMs() const
         return 10;
     const int speed = m_session.engine().speed();
     const auto due = m_lastTick + pauseForSpeed(speed);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+    // Rounded up: a wait cut down to 0 ms before a tick due within the millisecond would
+    // turn the fastest speed (a tick a millisecond) into a busy loop.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, 10));
 }
