@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "StopSignals.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "gui/windows/OrderPanelWindow.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <iostream>
 
 int main(int argc, char *argv[])
@@ -25,6 +27,10 @@ int main(int argc, char *argv[])
         std::cerr << "korvel-remote: not started: " << program.startRefusal().toStdString() << std::endl;
         return 1;
     }
+    // SIGTERM, SIGINT and SIGHUP end the panel as closing it does, so its link files go.
+    korvel::catchStopSignals();
+    QSocketNotifier stopSignal(korvel::stopSignalHandle(), QSocketNotifier::Read);
+    QObject::connect(&stopSignal, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     program.orderPanel().show();
     return QApplication::exec();
 }
