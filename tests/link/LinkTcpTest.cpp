@@ -460,6 +460,23 @@ TEST(LinkTcp, LeftoversOfADeadEndpointAreNeverTakenForARunningOne)
     }
 }
 
+// The store's bound is the documented formula, also for a frame that arrives in many
+// reads: with four slots of one 15,999,999-byte message each, the formula leaves room for
+// a 3,041,983-byte message in a fifth slot and 65,600 bytes more, so it is taken.
+TEST(LinkTcp, TheStoreTakesWhatTheDocumentedFormulaHasRoomFor)
+{
+    const std::int32_t id = uniqueId(42);
+    const auto cost = [](std::size_t length) { return 112 + (length + 17 + 15) / 16 * 16 + 128; };
+    constexpr std::size_t kFill = 15'999'999, kLast = 3'041'983, kStore = 64u * 1024u * 1024u;
+    ASSERT_EQ(kStore - 4 * cost(kFill) - cost(kLast), 65'600u);
+    Server server(id, KORVEL_LINK_UNIX);
+    Client client(KORVEL_LINK_UNIX);
+    for (std::int32_t slot = 0; slot < 4; ++slot)
+        ASSERT_EQ(client.send(id, slot, std::string(kFill, char('a' + slot))), KORVEL_LINK_OK) << slot;
+    EXPECT_EQ(client.send(id, 4, std::string(kLast, 'z')), KORVEL_LINK_OK) << "refused while the formula leaves room";
+    EXPECT_EQ(server.take(4).size(), kLast);
+}
+
 TEST(LinkTcp, ClientAndServerMeetOverTcpAlone)
 {
     const std::int32_t id = uniqueId(26);
