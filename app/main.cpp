@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <iostream>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -27,10 +28,14 @@ int main(int argc, char *argv[])
         std::cerr << "korvel-remote: not started: " << program.startRefusal().toStdString() << std::endl;
         return 1;
     }
-    // SIGTERM, SIGINT and SIGHUP end the panel as closing it does, so its link files go.
+    // SIGTERM, SIGINT and SIGHUP end the panel through its normal quit, which removes its
+    // link files.
     korvel::catchStopSignals();
-    QSocketNotifier stopSignal(korvel::stopSignalHandle(), QSocketNotifier::Read);
-    QObject::connect(&stopSignal, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::unique_ptr<QSocketNotifier> stopSignal;
+    if (korvel::stopSignalHandle() >= 0) { // none on Windows
+        stopSignal = std::make_unique<QSocketNotifier>(korvel::stopSignalHandle(), QSocketNotifier::Read);
+        QObject::connect(stopSignal.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    }
     program.orderPanel().show();
     return QApplication::exec();
 }
