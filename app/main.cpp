@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
+#include "StopSignals.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "gui/windows/OrderPanelWindow.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <iostream>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -24,6 +27,14 @@ int main(int argc, char *argv[])
     if (!program.startRefusal().isEmpty()) {
         std::cerr << "korvel-remote: not started: " << program.startRefusal().toStdString() << std::endl;
         return 1;
+    }
+    // SIGTERM, SIGINT and SIGHUP end the panel through its normal quit, which removes its
+    // link files.
+    korvel::catchStopSignals();
+    std::unique_ptr<QSocketNotifier> stopSignal;
+    if (korvel::stopSignalHandle() >= 0) { // none on Windows
+        stopSignal = std::make_unique<QSocketNotifier>(korvel::stopSignalHandle(), QSocketNotifier::Read);
+        QObject::connect(stopSignal.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     }
     program.orderPanel().show();
     return QApplication::exec();

@@ -13,6 +13,8 @@
 #include "window/StartupError.h"
 #include "window/TesterWindowApp.h"
 
+#include "StopSignals.h"
+
 #include <korvel_link.h>
 #include <korvel_link_ext.h>
 
@@ -25,13 +27,6 @@
 #include <vector>
 
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void onSignal(int)
-{
-    stopRequested = 1;
-}
 
 // The bars to replay: the data file's, or a generated trading week without one. The data
 // file's bytes are hashed as they are read.
@@ -130,8 +125,9 @@ int main(int argc, char **argv)
     }
     SessionKeeper keeper(SessionFile::describe(options, checksum), SessionFile::autosavePath(options.ownId));
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    // SIGTERM, SIGINT and SIGHUP end the run as quitting does: the session is kept and
+    // the link files are removed.
+    korvel::catchStopSignals();
 #ifdef SIGPIPE // not on Windows
     std::signal(SIGPIPE, SIG_IGN);
 #endif
@@ -165,9 +161,9 @@ int main(int argc, char **argv)
         LinkLoop loop(session, options.waitForPanel, printLine);
         if (resumed)
             resumeConsole(session, loop, keeper, *resumed);
-        status = runConsole(session, loop, keeper, stopRequested);
+        status = runConsole(session, loop, keeper, korvel::stopRequested());
     } else {
-        status = runTesterWindow(argc, argv, options, bars, historyBars, keeper, resumed, stopRequested);
+        status = runTesterWindow(argc, argv, options, bars, historyBars, keeper, resumed, korvel::stopRequested());
     }
 
     ServerDestroy();

@@ -176,6 +176,12 @@ void TradeSession::setHookTimeRunning(bool running)
         emit linkStateChanged();
 }
 
+void TradeSession::setDroppedMessages(std::uint64_t count)
+{
+    if (assign(m_droppedMessages, count))
+        emit linkStateChanged();
+}
+
 void TradeSession::setOpenedTotals(const QString &count, const QString &profit)
 {
     const bool countChanged = assign(m_openedCount, count);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 
 class OrderTableModel;
 
@@ -133,6 +134,9 @@ public:
     void setMt4ServerRunning(bool running);
     bool hookTimeRunning() const { return m_hookTimeRunning; }
     void setHookTimeRunning(bool running);
+    // Messages the panel's link client gave up on (dropped, or their endpoint had gone).
+    std::uint64_t droppedMessages() const { return m_droppedMessages; }
+    void setDroppedMessages(std::uint64_t count);
     // Started and the terminal agent's endpoint runs: orders can go out.
     bool linkUp() const { return m_linkStarted && m_mt4ServerRunning; }
 
@@ -194,6 +198,7 @@ private:
     bool m_panelServerNameTaken = false;
     bool m_mt4ServerRunning = false;
     bool m_hookTimeRunning = false;
+    std::uint64_t m_droppedMessages = 0;
     OrderTableModel *m_openedOrders = nullptr;
     OrderTableModel *m_historyOrders = nullptr;
     QString m_openedCount;

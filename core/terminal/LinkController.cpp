@@ -213,6 +213,7 @@ void LinkController::onStatusTick()
     if (mt4Running)
         SetClientID(mt4ServerId());
     m_session.setMt4ServerRunning(mt4Running);
+    m_session.setDroppedMessages(KorvelLinkClientDropped());
     if (!m_session.linkUp()) {
         // Emptied tables show emptied totals, not the figures of the orders just removed.
         m_session.setQuote(QString(), QString()); // no quote

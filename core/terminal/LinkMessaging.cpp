@@ -2,6 +2,7 @@
 #include "core/terminal/LinkMessaging.h"
 
 #include "korvel_link.h"
+#include "korvel_link_ext.h"
 
 #include <vector>
 
@@ -22,9 +23,10 @@ bool SendMessageToTarget(std::int32_t slot, const QString &text)
 {
     if (!CheckTargetServerRunning())
         return false;
+    // Up to the first NUL, as the link carries texts.
     const QByteArray bytes = text.toLatin1();
-    ClientSendMessageString(slot, bytes.constData());
-    return true;
+    const std::size_t length = qstrnlen(bytes.constData(), std::size_t(bytes.size()));
+    return KorvelLinkClientPost(slot, bytes.constData(), std::uint32_t(length)) == 1;
 }
 
 bool SendMessageToID(std::int32_t id, std::int32_t slot, const QString &text)

@@ -12,7 +12,8 @@
 // with reset, removes it from the slot.
 QString ReadServerSlot(std::int32_t slot, bool reset);
 
-// Sends the text to the client's current target when that endpoint runs; returns whether it sent.
+// Sends the text to the client's current target when that endpoint runs; returns whether it
+// was queued (false too when the link dropped it at once: its send queue was full).
 bool SendMessageToTarget(std::int32_t slot, const QString &text);
 
 // Aims the client at id (it stays aimed there), then does what SendMessageToTarget does.

@@ -31,8 +31,8 @@ constexpr std::chrono::milliseconds kBusyRetry { 2 };
 // How long a TCP listener may take to prove the secret: well within the send bound, so a
 // listener that cannot prove is told apart from one that is slow to take frames.
 constexpr std::chrono::milliseconds kHandshakeTime { 500 };
-// How long isRunning waits for a loopback TCP connect to be answered.
-constexpr int kProbeMs = 100;
+// How long isRunning waits for a loopback TCP listener to prove the secret.
+constexpr int kProbeMs = 200;
 // Connections kept open to endpoints with nothing queued.
 constexpr std::size_t kMaxIdleTargets = 8;
 
@@ -103,20 +103,31 @@ public:
 
     bool isRunning(std::int32_t id) override
     {
-        Connection c = connectEndpoint(id, m_transports);
-        if (c.state != ConnectState::Connected || !c.connecting)
-            return c.state != ConnectState::Absent;
-        // A loopback listener answers a connect at once; one that does not has a full
-        // backlog, and counts as running.
-        net::PollFd fd {};
-        fd.fd = c.socket.get();
-        fd.events = POLLOUT;
-        if (net::pollSockets(&fd, 1, kProbeMs) <= 0)
+        std::string error;
+        const std::string folder = runtimeFolder(error);
+        if (folder.empty())
+            return false;
+#if !defined(_WIN32)
+        // Only this user can make a socket file in the private folder, and a connection is
+        // taken only from a listener of this user's own; a file whose listener is gone
+        // refuses the connect. A full backlog means a live listener.
+        if ((m_transports & kUnixTransport) && connectUnix(folder, id).state != ConnectState::Absent)
             return true;
-        return net::pendingConnectError(c.socket.get()) == 0;
+#endif
+        // Over TCP anyone may hold the port a stale file names: running means that the
+        // listener proves the secret.
+        if (!(m_transports & kTcpTransport))
+            return false;
+        const auto rendezvous = readRendezvous(rendezvousPath(folder, id));
+        return rendezvous && listenerProves(*rendezvous, kProbeMs);
     }
 
-    void post(std::int32_t id, std::int32_t slot, std::string_view text, SendDone done, bool confirm) override
+    std::uint64_t lost() const override
+    {
+        return m_lost.load();
+    }
+
+    bool post(std::int32_t id, std::int32_t slot, std::string_view text, SendDone done, bool confirm) override
     {
         const std::uint64_t sequence = m_nextSequence++;
         const std::size_t cost = kFrameHeaderSize + text.size() + kEntryOverhead + (confirm ? kFrameHeaderSize : 0);
@@ -130,9 +141,10 @@ public:
                         + ": longer than 16 MiB or no room in the send queue ("
                         + std::to_string(m_postDropBurst.total()) + " so far)");
             }
+            ++m_lost;
             if (done)
                 done(SendOutcome::Dropped);
-            return;
+            return false;
         }
         Outgoing outgoing { encodeFrame(slot, text), 0, Clock::now() + kSendBound, std::move(done), sequence, confirm };
         if (confirm)
@@ -147,7 +159,7 @@ public:
                 m_incoming.emplace_back(id, std::move(outgoing));
             }
             m_waker.wake();
-            return;
+            return true;
         }
         std::vector<Settled> settled;
         takeIncoming();
@@ -162,6 +174,7 @@ public:
         settle(settled);
         if (wake)
             m_waker.wake();
+        return true;
     }
 
 private:
@@ -171,11 +184,14 @@ private:
         SendOutcome outcome;
     };
 
-    static void settle(std::vector<Settled> &settled)
+    void settle(std::vector<Settled> &settled)
     {
-        for (Settled &s : settled)
+        for (Settled &s : settled) {
+            if (s.outcome == SendOutcome::Dropped || s.outcome == SendOutcome::NotRunning)
+                ++m_lost;
             if (s.done)
                 s.done(s.outcome);
+        }
         settled.clear();
     }
 
@@ -475,8 +491,8 @@ private:
         target.queue.pop_front();
         target.lastUsed = Clock::now();
         m_queuedBytes -= outgoing.bytes.size() + kEntryOverhead;
-        if (outgoing.done)
-            settled.push_back({ std::move(outgoing.done), outcome });
+        // Pushed without a done too, so every frame given up on is counted.
+        settled.push_back({ std::move(outgoing.done), outcome });
     }
 
     bool incomingEmpty()
@@ -560,6 +576,7 @@ private:
     std::atomic<std::uint64_t> m_nextSequence { 1 };
     std::atomic<std::size_t> m_queuedBytes { 0 };
     std::atomic<bool> m_stopping { false };
+    std::atomic<std::uint64_t> m_lost { 0 };
 
     std::mutex m_incomingMutex;
     std::deque<std::pair<std::int32_t, Outgoing>> m_incoming;

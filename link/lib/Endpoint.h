@@ -66,11 +66,13 @@ public:
     void setTarget(std::int32_t id) { m_target = id; }
     std::int32_t target() const { return m_target; }
     bool isRunning(std::int32_t id) { return m_transport->isRunning(id); }
-    // Never waits for the peer.
-    void post(std::int32_t id, std::int32_t slot, std::string_view text, SendDone done = {}, bool confirm = false)
+    // Never waits for the peer. False when the frame was dropped at once.
+    bool post(std::int32_t id, std::int32_t slot, std::string_view text, SendDone done = {}, bool confirm = false)
     {
-        m_transport->post(id, slot, text, std::move(done), confirm);
+        return m_transport->post(id, slot, text, std::move(done), confirm);
     }
+    // Frames given up on so far (see ClientTransport::lost).
+    std::uint64_t lost() const { return m_transport->lost(); }
     // Waits for the receiver's verdict (the send bound at most).
     SendOutcome send(std::int32_t id, std::int32_t slot, std::string_view text);
 

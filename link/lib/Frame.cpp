@@ -70,6 +70,7 @@ bool FrameDecoder::feed(
             if (m_length > kMaxFrameText)
                 return false;
             m_text.clear();
+            m_skipForRoom = false;
             if (m_filter && !m_filter(m_slot)) {
                 m_skipping = true;
                 m_skipped = 0;
@@ -77,20 +78,26 @@ bool FrameDecoder::feed(
         }
         const std::size_t have = m_skipping ? m_skipped : m_text.size();
         const std::size_t take = std::min<std::size_t>(size, m_length - have);
-        if (m_skipping)
+        if (m_skipping) {
+            if (m_skipForRoom && m_skipped == 0 && take > 0)
+                m_skipEmpty = data[0] == '\0';
             m_skipped += std::uint32_t(take);
-        else {
+        } else {
             // Grows geometrically but never past the declared length, so what a
             // half-received frame holds is what it is charged.
             if (m_text.size() + take > m_text.capacity())
-                m_text.reserve(std::min<std::size_t>(std::max(m_text.capacity() * 2, m_text.size() + take), m_length));
+                grow(std::min<std::size_t>(std::max(m_text.capacity() * 2, m_text.size() + take), m_length));
             m_text.append(data, take);
         }
         data += take;
         size -= take;
         if (have + take == m_length) {
             m_headerFill = 0;
-            if (m_skipping) {
+            if (m_skipping && m_skipForRoom && m_skipEmpty) {
+                // An empty text takes no room, so it is taken as any empty text is.
+                m_skipping = false;
+                sink(m_slot, std::string());
+            } else if (m_skipping) {
                 m_skipping = false;
                 if (skipSink)
                     (*skipSink)(m_slot);
@@ -102,11 +109,26 @@ bool FrameDecoder::feed(
     return true;
 }
 
+void FrameDecoder::grow(std::size_t capacity)
+{
+    // reserve() on a string that holds a block may round the request up to twice that
+    // block; a fresh string's first block is what it asks for (at least twice the inline
+    // buffer).
+    std::string bigger;
+    bigger.reserve(capacity);
+    bigger.append(m_text);
+    m_text.swap(bigger);
+}
+
 void FrameDecoder::skipCurrentFrame()
 {
     if (!midFrame() || m_headerFill < kFrameHeaderSize || m_skipping)
         return;
     m_skipping = true;
+    m_skipForRoom = true;
+    // Whether the text is empty (starts with NUL) shows in its first byte, which may be
+    // still to come.
+    m_skipEmpty = !m_text.empty() && m_text[0] == '\0';
     m_skipped = std::uint32_t(m_text.size());
     m_text = std::string();
 }

@@ -48,7 +48,8 @@ public:
     void setSlotFilter(std::function<bool(std::int32_t slot)> filter) { m_filter = std::move(filter); }
 
     // Frees what was received of the current frame and reads the rest of it without
-    // keeping it.
+    // keeping it, as it cannot fit. Its text is then refused (to skipSink), unless it is
+    // empty (starts with NUL): that goes to the sink as an empty text, as it takes no room.
     void skipCurrentFrame();
 
     // True while a frame has started but not completed.
@@ -57,6 +58,8 @@ public:
     std::size_t partialBytes() const { return m_text.capacity(); }
 
 private:
+    void grow(std::size_t capacity);
+
     char m_header[kFrameHeaderSize] = {};
     std::size_t m_headerFill = 0;
     std::int32_t m_slot = 0;
@@ -64,6 +67,8 @@ private:
     std::string m_text;
     std::function<bool(std::int32_t)> m_filter;
     bool m_skipping = false;
+    bool m_skipForRoom = false; // skipped as it cannot fit, not for its slot
+    bool m_skipEmpty = false; // skipped for room, and its text starts with NUL
     std::uint32_t m_skipped = 0;
 };
 

@@ -120,6 +120,7 @@ public:
                 names.rendezvousPath.clear();
             }
         }
+        removeStaleNames(names.folder, id);
         runOnLoop([&] {
             drainAndCloseAll();
             m_unixListener = std::move(unix);
@@ -231,6 +232,21 @@ private:
         if (!writeRendezvous(names.rendezvousPath, names.rendezvous, error))
             return {};
         return listener;
+    }
+
+    // The file of a transport this server does not listen on, left by an endpoint that is
+    // gone, is removed, so nothing of a dead endpoint stays under this ID.
+    void removeStaleNames(const std::string &folder, std::int32_t id) const
+    {
+#if !defined(_WIN32)
+        if (!(m_transports & kUnixTransport) && connectUnix(folder, id).state == ConnectState::Absent)
+            ::unlink(socketPath(folder, id).c_str());
+#endif
+        if (!(m_transports & kTcpTransport)) {
+            const std::string path = rendezvousPath(folder, id);
+            if (const auto existing = readRendezvous(path); existing && !listenerProves(*existing, 500))
+                removeRendezvous(path, *existing);
+        }
     }
 
     static void removeNames(const Names &names)

@@ -106,15 +106,20 @@ public:
     // Delivers or drops what is still queued (within kSendBound), then returns.
     virtual ~ClientTransport() = default;
 
-    // Whether endpoint id is running: its names are there and a connection is taken or
-    // its listener is busy.
+    // Whether endpoint id is running: its socket file takes a connection from a listener
+    // of this user (or its listener is busy), or the listener its rendezvous file names
+    // proves the secret.
     virtual bool isRunning(std::int32_t id) = 0;
     // Sends one frame to endpoint id, at once when its connection takes it without
     // blocking, else through the sender thread; frames to one endpoint keep their order.
-    // With confirm, done hears whether the receiver took the frame.
-    virtual void post(
+    // With confirm, done hears whether the receiver took the frame. False when the frame
+    // was dropped at once (longer than a frame may be, or no room in the send queue).
+    virtual bool post(
         std::int32_t id, std::int32_t slot, std::string_view text, SendDone done = {}, bool confirm = false)
         = 0;
+    // Frames given up on so far: dropped (at once or after the send bound) or not
+    // delivered because their endpoint was not running.
+    virtual std::uint64_t lost() const = 0;
 };
 
 std::unique_ptr<ServerTransport> makeServerTransport(ServerHooks hooks, Logger log, unsigned transports);

@@ -241,6 +241,20 @@ int32_t KorvelLinkClientSend(int32_t slot, const char *text, uint32_t length)
         : 0;
 }
 
+int32_t KorvelLinkClientPost(int32_t slot, const char *text, uint32_t length)
+{
+    const std::lock_guard lock(g_mutex);
+    if (!g_client)
+        return 0;
+    return g_client->post(g_client->target(), slot, std::string_view(text ? text : "", text ? length : 0)) ? 1 : 0;
+}
+
+uint64_t KorvelLinkClientDropped(void)
+{
+    const std::lock_guard lock(g_mutex);
+    return g_client ? g_client->lost() : 0;
+}
+
 void KorvelLinkServerReadSlots(int32_t first, int32_t last)
 {
     const std::lock_guard lock(g_mutex);
@@ -382,7 +396,15 @@ int32_t korvel_link_client_post(korvel_link_client *client, int32_t id, int32_t 
 {
     if (!client || (!text && length > 0))
         return KORVEL_LINK_E_ARGUMENT;
-    client->client->post(id, slot, std::string_view(text ? text : "", length));
+    return client->client->post(id, slot, std::string_view(text ? text : "", length)) ? KORVEL_LINK_OK
+                                                                                      : KORVEL_LINK_E_DROPPED;
+}
+
+int32_t korvel_link_client_dropped(korvel_link_client *client, uint64_t *dropped)
+{
+    if (!client || !dropped)
+        return KORVEL_LINK_E_ARGUMENT;
+    *dropped = client->client->lost();
     return KORVEL_LINK_OK;
 }
 

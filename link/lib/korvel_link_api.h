@@ -71,9 +71,15 @@ KORVEL_LINK_API int32_t korvel_link_client_open(
 KORVEL_LINK_API int32_t korvel_link_client_close(korvel_link_client *client);
 /* 1 when endpoint id runs, 0 when not. */
 KORVEL_LINK_API int32_t korvel_link_client_running(korvel_link_client *client, int32_t id);
-/* Queues length bytes for a slot of endpoint id and returns at once. */
+/* Queues length bytes for a slot of endpoint id and returns at once: KORVEL_LINK_OK, or
+ * KORVEL_LINK_E_DROPPED when the frame was dropped at once (the send queue is full or the
+ * text is longer than 16 MiB). A frame dropped later is counted by
+ * korvel_link_client_dropped. */
 KORVEL_LINK_API int32_t korvel_link_client_post(
     korvel_link_client *client, int32_t id, int32_t slot, const char *text, uint32_t length);
+/* Frames this client gave up on so far: dropped at once or after their second, or not
+ * delivered because their endpoint was not running. */
+KORVEL_LINK_API int32_t korvel_link_client_dropped(korvel_link_client *client, uint64_t *dropped);
 /* Sends and waits (at most about a second) for the receiver's verdict: KORVEL_LINK_OK when
  * it took the frame, else _NOT_RUNNING, _REFUSED or _DROPPED. */
 KORVEL_LINK_API int32_t korvel_link_client_send(

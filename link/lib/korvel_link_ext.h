@@ -25,6 +25,16 @@ KORVEL_LINK_API int32_t KorvelLinkWaitMessage(int32_t timeout_ms, int32_t *slot)
  * take it in time or refused it. */
 KORVEL_LINK_API int32_t KorvelLinkClientSend(int32_t slot, const char *text, uint32_t length);
 
+/* Queues length bytes of text for the client's current target and returns at once, as
+ * ClientSendMessageString does. Returns 1 when queued, 0 when there is no client or the
+ * frame was dropped at once (the send queue is full or the text is longer than 16 MiB). */
+KORVEL_LINK_API int32_t KorvelLinkClientPost(int32_t slot, const char *text, uint32_t length);
+
+/* Messages the default client gave up on since it was created: dropped at once or after
+ * their second, or not delivered because their endpoint was not running. 0 without a
+ * client. */
+KORVEL_LINK_API uint64_t KorvelLinkClientDropped(void);
+
 /* The server reads only slots first..last: frames for any other slot are refused at once.
  * Holds across SetServerID and activation; may be called before ServerCreate. */
 KORVEL_LINK_API void KorvelLinkServerReadSlots(int32_t first, int32_t last);

@@ -68,6 +68,8 @@ def _declare(lib):
         "KorvelLinkServerListening": ([], i32),
         "KorvelLinkWaitMessage": ([i32, ctypes.POINTER(i32)], i32),
         "KorvelLinkClientSend": ([i32, text, ctypes.c_uint32], i32),
+        "KorvelLinkClientPost": ([i32, text, ctypes.c_uint32], i32),
+        "KorvelLinkClientDropped": ([], ctypes.c_uint64),
         "KorvelLinkServerReadSlots": ([i32, i32], None),
     }
     for name, (arguments, result) in signatures.items():
@@ -140,6 +142,20 @@ class Link:
             raise RuntimeError("aim() the link at an endpoint first")
         data = text.encode("latin-1")
         return bool(self._lib.KorvelLinkClientSend(slot, data, len(data)))
+
+    def post(self, slot, text):
+        """Queues text for a slot of the endpoint aimed at and returns at once; False when
+        the link dropped it at once (its send queue is full, or the text is longer than
+        16 MiB). What is dropped later is counted by dropped()."""
+        if not self._client:
+            raise RuntimeError("aim() the link at an endpoint first")
+        data = text.encode("latin-1")
+        return bool(self._lib.KorvelLinkClientPost(slot, data, len(data)))
+
+    def dropped(self):
+        """How many messages the client gave up on so far: dropped at once or after their
+        second, or not delivered because their endpoint was not running."""
+        return int(self._lib.KorvelLinkClientDropped()) if self._client else 0
 
     def close(self):
         if self._server:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Frame.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -72,5 +73,63 @@ TEST(Frame, RefusesADeclaredLengthBeyondTheBound)
         const bool ok = decoder.feed(header.data(), header.size(), [&](std::int32_t, std::string &&) { ++frames; });
         EXPECT_EQ(ok, c.accepted) << c.length;
         EXPECT_EQ(frames, 0);
+    }
+}
+
+// What a half-received frame holds (and is charged against the store) never exceeds its
+// declared length, whatever the pieces it arrives in, so a frame the store's formula has
+// room for is never refused while it arrives.
+TEST(Frame, AHalfReceivedFrameHoldsNoMoreThanItsDeclaredLength)
+{
+    const std::size_t lengths[] = { 100, 65'537, 3'041'983, 16u * 1024u * 1024u };
+    for (const std::size_t length : lengths) {
+        SCOPED_TRACE(length);
+        const std::string stream = encodeFrame(2, std::string(length, 'x'));
+        FrameDecoder decoder;
+        std::size_t most = 0;
+        std::size_t received = 0;
+        for (std::size_t at = 0; at < stream.size(); at += 64 * 1024) {
+            ASSERT_TRUE(decoder.feed(stream.data() + at, std::min<std::size_t>(64 * 1024, stream.size() - at),
+                [&](std::int32_t, std::string &&text) { received = text.size(); }));
+            most = std::max(most, decoder.partialBytes());
+        }
+        EXPECT_EQ(received, length);
+        EXPECT_LE(most, std::max<std::size_t>(length, 30)) << "held beyond the declared length";
+    }
+}
+
+// A frame skipped because it cannot fit is refused, unless its text is empty (starts with
+// NUL): an empty text takes no room and is taken as any empty text is, even when its first
+// byte comes after the skip (its header arrived alone).
+TEST(Frame, AFrameSkippedForRoomIsRefusedUnlessItsTextIsEmpty)
+{
+    struct Case
+    {
+        const char *what;
+        std::string text;
+        std::size_t skipAfter; // bytes of the frame fed before the skip
+        bool taken;
+    };
+    const Case cases[] = {
+        { "empty text, header alone", std::string("\0abc", 4), kFrameHeaderSize, true },
+        { "empty text, first byte in", std::string("\0abc", 4), kFrameHeaderSize + 1, true },
+        { "text, header alone", "abcd", kFrameHeaderSize, false },
+        { "text, first bytes in", "abcd", kFrameHeaderSize + 2, false },
+        { "text with a NUL later", std::string("a\0cd", 4), kFrameHeaderSize, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string stream = encodeFrame(3, c.text);
+        FrameDecoder decoder;
+        std::vector<std::string> stored;
+        int skipped = 0;
+        const FrameDecoder::FrameSink sink = [&](std::int32_t, std::string &&text) { stored.push_back(text); };
+        const FrameDecoder::SkipSink skip = [&](std::int32_t) { ++skipped; };
+        ASSERT_TRUE(decoder.feed(stream.data(), c.skipAfter, sink, nullptr, &skip));
+        decoder.skipCurrentFrame();
+        ASSERT_TRUE(decoder.feed(stream.data() + c.skipAfter, stream.size() - c.skipAfter, sink, nullptr, &skip));
+        EXPECT_EQ(skipped, c.taken ? 0 : 1);
+        EXPECT_EQ(stored, c.taken ? std::vector<std::string> { "" } : std::vector<std::string> {});
+        EXPECT_FALSE(decoder.midFrame());
     }
 }

@@ -5,6 +5,7 @@
 #include "LinkTestHelpers.h"
 
 #include "korvel_link.h"
+#include "korvel_link_api.h"
 #include "korvel_link_ext.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -175,6 +177,55 @@ TEST_P(BusyEndpoint, WhatItDoesNotTakeWithinTheBoundIsDroppedWithOneLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, BusyEndpoint, ::testing::Bool(), backlogName);
+
+// A target that takes nothing while messages keep coming: once the 64 MiB send queue is
+// full, every further post is refused at once with an error, through the handle API and
+// the default client alike, and every message given up on (at once, or later when its
+// second is up) is counted.
+TEST(LinkClient, ASendQueueThatIsFullRefusesPostsAndCountsEveryDrop)
+{
+    const std::int32_t busy = uniqueId(41);
+    NeverAccepting endpoint(busy, false);
+    ASSERT_TRUE(endpoint.ready(false));
+    const std::string big(4 * 1024 * 1024, 'q');
+    constexpr int kPosts = 24; // 96 MiB: more than the queue holds
+
+    korvel_link_client *client = nullptr;
+    ASSERT_EQ(korvel_link_client_open(KORVEL_LINK_UNIX, nullptr, nullptr, &client), KORVEL_LINK_OK);
+    int queued = 0, refused = 0;
+    for (int i = 0; i < kPosts; ++i) {
+        const std::int32_t result = korvel_link_client_post(client, busy, 0, big.data(), std::uint32_t(big.size()));
+        EXPECT_TRUE(result == KORVEL_LINK_OK || result == KORVEL_LINK_E_DROPPED) << result;
+        (result == KORVEL_LINK_OK ? queued : refused) += 1;
+    }
+    EXPECT_GE(queued, 10) << "the queue holds 64 MiB";
+    EXPECT_GT(refused, 0) << "a post beyond the full queue said OK";
+    std::uint64_t dropped = 0;
+    ASSERT_EQ(korvel_link_client_dropped(client, &dropped), KORVEL_LINK_OK);
+    EXPECT_GE(dropped, std::uint64_t(refused));
+    // What waited in the queue is dropped once its second is up, and counted too.
+    const auto deadline = Clock::now() + 5s;
+    while (dropped <= std::uint64_t(refused) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        korvel_link_client_dropped(client, &dropped);
+    }
+    EXPECT_GT(dropped, std::uint64_t(refused)) << "messages dropped after the send bound were not counted";
+    EXPECT_EQ(korvel_link_client_dropped(client, nullptr), KORVEL_LINK_E_ARGUMENT);
+    korvel_link_client_close(client);
+
+    // The default client: KorvelLinkClientPost says 0 for a post it dropped.
+    ::testing::internal::CaptureStdout();
+    CreateClient(busy);
+    int defaultRefused = 0;
+    for (int i = 0; i < kPosts; ++i)
+        defaultRefused += KorvelLinkClientPost(0, big.data(), std::uint32_t(big.size())) == 0 ? 1 : 0;
+    EXPECT_GT(defaultRefused, 0);
+    EXPECT_GE(KorvelLinkClientDropped(), std::uint64_t(defaultRefused));
+    DestroyClient();
+    EXPECT_EQ(KorvelLinkClientDropped(), 0u) << "no client, nothing counted";
+    EXPECT_EQ(KorvelLinkClientPost(0, "x", 1), 0) << "no client: nothing queued";
+    ::testing::internal::GetCapturedStdout();
+}
 
 TEST(LinkClient, QueuedMessagesAreDeliveredBeforeTheClientGoes)
 {

@@ -7,6 +7,7 @@
 #include "korvel_link_api.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -391,6 +392,89 @@ TEST(LinkTcp, AClientSendsNothingToAListenerThatCannotProveTheSecret)
         close(listener);
     }
     unlink(rendezvousPath(id).c_str());
+}
+
+// What a kill -9 leaves behind (a socket file nobody listens on, a rendezvous file) while
+// someone else holds the port the file names: nothing of it counts as running, neither for
+// the library's check nor for "korvel-link ping", because the listener cannot prove the
+// secret.
+TEST(LinkTcp, LeftoversOfADeadEndpointAreNeverTakenForARunningOne)
+{
+    const std::int32_t id = uniqueId(40);
+    enum class Impostor
+    {
+        NeverAccepts,
+        Silent,
+        WrongProof,
+        EchoesTheClientsProof
+    };
+    const std::pair<const char *, Impostor> cases[] = {
+        { "a listener that never accepts", Impostor::NeverAccepts },
+        { "a listener that says nothing", Impostor::Silent },
+        { "a wrong proof", Impostor::WrongProof },
+        { "the client's own proof back", Impostor::EchoesTheClientsProof },
+    };
+    for (const auto &[what, kind] : cases) {
+        SCOPED_TRACE(what);
+        close(rawListen(getuid(), id)); // the socket file of a listener that is gone
+        int port = 0;
+        const int listener = tcpListener(port);
+        ASSERT_GE(listener, 0);
+        const RendezvousFile file { port, std::string(32, '\x11'), std::string(32, '\x22') };
+        writeRendezvousFile(id, file);
+        std::atomic<bool> stop { false };
+        // Answers every connection (the library's check and the tool's) until stopped.
+        std::thread impostor([&, kind = kind] {
+            while (!stop && kind != Impostor::NeverAccepts) {
+                pollfd p { listener, POLLIN, 0 };
+                if (poll(&p, 1, 20) <= 0)
+                    continue;
+                const int fd = accept(listener, nullptr, nullptr);
+                const std::string heard = readBytes(fd, 36, 1s);
+                if (kind == Impostor::WrongProof)
+                    writeAll(fd, hello(kRandomProof));
+                else if (kind == Impostor::EchoesTheClientsProof)
+                    writeAll(fd, heard);
+                readBytes(fd, 1, 300ms);
+                close(fd);
+            }
+        });
+        Client client(0);
+        EXPECT_EQ(korvel_link_client_running(client.handle, id), 0);
+        const std::string ping = std::string(KORVEL_LINK_TOOL) + " ping " + std::to_string(id) + " 2>/dev/null";
+        EXPECT_NE(std::system(ping.c_str()), 0) << "korvel-link ping says it runs";
+        stop = true;
+        impostor.join();
+        close(listener);
+    }
+    // The next server for the ID removes the stale file of the transport it does not use.
+    const std::string socketFile = linkFolder() + "/" + std::to_string(id) + ".sock";
+    {
+        Server unixOnly(id, KORVEL_LINK_UNIX);
+        EXPECT_NE(access(rendezvousPath(id).c_str(), F_OK), 0) << "a stale rendezvous file stays";
+    }
+    close(rawListen(getuid(), id));
+    {
+        Server tcpOnly(id, KORVEL_LINK_TCP);
+        EXPECT_NE(access(socketFile.c_str(), F_OK), 0) << "a stale socket file stays";
+    }
+}
+
+// The store's bound is the documented formula, also for a frame that arrives in many
+// reads: with four slots of one 15,999,999-byte message each, the formula leaves room for
+// a 3,041,983-byte message in a fifth slot and 65,600 bytes more, so it is taken.
+TEST(LinkTcp, TheStoreTakesWhatTheDocumentedFormulaHasRoomFor)
+{
+    const std::int32_t id = uniqueId(42);
+    const auto cost = [](std::size_t length) { return 112 + (length + 17 + 15) / 16 * 16 + 128; };
+    constexpr std::size_t kFill = 15'999'999, kLast = 3'041'983, kStore = 64u * 1024u * 1024u;
+    ASSERT_EQ(kStore - 4 * cost(kFill) - cost(kLast), 65'600u);
+    Server server(id, KORVEL_LINK_UNIX);
+    Client client(KORVEL_LINK_UNIX);
+    for (std::int32_t slot = 0; slot < 4; ++slot)
+        ASSERT_EQ(client.send(id, slot, std::string(kFill, char('a' + slot))), KORVEL_LINK_OK) << slot;
+    EXPECT_EQ(client.send(id, 4, std::string(kLast, 'z')), KORVEL_LINK_OK) << "refused while the formula leaves room";
+    EXPECT_EQ(server.take(4).size(), kLast);
 }
 
 TEST(LinkTcp, ClientAndServerMeetOverTcpAlone)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // korvel-link: send, listen and ping on the Korvel link from the command line.
+#include "StopSignals.h"
 #include "korvel_link_api.h"
 
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -24,7 +24,7 @@ Commands:
                       running, refused the message (its slot is full or not read
                       there) or did not take it within a second.
   listen ID           Run an endpoint under ID and print what arrives, until stopped
-                      (Ctrl+C). First prints "listening ID" once messages are accepted,
+                      (Ctrl+C, SIGTERM or SIGHUP). First prints "listening ID" once messages are accepted,
                       then one line per message: SLOT, a tab, TEXT, where a backslash
                       is written \\, a line feed \n and a carriage return \r.
   ping ID             Exits 0 when endpoint ID runs, 1 otherwise.
@@ -44,13 +44,6 @@ Examples:
 
 The wire protocol is described in docs/wire-protocol.md.
 )";
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void requestStop(int)
-{
-    g_stop = 1;
-}
 
 bool parseInt32(const char *text, std::int32_t &value)
 {
@@ -111,8 +104,8 @@ int pingCommand(std::int32_t id)
 
 int listenCommand(std::int32_t id)
 {
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    // SIGTERM, SIGINT and SIGHUP end it through the normal close, which removes its files.
+    korvel::catchStopSignals();
 
     korvel_link_server *server = nullptr;
     const std::int32_t opened = korvel_link_server_open(id, 0, logToStandardError, nullptr, &server);
@@ -122,7 +115,7 @@ int listenCommand(std::int32_t id)
     }
     std::cout << "listening " << id << std::endl;
     std::vector<char> buffer(4096);
-    while (!g_stop) {
+    while (!korvel::stopRequested()) {
         std::int32_t slot = 0;
         if (korvel_link_server_wait(server, 100, &slot) != 1)
             continue;

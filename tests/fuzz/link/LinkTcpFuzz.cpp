@@ -12,8 +12,10 @@
 // before, and answer a sync request with a sync reply; the store stays within its bound.
 #include "korvel_link_api.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +79,24 @@ const Listener &listener()
     return l;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Waits for events on fd until the deadline. libFuzzer's timer signal (every half
+// -timeout) interrupts a waiting call: the wait goes on for the time left, so a run
+// never fails for when the signal came.
+bool waitFor(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd p { fd, events, 0 };
+        const int n = poll(&p, 1, int(std::max<long long>(left, 0)));
+        if (n > 0)
+            return true;
+        if (n == 0 || errno != EINTR)
+            return false;
+    }
+}
+
 int connectTo(int port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -84,8 +104,16 @@ int connectTo(int port)
     address.sin_family = AF_INET;
     address.sin_port = htons(std::uint16_t(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
-        fail(std::string("cannot connect: ") + std::strerror(errno));
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    // Interrupted, the connect goes on by itself; its outcome comes with writability.
+    int error = errno;
+    if (error == EINTR && waitFor(fd, POLLOUT, Clock::now() + std::chrono::seconds(10))) {
+        socklen_t length = sizeof error;
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+    }
+    if (error != 0)
+        fail(std::string("cannot connect: ") + std::strerror(error));
     return fd;
 }
 
@@ -95,6 +123,8 @@ void writeAll(int fd, const std::string &bytes)
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             return;
         done += std::size_t(n);
@@ -106,11 +136,13 @@ std::string readToEnd(int fd)
 {
     std::string got;
     char buffer[4096];
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
     for (;;) {
-        pollfd p { fd, POLLIN, 0 };
-        if (poll(&p, 1, 10000) <= 0)
+        if (!waitFor(fd, POLLIN, deadline))
             fail("the server neither answered nor closed");
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
         if (n <= 0)
             return got;
         got.append(buffer, std::size_t(n));

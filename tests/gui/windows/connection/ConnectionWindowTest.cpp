@@ -196,6 +196,20 @@ TEST_F(ConnectionWindowTest, StartAndStopSwitchTheLinkAndTheStateLabels)
     EXPECT_FALSE(LinkPeer::send(panelId(), 0, tradeInfo())); // the panel server no longer accepts
 }
 
+// Messages the link gave up on show in the MT4 server's state; the status tick keeps the
+// count the link's client reports (none here, so the state word comes back).
+TEST_F(ConnectionWindowTest, DroppedMessagesShowInTheMt4ServerState)
+{
+    ASSERT_TRUE(waitForTicks(link().statusTimer(), 1));
+    session().setDroppedMessages(3);
+    EXPECT_EQ(connectionUi().mt4ServerState->text(), "3 dropped");
+    EXPECT_EQ(connectionUi().mt4ServerState->toolTip(), "MT4 server: inactive; 3 messages dropped, not delivered");
+    ASSERT_TRUE(waitForTicks(link().statusTimer(), 1));
+    EXPECT_EQ(session().droppedMessages(), 0u);
+    EXPECT_EQ(connectionUi().mt4ServerState->text(), "Inactive");
+    EXPECT_EQ(connectionUi().mt4ServerState->toolTip(), "MT4 server");
+}
+
 TEST_F(ConnectionWindowTest, StatusTickWaitsForTheFirstShow)
 {
     session().setFirstShowDone(false);
