@@ -88,9 +88,10 @@ TEST(PendingButtonStatesAgreeWithChecks, EnabledExactlyWhenTheOrderIsAccepted)
                 for (double pd : prices) {
                     const std::optional<PendingButtonStates> states = pendingButtonStates(p, tp, sl, pd);
                     // The buttons keep their states only at a price or a level equal to PD.
-                    if (!states)
+                    if (!states) {
                         EXPECT_TRUE(p == pd || tp == pd || sl == pd)
                             << "kept at P " << p << ", TP " << tp << ", SL " << sl << ", PD " << pd;
+                    }
                     if (!states || pd == 0)
                         continue;
                     ++decided;
