@@ -64,6 +64,17 @@ std::vector<Bar> selectRange(const std::vector<Bar> &bars, std::int64_t from, st
     return selected;
 }
 
+ReplayBars replayBars(std::vector<Bar> all, std::int64_t from, std::int64_t to, std::size_t maxHistory)
+{
+    std::vector<Bar> ranged = selectRange(all, 0, to);
+    all = {};
+    const auto start = std::lower_bound(
+        ranged.begin(), ranged.end(), from, [](const Bar &bar, std::int64_t time) { return bar.time < time; });
+    const std::size_t historyBars = std::min<std::size_t>(static_cast<std::size_t>(start - ranged.begin()), maxHistory);
+    ranged.erase(ranged.begin(), start - static_cast<std::ptrdiff_t>(historyBars));
+    return ReplayBars { std::make_shared<const std::vector<Bar>>(std::move(ranged)), historyBars };
+}
+
 void barTicks(const Bar &bar, std::int64_t period, Tick out[4])
 {
     const bool highFirst = bar.high - bar.open < bar.open - bar.low;
