@@ -11,9 +11,16 @@ namespace {
 
 std::optional<std::int64_t> digits(std::string_view text, std::size_t least, std::size_t most)
 {
-    if (text.size() < least || text.size() > most)
+    // At most nine digits here: the value cannot overflow.
+    if (text.size() < least || text.size() > most || most > 9)
         return std::nullopt;
-    return TextFormat::parseUnsigned(text);
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
 // Cuts a text at `separator` into exactly three parts.
