@@ -127,7 +127,7 @@ struct PlainParser
         return bar;
     }
 
-    template<typename Sink> static std::vector<Bar> load(const std::string &path, Sink sink)
+    template <typename Sink> static std::vector<Bar> load(const std::string &path, Sink sink)
     {
         std::vector<Bar> bars;
         const int fd = ::open(path.c_str(), O_RDONLY);
@@ -145,8 +145,8 @@ struct PlainParser
             sink(std::string_view(buffer.data() + kept, std::size_t(got)));
             const std::size_t end = kept + std::size_t(got);
             std::size_t start = 0;
-            for (const char *newline; (newline = static_cast<const char *>(
-                                           std::memchr(buffer.data() + start, '\n', end - start)));) {
+            for (const char *newline;
+                 (newline = static_cast<const char *>(std::memchr(buffer.data() + start, '\n', end - start)));) {
                 if (!header)
                     bars.push_back(line(buffer.data() + start));
                 header = false;
@@ -164,8 +164,8 @@ void setBarCounters(benchmark::State &state, std::size_t count, std::size_t held
 {
     state.counters["bars"] = double(count);
     state.counters["bytes_per_bar"] = double(heldBytes) / double(count);
-    state.counters["ns_per_bar"] = benchmark::Counter(double(count) * double(state.iterations()) * 1e-9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_bar"] = benchmark::Counter(
+        double(count) * double(state.iterations()) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_TesterLoad(benchmark::State &state)
@@ -187,7 +187,7 @@ void BM_PlainParser(benchmark::State &state)
     const std::string &path = dataFile(std::size_t(state.range(0)));
     std::size_t count = 0, held = 0;
     for (auto _ : state) {
-        const std::vector<Bar> bars = PlainParser::load(path, [](std::string_view) { });
+        const std::vector<Bar> bars = PlainParser::load(path, [](std::string_view) {});
         count = bars.size();
         held = bars.capacity() * sizeof(Bar);
     }
@@ -234,8 +234,8 @@ void BM_TesterLoadRss(benchmark::State &state)
             const std::size_t before = statusKb("VmRSS:");
             std::string hex;
             const ReplayBars replay = testerLoad(path, hex);
-            const double out[3]
-                = { double(replay.bars->size()), double(statusKb("VmRSS:") - before), double(statusKb("VmHWM:") - before) };
+            const double out[3] = { double(replay.bars->size()), double(statusKb("VmRSS:") - before),
+                double(statusKb("VmHWM:") - before) };
             ssize_t written = ::write(pipeFds[1], out, sizeof out);
             ::_exit(written == ssize_t(sizeof out) ? 0 : 1);
         }
