@@ -2,9 +2,11 @@
 // A data file of 1M, 5M and 10M one-minute bars loaded through the tester's own path (read
 // in pieces, hashed in the same pass, the replay's bars selected and shared), beside a
 // plain hand-written parser of the same file, with and without the hash: the floor.
-// Counters: bytes_per_bar, the held vectors' capacity in bytes over the bar count; in the
+// BM_TesterLoadWithChart adds the window's chart of M1 candles. Counters: bytes_per_bar, the held vectors' capacity in
+// bytes over the bar count; in the
 // ".../rss" runs, a child process loads once and reports its resident memory growth while
 // it holds the bars (held_per_bar) and at its peak (peak_per_bar), both over the bar count.
+#include "ChartMath.h"
 #include "PriceSeries.h"
 #include "data/DataFile.h"
 #include "session/Sha256.h"
@@ -182,6 +184,23 @@ void BM_TesterLoad(benchmark::State &state)
     setBarCounters(state, count, held);
 }
 
+// As the window starts: the loaded bars and the chart's candles of its first timeframe, M1.
+void BM_TesterLoadWithChart(benchmark::State &state)
+{
+    const std::string &path = dataFile(std::size_t(state.range(0)));
+    std::size_t count = 0, held = 0;
+    for (auto _ : state) {
+        std::string hex;
+        const ReplayBars replay = testerLoad(path, hex);
+        const ChartMath::Candles candles = ChartMath::aggregate(*replay.bars, 60);
+        count = replay.bars->size();
+        held = replay.bars->capacity() * sizeof(Bar) + candles.bars.capacity() * sizeof(Bar)
+            + candles.firstSource.capacity() * sizeof(std::size_t)
+            + (candles.blockLow.capacity() + candles.blockHigh.capacity()) * sizeof(double);
+    }
+    setBarCounters(state, count, held);
+}
+
 void BM_PlainParser(benchmark::State &state)
 {
     const std::string &path = dataFile(std::size_t(state.range(0)));
@@ -257,6 +276,7 @@ void sizes(benchmark::internal::Benchmark *bench)
 }
 
 BENCHMARK(BM_TesterLoad)->Apply(sizes);
+BENCHMARK(BM_TesterLoadWithChart)->Apply(sizes);
 BENCHMARK(BM_PlainParser)->Apply(sizes);
 BENCHMARK(BM_PlainParserHashed)->Apply(sizes);
 BENCHMARK(BM_TesterLoadRss)->Apply(sizes)->Iterations(1)->Name("BM_TesterLoad/rss");
