@@ -404,8 +404,8 @@ private:
         if (!m_result.bars.empty() && bar.time <= m_result.bars.back().time)
             return "time is not after the previous bar's";
         std::vector<Bar> &bars = m_result.bars;
-        // Past the first lines, a file longer than estimated grows by an eighth, not double.
-        if (bars.size() == bars.capacity() && bars.size() >= firstLines)
+        // Past the first lines, a file longer than its estimate grows by an eighth, not double.
+        if (bars.size() == bars.capacity() && bars.size() >= firstLines && m_bytes > 0)
             bars.reserve(bars.size() + bars.size() / 8);
         bars.push_back(bar);
         if (bars.size() == firstLines)
