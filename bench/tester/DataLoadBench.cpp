@@ -272,7 +272,8 @@ void BM_TesterLoadRss(benchmark::State &state)
 
 void sizes(benchmark::internal::Benchmark *bench)
 {
-    bench->Arg(1'000'000)->Arg(5'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+    // 7.5M: twenty years of one-minute bars.
+    bench->Arg(1'000'000)->Arg(5'000'000)->Arg(7'500'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_TesterLoad)->Apply(sizes);

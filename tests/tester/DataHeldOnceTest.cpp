@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The quick price reader gives the general reader's very doubles, and the bars a replay
 // plays are reserved from the file and selected without a copy.
+#include "ChartMath.h"
 #include "PriceSeries.h"
 #include "TextFormat.h"
 #include "data/CsvReader.h"
@@ -93,6 +94,19 @@ TEST(ReplayBars, TheWholeFileIsHeldOnceWithRoomForItsLinesOnly)
     const ReplayBars replay = replayBars(std::move(read.bars), 0, 0, 300);
     EXPECT_EQ(replay.bars->data(), store);
     EXPECT_EQ(replay.bars->size(), count);
+}
+
+// The chart's candles take room for the candles they hold, not the doubling of a growing
+// vector: on one-minute bars its M1 candles take exactly one candle a bar.
+TEST(ReplayBars, TheChartsCandlesTakeRoomForTheirCandlesOnly)
+{
+    const std::vector<Bar> bars = generateBars(5, 10'000, 1.1, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0));
+    for (const std::int64_t seconds : { 60, 300, 3600, 86400 }) {
+        const ChartMath::Candles candles = ChartMath::aggregate(bars, seconds);
+        EXPECT_LE(candles.bars.capacity(), candles.bars.size() + 2) << seconds;
+        EXPECT_LE(candles.firstSource.capacity(), candles.bars.size() + 2) << seconds;
+    }
+    EXPECT_EQ(ChartMath::aggregate(bars, 60).bars.capacity(), bars.size());
 }
 
 } // namespace
