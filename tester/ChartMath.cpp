@@ -35,6 +35,15 @@ Candles aggregate(const std::vector<Bar> &source, std::int64_t seconds)
 {
     Candles candles;
     candles.seconds = std::max<std::int64_t>(seconds, 1);
+    // Room for the candles at most between the first and the last bar, once: a vector that
+    // doubles as it grows would hold up to twice the bars.
+    if (!source.empty() && source.back().time >= source.front().time) {
+        const auto span = static_cast<std::uint64_t>(source.back().time - source.front().time);
+        const std::uint64_t most = span / static_cast<std::uint64_t>(candles.seconds) + 2;
+        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), most));
+        candles.bars.reserve(room);
+        candles.firstSource.reserve(room);
+    }
     for (std::size_t i = 0; i < source.size(); ++i) {
         const Bar &bar = source[i];
         const std::int64_t bucket = bucketOf(bar.time, candles.seconds);

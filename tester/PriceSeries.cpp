@@ -64,6 +64,21 @@ std::vector<Bar> selectRange(const std::vector<Bar> &bars, std::int64_t from, st
     return selected;
 }
 
+ReplayBars replayBars(std::vector<Bar> all, std::int64_t from, std::int64_t to, std::size_t maxHistory)
+{
+    // Selected in place, as selectRange would: the bars are held once, never copied whole.
+    if (to != 0)
+        all.erase(std::remove_if(all.begin(), all.end(), [to](const Bar &bar) { return bar.time >= to; }), all.end());
+    const auto start = std::lower_bound(
+        all.begin(), all.end(), from, [](const Bar &bar, std::int64_t time) { return bar.time < time; });
+    const std::size_t historyBars = std::min<std::size_t>(static_cast<std::size_t>(start - all.begin()), maxHistory);
+    all.erase(all.begin(), start - static_cast<std::ptrdiff_t>(historyBars));
+    // A range much shorter than the file gives back the room of the bars left out.
+    if (all.capacity() - all.size() > all.size() / 8)
+        all.shrink_to_fit();
+    return ReplayBars { std::make_shared<const std::vector<Bar>>(std::move(all)), historyBars };
+}
+
 void barTicks(const Bar &bar, std::int64_t period, Tick out[4])
 {
     const bool highFirst = bar.high - bar.open < bar.open - bar.low;

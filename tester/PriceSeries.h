@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct Bar
@@ -30,6 +31,16 @@ std::vector<Bar> generateBars(
 
 // Keeps the bars whose time lies in [from, to) (either bound 0 = open).
 std::vector<Bar> selectRange(const std::vector<Bar> &bars, std::int64_t from, std::int64_t to);
+
+// The bars a replay plays, held once and shared by the engine and the chart: those before
+// `to` (0 = open), from at most `maxHistory` bars before `from` on; `historyBars` of them
+// lie before `from` and are shown as history.
+struct ReplayBars
+{
+    std::shared_ptr<const std::vector<Bar>> bars;
+    std::size_t historyBars = 0;
+};
+ReplayBars replayBars(std::vector<Bar> all, std::int64_t from, std::int64_t to, std::size_t maxHistory);
 
 // The four ticks of a bar, in this order: open, the extreme nearer to the open, the other
 // extreme, close. Tick times are spread over the bar's period. The open tick is a gap.

@@ -106,13 +106,9 @@ int main(int argc, char **argv)
                                                            : SessionFile::fileChecksum(options.dataFile, error))
                                                : std::string();
     // Before --from, a few hundred bars are shown as history, as a chart has them.
-    std::vector<Bar> ranged = selectRange(allBars, 0, options.to);
-    allBars = {};
-    const auto start = std::lower_bound(
-        ranged.begin(), ranged.end(), options.from, [](const Bar &bar, std::int64_t time) { return bar.time < time; });
-    const std::size_t historyBars = std::min<std::size_t>(start - ranged.begin(), 300);
-    ranged.erase(ranged.begin(), start - static_cast<std::ptrdiff_t>(historyBars));
-    auto bars = std::make_shared<const std::vector<Bar>>(std::move(ranged));
+    const ReplayBars replay = replayBars(std::move(allBars), options.from, options.to, 300);
+    const std::shared_ptr<const std::vector<Bar>> &bars = replay.bars;
+    const std::size_t historyBars = replay.historyBars;
     if (error.empty() && bars->size() <= historyBars)
         error = "no bars in the chosen date range";
     if (error.empty() && resumed)

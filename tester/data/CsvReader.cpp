@@ -4,6 +4,7 @@
 #include "DataSniffing.h"
 #include "TextFormat.h"
 #include "data/DateTimeText.h"
+#include "data/PlainDecimal.h"
 #include "data/PriceDigits.h"
 #include "data/TextLines.h"
 
@@ -27,17 +28,21 @@ struct Fields
 
 Fields splitLine(std::string_view line, char separator)
 {
+    // A plain scan: the fields are short, a library search per field costs more.
     Fields fields;
     std::size_t start = 0;
-    while (true) {
-        const std::size_t end = line.find(separator, start);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != separator)
+            continue;
         if (fields.count < maxFields)
-            fields.at[fields.count] = line.substr(start, end == std::string_view::npos ? end : end - start);
+            fields.at[fields.count] = line.substr(start, i - start);
         ++fields.count;
-        if (end == std::string_view::npos)
-            return fields;
-        start = end + 1;
+        start = i + 1;
     }
+    if (fields.count < maxFields)
+        fields.at[fields.count] = line.substr(start);
+    ++fields.count;
+    return fields;
 }
 
 // Where each value sits in a line of one layout.
@@ -214,6 +219,26 @@ struct DayCache
     }
 };
 
+// A date and time in one field, as DateTimeText::stamp reads it; the date of a time without
+// a zone comes from the cache, as consecutive lines mostly share their day.
+std::optional<std::int64_t> stampOf(std::string_view text, DayCache &days)
+{
+    std::size_t gap = 0;
+    while (gap < text.size() && text[gap] != ' ' && text[gap] != 'T')
+        ++gap;
+    if (gap == text.size())
+        return DateTimeText::stamp(text);
+    const std::string_view time = text.substr(gap + 1);
+    for (const char c : time)
+        if (c == ' ' || c == 'Z' || c == '+' || c == '-')
+            return DateTimeText::stamp(text);
+    const auto day = days.parse(text.substr(0, gap));
+    const auto clock = DateTimeText::clock(time);
+    if (!day || !clock)
+        return std::nullopt;
+    return *day * 1000 + *clock;
+}
+
 const char expectedTime[]
     = "expected a date and time such as 2024.01.15 09:30, 15.01.2024 09:30:05.250 or 20240115 093005";
 
@@ -221,7 +246,7 @@ const char expectedTime[]
 std::string parseTime(const Fields &fields, const Layout &layout, DayCache &days, std::int64_t &timeMs)
 {
     if (layout.stamp >= 0) {
-        const auto stamp = DateTimeText::stamp(fields.at[layout.stamp]);
+        const auto stamp = stampOf(fields.at[layout.stamp], days);
         if (!stamp)
             return "bad date or time \"" + DataSniffing::quoteField(fields.at[layout.stamp]) + "\" (" + expectedTime
                 + ")";
@@ -238,8 +263,22 @@ std::string parseTime(const Fields &fields, const Layout &layout, DayCache &days
     return {};
 }
 
+// A number of the file: most are plain decimals of a few digits, read quickly to the same double.
+std::optional<double> decimalOf(std::string_view text)
+{
+    if (const auto plain = PlainDecimal::read(text))
+        return plain->value;
+    return TextFormat::parseDecimal(text);
+}
+
 std::string parsePrice(std::string_view text, const char *name, double &price, int &decimals)
 {
+    // Within 15 digits the decimals are those written (see PriceDigits::decimalsOf).
+    if (const auto plain = PlainDecimal::read(text); plain && plain->value > 0 && plain->value <= maxPrice) {
+        price = plain->value;
+        decimals = std::max(decimals, plain->decimals);
+        return {};
+    }
     const auto value = TextFormat::parseDecimal(text);
     if (!value || *value <= 0 || *value > maxPrice)
         return std::string("bad ") + name + " price \"" + DataSniffing::quoteField(text)
@@ -277,7 +316,7 @@ std::string parseBar(const Fields &fields, const Layout &layout, DayCache &days,
                 return "bad volume \"" + DataSniffing::quoteField(text) + "\" (expected a whole number)";
             volume = *whole;
         } else {
-            const auto value = TextFormat::parseDecimal(text);
+            const auto value = decimalOf(text);
             if (!value || *value < 0 || *value > 9e18)
                 return "bad volume \"" + DataSniffing::quoteField(text) + "\" (expected a number, 0 or more)";
             volume = std::llround(*value);
@@ -322,6 +361,7 @@ public:
     // Reads one line (blank lines are skipped before); an error stops the reading.
     std::string line(std::string_view text)
     {
+        m_seenBytes += text.size() + 1;
         if (!m_layoutKnown) {
             m_layoutKnown = true;
             const char first = text.front();
@@ -363,9 +403,13 @@ private:
             return problem;
         if (!m_result.bars.empty() && bar.time <= m_result.bars.back().time)
             return "time is not after the previous bar's";
-        m_result.bars.push_back(bar);
-        if (m_result.bars.size() == firstLines)
-            reserve(m_bytes / 40);
+        std::vector<Bar> &bars = m_result.bars;
+        // Past the first lines, a file longer than its estimate grows by an eighth, not double.
+        if (bars.size() == bars.capacity() && bars.size() >= firstLines && m_bytes > 0)
+            bars.reserve(bars.size() + bars.size() / 8);
+        bars.push_back(bar);
+        if (bars.size() == firstLines)
+            reserve(linesInFile());
         return {};
     }
 
@@ -379,11 +423,21 @@ private:
         if (m_tickKnown)
             m_result.ticks.add(m_tick);
         if (m_result.ticks.size() == firstLines)
-            reserve(m_bytes / 40);
+            reserve(linesInFile());
         return {};
     }
 
     static constexpr std::size_t firstLines = 1 << 16;
+
+    // The lines of the whole file, from the length of the lines read so far, with a little
+    // to spare (later lines may be a digit longer).
+    std::size_t linesInFile() const
+    {
+        if (m_seenBytes == 0)
+            return 0;
+        const double lines = double(m_bytes) / double(m_seenBytes) * double(firstLines);
+        return static_cast<std::size_t>(lines * 1.01) + 16;
+    }
 
     void reserve(std::size_t lines)
     {
@@ -394,6 +448,7 @@ private:
     }
 
     std::size_t m_bytes;
+    std::size_t m_seenBytes = 0; // of the lines read, each with its line end
     CsvResult m_result;
     Layout m_layout;
     bool m_layoutKnown = false;

@@ -11,9 +11,16 @@ namespace {
 
 std::optional<std::int64_t> digits(std::string_view text, std::size_t least, std::size_t most)
 {
-    if (text.size() < least || text.size() > most)
+    // At most nine digits here: the value cannot overflow.
+    if (text.size() < least || text.size() > most || most > 9)
         return std::nullopt;
-    return TextFormat::parseUnsigned(text);
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
 // Cuts a text at `separator` into exactly three parts.
@@ -57,8 +64,30 @@ std::optional<std::int64_t> day(std::string_view text)
     return std::nullopt;
 }
 
+namespace {
+
+// "hh:mm:ss" or "hh:mm", the shapes of nearly every line, read directly.
+std::optional<std::int64_t> plainClock(std::string_view text)
+{
+    const auto two = [&text](std::size_t at) {
+        const unsigned a = static_cast<unsigned char>(text[at]) - unsigned('0');
+        const unsigned b = static_cast<unsigned char>(text[at + 1]) - unsigned('0');
+        return a <= 9 && b <= 9 ? int(a * 10 + b) : 99;
+    };
+    if ((text.size() != 5 && text.size() != 8) || text[2] != ':' || (text.size() == 8 && text[5] != ':'))
+        return std::nullopt;
+    const int hour = two(0), minute = two(3), second = text.size() == 8 ? two(6) : 0;
+    if (hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return ((hour * 60 + minute) * 60 + second) * std::int64_t(1000);
+}
+
+} // namespace
+
 std::optional<std::int64_t> clock(std::string_view text)
 {
+    if (const auto plain = plainClock(text))
+        return plain;
     std::optional<std::int64_t> hour, minute, second = 0, millisecond = 0;
     if (text.find(':') != std::string_view::npos) {
         const std::size_t colon = text.find(':');

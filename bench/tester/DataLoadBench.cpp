@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: MIT
+// A data file of 1M, 5M and 10M one-minute bars loaded through the tester's own path (read
+// in pieces, hashed in the same pass, the replay's bars selected and shared), beside a
+// plain hand-written parser of the same file, with and without the hash: the floor.
+// BM_TesterLoadWithChart adds the window's chart of M1 candles. Counters: bytes_per_bar, the held vectors' capacity in
+// bytes over the bar count; in the
+// ".../rss" runs, a child process loads once and reports its resident memory growth while
+// it holds the bars (held_per_bar) and at its peak (peak_per_bar), both over the bar count.
+#include "ChartMath.h"
+#include "PriceSeries.h"
+#include "data/DataFile.h"
+#include "session/Sha256.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The layout of the free data sets: a header, a tab between fields, five decimals.
+std::string writeDataFile(std::size_t count)
+{
+    char name[] = "/tmp/korvel-load-bench-XXXXXX";
+    const int fd = ::mkstemp(name);
+    FILE *out = ::fdopen(fd, "w");
+    std::fputs("Time\tOpen\tHigh\tLow\tClose\tVolume\n", out);
+    std::uint64_t random = 88172645463325252u;
+    int price = 110000;
+    std::int64_t time = 1104537600; // 2005-01-01
+    for (std::size_t i = 0; i < count; ++i) {
+        random ^= random << 13, random ^= random >> 7, random ^= random << 17;
+        const int move = int(random % 41) - 20;
+        const int open = price, close = std::max(50000, price + move);
+        const int high = std::max(open, close) + int(random >> 40) % 15;
+        const int low = std::min(open, close) - int(random >> 50) % 15;
+        price = close;
+        const std::int64_t days = time / 86400, rest = time % 86400;
+        // Civil date of a day count (days since 1970-01-01).
+        const std::int64_t z = days + 719468, era = z / 146097, doe = z - era * 146097;
+        const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+        const int d = int(doy - (153 * mp + 2) / 5 + 1), m = int(mp < 10 ? mp + 3 : mp - 9);
+        const int y = int(yoe + era * 400 + (m <= 2));
+        std::fprintf(out, "%04d-%02d-%02d %02d:%02d:00\t%d.%05d\t%d.%05d\t%d.%05d\t%d.%05d\t%d\n", y, m, d,
+            int(rest / 3600), int(rest / 60 % 60), open / 100000, open % 100000, high / 100000, high % 100000,
+            low / 100000, low % 100000, close / 100000, close % 100000, int(random % 5000));
+        time += 60;
+    }
+    std::fclose(out);
+    return name;
+}
+
+std::map<std::size_t, std::string> &dataFiles()
+{
+    static std::map<std::size_t, std::string> files;
+    return files;
+}
+
+const std::string &dataFile(std::size_t count)
+{
+    std::string &path = dataFiles()[count];
+    if (path.empty())
+        path = writeDataFile(count);
+    return path;
+}
+
+// The tester's path from the file to the bars a replay plays, as its main program takes it.
+ReplayBars testerLoad(const std::string &path, std::string &hex)
+{
+    Sha256 hash;
+    PriceData data = loadPriceData(path, [&hash](std::string_view bytes) { hash.add(bytes); });
+    hex = hash.hex();
+    return replayBars(std::move(data.bars), 0, 0, 300);
+}
+
+// The floor: a parser written for this one layout, reading the file in 64 KiB pieces.
+struct PlainParser
+{
+    static int digitsOf(const char *at, int count)
+    {
+        int value = 0;
+        for (int i = 0; i < count; ++i)
+            value = value * 10 + (at[i] - '0');
+        return value;
+    }
+
+    static std::int64_t daysFromCivil(int y, unsigned m, unsigned d)
+    {
+        y -= m <= 2;
+        const int era = (y >= 0 ? y : y - 399) / 400;
+        const unsigned yoe = static_cast<unsigned>(y - era * 400);
+        const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+        const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return std::int64_t(era) * 146097 + doe - 719468;
+    }
+
+    // A price "1.23456": its digits as a whole number over a power of ten (exact).
+    static double price(const char *&at)
+    {
+        static constexpr double powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9 };
+        std::int64_t digits = 0;
+        int decimals = -1;
+        for (; *at != '\t' && *at != '\n'; ++at) {
+            if (*at == '.')
+                decimals = 0;
+            else
+                digits = digits * 10 + (*at - '0'), decimals += decimals >= 0;
+        }
+        ++at;
+        return double(digits) / powers[std::max(decimals, 0)];
+    }
+
+    static Bar line(const char *at)
+    {
+        Bar bar;
+        bar.time = daysFromCivil(digitsOf(at, 4), unsigned(digitsOf(at + 5, 2)), unsigned(digitsOf(at + 8, 2))) * 86400
+            + digitsOf(at + 11, 2) * 3600 + digitsOf(at + 14, 2) * 60 + digitsOf(at + 17, 2);
+        at += 20;
+        bar.open = price(at), bar.high = price(at), bar.low = price(at), bar.close = price(at);
+        for (; *at != '\n'; ++at)
+            bar.volume = bar.volume * 10 + (*at - '0');
+        return bar;
+    }
+
+    template <typename Sink> static std::vector<Bar> load(const std::string &path, Sink sink)
+    {
+        std::vector<Bar> bars;
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        bars.reserve(std::size_t(::lseek(fd, 0, SEEK_END)) / 40);
+        ::lseek(fd, 0, SEEK_SET);
+        std::string buffer(1 << 16, '\0');
+        std::size_t kept = 0;
+        bool header = true;
+        while (true) {
+            if (kept == buffer.size())
+                buffer.resize(buffer.size() * 2);
+            const ssize_t got = ::read(fd, buffer.data() + kept, buffer.size() - kept);
+            if (got <= 0)
+                break;
+            sink(std::string_view(buffer.data() + kept, std::size_t(got)));
+            const std::size_t end = kept + std::size_t(got);
+            std::size_t start = 0;
+            for (const char *newline;
+                 (newline = static_cast<const char *>(std::memchr(buffer.data() + start, '\n', end - start)));) {
+                if (!header)
+                    bars.push_back(line(buffer.data() + start));
+                header = false;
+                start = std::size_t(newline - buffer.data()) + 1;
+            }
+            kept = end - start;
+            std::memmove(buffer.data(), buffer.data() + start, kept);
+        }
+        ::close(fd);
+        return bars;
+    }
+};
+
+void setBarCounters(benchmark::State &state, std::size_t count, std::size_t heldBytes)
+{
+    state.counters["bars"] = double(count);
+    state.counters["bytes_per_bar"] = double(heldBytes) / double(count);
+    state.counters["ns_per_bar"] = benchmark::Counter(
+        double(count) * double(state.iterations()) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_TesterLoad(benchmark::State &state)
+{
+    const std::string &path = dataFile(std::size_t(state.range(0)));
+    std::size_t count = 0, held = 0;
+    for (auto _ : state) {
+        std::string hex;
+        const ReplayBars replay = testerLoad(path, hex);
+        benchmark::DoNotOptimize(hex);
+        count = replay.bars->size();
+        held = replay.bars->capacity() * sizeof(Bar);
+    }
+    setBarCounters(state, count, held);
+}
+
+// As the window starts: the loaded bars and the chart's candles of its first timeframe, M1.
+void BM_TesterLoadWithChart(benchmark::State &state)
+{
+    const std::string &path = dataFile(std::size_t(state.range(0)));
+    std::size_t count = 0, held = 0;
+    for (auto _ : state) {
+        std::string hex;
+        const ReplayBars replay = testerLoad(path, hex);
+        const ChartMath::Candles candles = ChartMath::aggregate(*replay.bars, 60);
+        count = replay.bars->size();
+        held = replay.bars->capacity() * sizeof(Bar) + candles.bars.capacity() * sizeof(Bar)
+            + candles.firstSource.capacity() * sizeof(std::size_t)
+            + (candles.blockLow.capacity() + candles.blockHigh.capacity()) * sizeof(double);
+    }
+    setBarCounters(state, count, held);
+}
+
+void BM_PlainParser(benchmark::State &state)
+{
+    const std::string &path = dataFile(std::size_t(state.range(0)));
+    std::size_t count = 0, held = 0;
+    for (auto _ : state) {
+        const std::vector<Bar> bars = PlainParser::load(path, [](std::string_view) {});
+        count = bars.size();
+        held = bars.capacity() * sizeof(Bar);
+    }
+    setBarCounters(state, count, held);
+}
+
+void BM_PlainParserHashed(benchmark::State &state)
+{
+    const std::string &path = dataFile(std::size_t(state.range(0)));
+    std::size_t count = 0, held = 0;
+    for (auto _ : state) {
+        Sha256 hash;
+        const std::vector<Bar> bars = PlainParser::load(path, [&hash](std::string_view bytes) { hash.add(bytes); });
+        benchmark::DoNotOptimize(hash.hex());
+        count = bars.size();
+        held = bars.capacity() * sizeof(Bar);
+    }
+    setBarCounters(state, count, held);
+}
+
+// Resident kilobytes of this process: now, and at its peak.
+std::size_t statusKb(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stoul(line.substr(std::strlen(field)));
+    return 0;
+}
+
+// A child process loads once and writes its memory growth back; the parent reports it.
+void BM_TesterLoadRss(benchmark::State &state)
+{
+    const std::string &path = dataFile(std::size_t(state.range(0)));
+    double figures[3] = {};
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            state.SkipWithError("no pipe");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            const std::size_t before = statusKb("VmRSS:");
+            std::string hex;
+            const ReplayBars replay = testerLoad(path, hex);
+            const double out[3] = { double(replay.bars->size()), double(statusKb("VmRSS:") - before),
+                double(statusKb("VmHWM:") - before) };
+            ssize_t written = ::write(pipeFds[1], out, sizeof out);
+            ::_exit(written == ssize_t(sizeof out) ? 0 : 1);
+        }
+        ::close(pipeFds[1]);
+        ssize_t got = ::read(pipeFds[0], figures, sizeof figures);
+        ::close(pipeFds[0]);
+        ::waitpid(child, nullptr, 0);
+        if (got != ssize_t(sizeof figures))
+            state.SkipWithError("the child did not report");
+    }
+    state.counters["bars"] = figures[0];
+    state.counters["held_per_bar"] = figures[1] * 1024 / figures[0];
+    state.counters["peak_per_bar"] = figures[2] * 1024 / figures[0];
+}
+
+void sizes(benchmark::internal::Benchmark *bench)
+{
+    // 7.5M: twenty years of one-minute bars.
+    bench->Arg(1'000'000)->Arg(5'000'000)->Arg(7'500'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_TesterLoad)->Apply(sizes);
+BENCHMARK(BM_TesterLoadWithChart)->Apply(sizes);
+BENCHMARK(BM_PlainParser)->Apply(sizes);
+BENCHMARK(BM_PlainParserHashed)->Apply(sizes);
+BENCHMARK(BM_TesterLoadRss)->Apply(sizes)->Iterations(1)->Name("BM_TesterLoad/rss");
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const auto &[count, path] : dataFiles())
+        ::unlink(path.c_str());
+    return 0;
+}

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// The quick reader of the prices in data files.
+namespace PlainDecimal {
+
+struct Number
+{
+    double value = 0;
+    int decimals = 0; // written after the point
+};
+
+// A price written as digits, or digits, a point and digits ("1.10500", "118"), of at most 15
+// digits in all: its value, the very double the general number reader gives, and its
+// decimals. Anything else (a sign, an exponent, more digits, ".5") is nullopt, for the
+// general reader to take.
+std::optional<Number> read(std::string_view text);
+
+} // namespace PlainDecimal
