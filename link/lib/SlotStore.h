@@ -112,6 +112,8 @@ private:
         std::size_t bytes = 0;
     };
 
+    // Sets the next watch for a message from how long this wait took.
+    void adaptSpin(std::int64_t spin, std::chrono::steady_clock::duration waited, bool found);
     PushResult refuse(RefusalReason why, RefusalReason *reason);
     void removeHead(std::unordered_map<std::int32_t, Slot>::iterator it);
 
@@ -127,6 +129,8 @@ private:
     std::uint64_t m_nextSequence = 0;
     // m_nextSequence as last published, read without the lock by a waiter that spins.
     std::atomic<std::uint64_t> m_published { 0 };
+    // How long, in nanoseconds, the next waiter watches for a message before it sleeps.
+    std::atomic<std::int64_t> m_spinNs { 50000 };
     std::size_t m_storedBytes = 0;
     std::uint64_t m_refused = 0;
     bool m_refusing = false;

@@ -103,6 +103,23 @@ TEST(SlotStore, WaitGivesTheSlotOfTheOldestMessage)
     producer.join();
 }
 
+// A reader whose messages come late stops watching for them and sleeps; it is still
+// woken by the next message, and watches again once messages come quickly.
+TEST(SlotStore, AReaderThatGaveUpWatchingIsStillWoken)
+{
+    SlotStore store;
+    std::int32_t slot = -1;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FALSE(store.waitForMessage(std::chrono::milliseconds(1), slot));
+    for (std::int32_t round = 1; round <= 3; ++round) {
+        std::thread producer([&] { store.push(round, "late"); });
+        EXPECT_TRUE(store.waitForMessage(std::chrono::seconds(10), slot));
+        EXPECT_EQ(slot, round);
+        producer.join();
+        store.popHead(round);
+    }
+}
+
 // The longest text whose message, in a slot of its own, costs at most bytes.
 std::size_t textCosting(std::size_t bytes)
 {
