@@ -133,14 +133,11 @@ Socket Waker::pollHandle() const
 }
 void Waker::wake()
 {
-    if (m_pending.exchange(true))
-        return;
     const char one = 1;
     ::send(m_socket.get(), &one, 1, 0);
 }
 void Waker::drain()
 {
-    m_pending.store(false);
     char buffer[64];
     while (::recv(m_socket.get(), buffer, sizeof buffer, 0) > 0) { }
 }
@@ -250,14 +247,11 @@ Socket Waker::pollHandle() const
 }
 void Waker::wake()
 {
-    if (m_pending.exchange(true))
-        return;
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(m_fd, &one, sizeof one);
 }
 void Waker::drain()
 {
-    m_pending.store(false);
     std::uint64_t counter = 0;
     [[maybe_unused]] const ssize_t ignored = ::read(m_fd, &counter, sizeof counter);
 }

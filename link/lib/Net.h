@@ -3,7 +3,6 @@
 
 // Sockets, polling, randomness and process limits, written once for POSIX and Winsock.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -130,13 +129,10 @@ public:
 
     bool valid() const;
     Socket pollHandle() const;
-    // Wakes the poller; a wake while one is still pending costs no system call.
     void wake();
-    // Ends the pending wake: call it before looking at what the wakers handed over.
     void drain();
 
 private:
-    std::atomic<bool> m_pending { false };
 #if defined(_WIN32)
     UniqueSocket m_socket; // a loopback UDP socket connected to itself
 #else

@@ -157,6 +157,23 @@ std::optional<std::string> SlotStore::takeHead(std::int32_t slot)
     return text;
 }
 
+SlotStore::TakeResult SlotStore::takeHeadInto(
+    std::int32_t slot, char *buffer, std::size_t capacity, std::size_t &length)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto it = m_slots.find(slot);
+    if (it == m_slots.end() || it->second.messages.empty())
+        return TakeResult::Empty;
+    const std::string &text = it->second.messages.front().text;
+    length = text.size();
+    if (length >= capacity)
+        return TakeResult::TooSmall;
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    removeHead(it);
+    return TakeResult::Taken;
+}
+
 void SlotStore::popHead(std::int32_t slot)
 {
     const std::lock_guard lock(m_mutex);

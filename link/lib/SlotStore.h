@@ -94,6 +94,16 @@ public:
     void copyHead(std::int32_t slot, char *buffer);
     // Takes the oldest message of the slot out; nothing when it is empty.
     std::optional<std::string> takeHead(std::int32_t slot);
+    // Takes the oldest message into buffer with a NUL, in one step, so another reader
+    // cannot swap the head for a longer one between the size and the copy. Its length
+    // goes to length; when it does not fit in capacity it stays.
+    enum class TakeResult
+    {
+        Taken,
+        Empty,
+        TooSmall
+    };
+    TakeResult takeHeadInto(std::int32_t slot, char *buffer, std::size_t capacity, std::size_t &length);
     void popHead(std::int32_t slot);
 
     // Waits until some slot holds a message; gives the slot of the oldest message overall.
