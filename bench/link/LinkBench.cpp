@@ -3,6 +3,11 @@
 // run: a 100-byte message to an echo process and back. Each round trip is timed on its
 // own, and the median and 99th percentile are reported as counters (microseconds).
 //
+// Each round trip also reports the CPU time both processes spent on it (cpu_us), and the
+// one-way benchmarks stream messages of 100 B and 4 KiB to a reading process, beside the
+// raw socket doing the same (messages a second). ZeroMQ is not compared: it is not
+// installed here.
+//
 // Also: what a caller pays for a send to an endpoint that does not accept, and how the
 // slot store copes with a million distinct slots.
 #include "SlotStore.h"
@@ -14,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -35,6 +41,28 @@ void reportPercentiles(benchmark::State &state, std::vector<double> &micros)
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The CPU time of this process and of the children it has waited for, both sides of a
+// benchmark whose peer is a child.
+struct CpuClock
+{
+    double start = cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN);
+    double elapsed() const { return cpuSeconds(RUSAGE_SELF) + cpuSeconds(RUSAGE_CHILDREN) - start; }
+};
+
+void reportCpu(benchmark::State &state, const CpuClock &cpu, std::size_t count)
+{
+    if (count > 0)
+        state.counters["cpu_us"] = cpu.elapsed() * 1e6 / double(count);
+}
+
 bool readExactly(int fd, char *data, std::size_t size)
 {
     while (size > 0) {
@@ -50,6 +78,7 @@ bool readExactly(int fd, char *data, std::size_t size)
 // The raw socket: one persistent stream, the same frame layout, echoed by a child.
 void RawUnixStreamRoundTrip(benchmark::State &state)
 {
+    const CpuClock cpu;
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
     const pid_t child = fork();
@@ -73,6 +102,7 @@ void RawUnixStreamRoundTrip(benchmark::State &state)
     close(pair[0]);
     waitpid(child, nullptr, 0);
     reportPercentiles(state, micros);
+    reportCpu(state, cpu, micros.size());
 }
 
 std::string takeAny(korvel_link_server *server, std::vector<char> &buffer)
@@ -89,6 +119,7 @@ std::string takeAny(korvel_link_server *server, std::vector<char> &buffer)
 void LinkRoundTrip(benchmark::State &state)
 {
     const auto transports = std::uint32_t(state.range(0));
+    const CpuClock cpu;
     const std::int32_t here = 2000000000 - std::int32_t(getpid()) * 4;
     const std::int32_t there = here + 1;
     const pid_t child = fork();
@@ -132,6 +163,98 @@ void LinkRoundTrip(benchmark::State &state)
     waitpid(child, nullptr, 0);
     korvel_link_server_close(server);
     reportPercentiles(state, micros);
+    reportCpu(state, cpu, micros.size());
+}
+
+void reportRate(benchmark::State &state, std::size_t delivered, Clock::duration elapsed)
+{
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    state.counters["msgs_per_s"] = seconds > 0 ? double(delivered) / seconds : 0;
+    state.counters["delivered"] = double(delivered);
+}
+
+// The raw socket one way: this process writes every frame (header and text) with a write
+// of its own, a child reads them as they come and answers the count once the stream ends.
+void RawUnixStreamOneWay(benchmark::State &state)
+{
+    const auto size = std::size_t(state.range(0));
+    const CpuClock cpu;
+    int pair[2];
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pair[0]);
+        std::vector<char> frame(8 + size);
+        std::uint64_t count = 0;
+        while (readExactly(pair[1], frame.data(), frame.size()))
+            ++count;
+        [[maybe_unused]] const ssize_t sent = write(pair[1], &count, sizeof count);
+        _exit(0);
+    }
+    close(pair[1]);
+    std::vector<char> frame(8 + size, 'w');
+    std::size_t posted = 0;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        [[maybe_unused]] const ssize_t sent = write(pair[0], frame.data(), frame.size());
+        ++posted;
+    }
+    shutdown(pair[0], SHUT_WR);
+    std::uint64_t count = 0;
+    readExactly(pair[0], reinterpret_cast<char *>(&count), sizeof count);
+    const auto elapsed = Clock::now() - start;
+    close(pair[0]);
+    waitpid(child, nullptr, 0);
+    reportRate(state, std::size_t(count), elapsed);
+    reportCpu(state, cpu, posted);
+}
+
+// The link one way: this process posts every message to a child's server, which takes
+// them in turn and, at the last one, posts back how many it took.
+void LinkOneWay(benchmark::State &state)
+{
+    const auto size = std::size_t(state.range(0));
+    const CpuClock cpu;
+    const std::int32_t here = 2000000000 - std::int32_t(getpid()) * 4;
+    const std::int32_t there = here + 1;
+    const pid_t child = fork();
+    if (child == 0) {
+        korvel_link_server *server = nullptr;
+        korvel_link_client *client = nullptr;
+        korvel_link_server_open(there, KORVEL_LINK_UNIX, nullptr, nullptr, &server);
+        korvel_link_client_open(KORVEL_LINK_UNIX, nullptr, nullptr, &client);
+        std::vector<char> buffer(size + 16);
+        std::uint64_t count = 0;
+        while (takeAny(server, buffer) != "end")
+            ++count;
+        const std::string answer = std::to_string(count);
+        korvel_link_client_post(client, here, 0, answer.data(), std::uint32_t(answer.size()));
+        korvel_link_client_close(client);
+        korvel_link_server_close(server);
+        _exit(0);
+    }
+    korvel_link_server *server = nullptr;
+    korvel_link_client *client = nullptr;
+    korvel_link_server_open(here, KORVEL_LINK_UNIX, nullptr, nullptr, &server);
+    korvel_link_client_open(KORVEL_LINK_UNIX, nullptr, nullptr, &client);
+    while (korvel_link_client_running(client, there) != 1)
+        usleep(1000);
+    const std::string text(size, 'w');
+    std::vector<char> buffer(64);
+    std::size_t posted = 0;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        korvel_link_client_post(client, there, 0, text.data(), std::uint32_t(text.size()));
+        ++posted;
+    }
+    korvel_link_client_post(client, there, 0, "end", 3);
+    const std::string answer = takeAny(server, buffer);
+    const auto elapsed = Clock::now() - start;
+    korvel_link_client_close(client);
+    waitpid(child, nullptr, 0);
+    korvel_link_server_close(server);
+    reportRate(state, std::size_t(std::stoull(answer)), elapsed);
+    reportCpu(state, cpu, posted);
 }
 
 // A 100-byte send to an endpoint that listens but never accepts (a suspended agent): the
@@ -184,13 +307,19 @@ void MillionDistinctSlots(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(RawUnixStreamRoundTrip)->UseRealTime()->Iterations(20000);
+// Round trips: five runs each, their median reported beside every run.
+BENCHMARK(RawUnixStreamRoundTrip)->UseRealTime()->Iterations(20000)->Repetitions(5);
 BENCHMARK(LinkRoundTrip)
     ->UseRealTime()
     ->Iterations(20000)
+    ->Repetitions(5)
     ->ArgName("transports")
     ->Arg(KORVEL_LINK_UNIX)
     ->Arg(KORVEL_LINK_TCP);
+BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(3);
+BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(3);
+BENCHMARK(LinkOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(3);
+BENCHMARK(LinkOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(3);
 BENCHMARK(SendToANeverAcceptingEndpoint)->UseRealTime();
 BENCHMARK(MillionDistinctSlots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

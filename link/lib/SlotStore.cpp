@@ -8,8 +8,11 @@
 namespace korvel::link {
 
 namespace {
-constexpr auto kSpinBeforeSleeping = std::chrono::microseconds(50);
-}
+// The longest a reader watches for a message before it sleeps.
+constexpr std::int64_t kMaxSpinNs = 50000;
+// Below this a watch is not worth starting.
+constexpr std::int64_t kMinSpinNs = 1000;
+} // namespace
 
 SlotStore::PushResult SlotStore::refuse(RefusalReason why, RefusalReason *reason)
 {
@@ -154,6 +157,23 @@ std::optional<std::string> SlotStore::takeHead(std::int32_t slot)
     return text;
 }
 
+SlotStore::TakeResult SlotStore::takeHeadInto(
+    std::int32_t slot, char *buffer, std::size_t capacity, std::size_t &length)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto it = m_slots.find(slot);
+    if (it == m_slots.end() || it->second.messages.empty())
+        return TakeResult::Empty;
+    const std::string &text = it->second.messages.front().text;
+    length = text.size();
+    if (length >= capacity)
+        return TakeResult::TooSmall;
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    removeHead(it);
+    return TakeResult::Taken;
+}
+
 void SlotStore::popHead(std::int32_t slot)
 {
     const std::lock_guard lock(m_mutex);
@@ -165,12 +185,22 @@ void SlotStore::popHead(std::int32_t slot)
 bool SlotStore::waitForMessage(std::chrono::milliseconds timeout, std::int32_t &slot)
 {
     std::unique_lock lock(m_mutex);
-    if (m_heads.empty() && timeout.count() > 0) {
-        // A reply usually comes within microseconds: watching for it briefly, outside the
-        // lock, spares the reader the cost of being put to sleep and woken again.
-        const std::uint64_t seen = m_nextSequence;
+    if (!m_heads.empty() || timeout.count() <= 0) {
+        const bool found = !m_heads.empty();
+        if (found)
+            slot = m_heads.begin()->second;
+        return found;
+    }
+    // A reply usually comes within microseconds: watching for it briefly, outside the
+    // lock, spares the reader the cost of being put to sleep and woken again. The watch
+    // adapts: it is kept while messages come within it and given up when they do not, so
+    // a reader whose messages come slowly sleeps at once.
+    const std::uint64_t seen = m_nextSequence;
+    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t spin = m_spinNs.load(std::memory_order_relaxed);
+    if (spin >= kMinSpinNs) {
         lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
+        const auto until = start + std::chrono::nanoseconds(spin);
         while (m_published.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
         lock.lock();
@@ -178,7 +208,17 @@ bool SlotStore::waitForMessage(std::chrono::milliseconds timeout, std::int32_t &
     const bool found = m_arrived.wait_for(lock, timeout, [&] { return !m_heads.empty(); });
     if (found)
         slot = m_heads.begin()->second;
+    adaptSpin(spin, std::chrono::steady_clock::now() - start, found);
     return found;
+}
+
+void SlotStore::adaptSpin(std::int64_t spin, std::chrono::steady_clock::duration waited, bool found)
+{
+    const auto waitedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count();
+    // A message that came within the longest watch makes watching worth it (again); one
+    // that came later, or none, halves the watch, so a few such waits end it.
+    const bool wouldPay = found && waitedNs <= kMaxSpinNs;
+    m_spinNs.store(wouldPay ? kMaxSpinNs : spin / 2, std::memory_order_relaxed);
 }
 
 } // namespace korvel::link

@@ -94,6 +94,16 @@ public:
     void copyHead(std::int32_t slot, char *buffer);
     // Takes the oldest message of the slot out; nothing when it is empty.
     std::optional<std::string> takeHead(std::int32_t slot);
+    // Takes the oldest message into buffer with a NUL, in one step, so another reader
+    // cannot swap the head for a longer one between the size and the copy. Its length
+    // goes to length; when it does not fit in capacity it stays.
+    enum class TakeResult
+    {
+        Taken,
+        Empty,
+        TooSmall
+    };
+    TakeResult takeHeadInto(std::int32_t slot, char *buffer, std::size_t capacity, std::size_t &length);
     void popHead(std::int32_t slot);
 
     // Waits until some slot holds a message; gives the slot of the oldest message overall.
@@ -112,6 +122,8 @@ private:
         std::size_t bytes = 0;
     };
 
+    // Sets the next watch for a message from how long this wait took.
+    void adaptSpin(std::int64_t spin, std::chrono::steady_clock::duration waited, bool found);
     PushResult refuse(RefusalReason why, RefusalReason *reason);
     void removeHead(std::unordered_map<std::int32_t, Slot>::iterator it);
 
@@ -127,6 +139,8 @@ private:
     std::uint64_t m_nextSequence = 0;
     // m_nextSequence as last published, read without the lock by a waiter that spins.
     std::atomic<std::uint64_t> m_published { 0 };
+    // How long, in nanoseconds, the next waiter watches for a message before it sleeps.
+    std::atomic<std::int64_t> m_spinNs { 50000 };
     std::size_t m_storedBytes = 0;
     std::uint64_t m_refused = 0;
     bool m_refusing = false;

@@ -334,22 +334,13 @@ int32_t korvel_link_server_take(
 {
     if (!server || (!buffer && capacity > 0))
         return KORVEL_LINK_E_ARGUMENT;
-    SlotStore &slots = server->server->slots();
-    const std::int32_t size = slots.headSize(slot);
-    if (size <= 0)
+    std::size_t size = 0;
+    const auto result = server->server->slots().takeHeadInto(slot, buffer, capacity, size);
+    if (result == SlotStore::TakeResult::Empty)
         return KORVEL_LINK_E_EMPTY;
     if (length)
         *length = std::uint32_t(size);
-    if (std::uint32_t(size) >= capacity)
-        return KORVEL_LINK_E_TOO_SMALL;
-    const auto text = slots.takeHead(slot);
-    if (!text)
-        return KORVEL_LINK_E_EMPTY;
-    std::memcpy(buffer, text->data(), text->size());
-    buffer[text->size()] = '\0';
-    if (length)
-        *length = std::uint32_t(text->size());
-    return KORVEL_LINK_OK;
+    return result == SlotStore::TakeResult::TooSmall ? KORVEL_LINK_E_TOO_SMALL : KORVEL_LINK_OK;
 }
 
 int32_t korvel_link_server_counters(

@@ -103,6 +103,41 @@ TEST(SlotStore, WaitGivesTheSlotOfTheOldestMessage)
     producer.join();
 }
 
+// Taking into a buffer: a message that does not fit stays and tells its length; one that
+// fits is copied with its NUL and taken.
+TEST(SlotStore, TakeIntoABufferKeepsWhatDoesNotFit)
+{
+    SlotStore store;
+    store.push(1, "hello");
+    std::vector<char> buffer(5, '#');
+    std::size_t length = 0;
+    EXPECT_EQ(store.takeHeadInto(1, buffer.data(), buffer.size(), length), SlotStore::TakeResult::TooSmall);
+    EXPECT_EQ(length, 5u);
+    EXPECT_EQ(std::string(buffer.data(), buffer.size()), "#####");
+    buffer.assign(6, '#');
+    EXPECT_EQ(store.takeHeadInto(1, buffer.data(), buffer.size(), length), SlotStore::TakeResult::Taken);
+    EXPECT_EQ(std::string(buffer.data()), "hello");
+    EXPECT_EQ(store.takeHeadInto(1, buffer.data(), buffer.size(), length), SlotStore::TakeResult::Empty);
+    EXPECT_EQ(store.storedBytes(), 0u);
+}
+
+// A reader whose messages come late stops watching for them and sleeps; it is still
+// woken by the next message, and watches again once messages come quickly.
+TEST(SlotStore, AReaderThatGaveUpWatchingIsStillWoken)
+{
+    SlotStore store;
+    std::int32_t slot = -1;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FALSE(store.waitForMessage(std::chrono::milliseconds(1), slot));
+    for (std::int32_t round = 1; round <= 3; ++round) {
+        std::thread producer([&] { store.push(round, "late"); });
+        EXPECT_TRUE(store.waitForMessage(std::chrono::seconds(10), slot));
+        EXPECT_EQ(slot, round);
+        producer.join();
+        store.popHead(round);
+    }
+}
+
 // The longest text whose message, in a slot of its own, costs at most bytes.
 std::size_t textCosting(std::size_t bytes)
 {
