@@ -15,32 +15,12 @@ set -euo pipefail
 tester_bin=$1
 link_bin=$2
 
-work=$(mktemp -d)
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=process-common.sh
+source "$here/process-common.sh"
 # The autosave and its journal stay in the work folder, never in the user's own.
 export KORVEL_TESTER_AUTOSAVE=$work/autosave.json
 journal=$work/autosave.journal
-pids=()
-cleanup() {
-    local status=$?
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    if ((status != 0)); then
-        for log in "$work"/*.log "$work"/*.err "$work"/*.journal; do echo "--- $log"; cat "$log"; done
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Waits up to $3 seconds for a line matching the pattern in a file.
-wait_for() {
-    local file=$1 pattern=$2 seconds=$3
-    for _ in $(seq 1 $((seconds * 100))); do
-        grep -qE -- "$pattern" "$file" 2>/dev/null && return 0
-        sleep 0.01
-    done
-    return 1
-}
 status_line() { grep -E '^[0-9]{4}\.[0-9]{2}\.[0-9]{2} [0-9:]{8}  bid ' "$1" | tail -n1 | cut -d' ' -f1-2; }
 
 # A session: two line moves through standard input, paused, then a BUY from the link.

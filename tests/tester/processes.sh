@@ -17,31 +17,11 @@ set -euo pipefail
 tester_bin=$1
 link_bin=$2
 
-work=$(mktemp -d)
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=process-common.sh
+source "$here/process-common.sh"
 # The tester's autosave and journal stay in the work folder, never in the user's own.
 export XDG_DATA_HOME=$work/data
-pids=()
-cleanup() {
-    local status=$?
-    for pid in "${pids[@]}"; do kill -CONT "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    if ((status != 0)); then
-        for log in "$work"/*.log; do echo "--- $log"; cat "$log"; done
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Waits up to $3 seconds for a line matching the pattern in a log.
-wait_for() {
-    local log=$1 pattern=$2 seconds=$3
-    for _ in $(seq 1 $((seconds * 20))); do
-        grep -qE -- "$pattern" "$log" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    return 1
-}
 
 # The replay runs without a panel; standard input stays open through a FIFO.
 mkfifo "$work/input"
