@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "AtomicFile.h"
+#include "FileKind.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,14 +36,8 @@ bool writeAll(int fd, std::string_view text)
 // Empty for a regular file; otherwise why it cannot be written whole.
 std::string notRegular(const std::string &path, const struct stat &info)
 {
-    if (S_ISREG(info.st_mode))
-        return {};
-    const char *what = S_ISDIR(info.st_mode)             ? "a folder"
-        : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
-        : S_ISFIFO(info.st_mode)                         ? "a FIFO (a named pipe)"
-        : S_ISSOCK(info.st_mode)                         ? "a socket"
-                                                         : "not a regular file";
-    return path + " is " + what + ", not a regular file: nothing was written";
+    const std::string kind = nonRegularKind(info.st_mode);
+    return kind.empty() ? kind : path + " is " + kind + ", not a regular file: nothing was written";
 }
 
 } // namespace

@@ -3,20 +3,13 @@
 // Win32 calls that keep it (a write-through replace instead of rename, FlushFileBuffers
 // instead of fsync). Paths arrive as UTF-8 and are used as UTF-16.
 #include "AtomicFile.h"
+#include "WidePath_win.h"
 
 #include <windows.h>
 
 #include <random>
 
 namespace {
-
-std::wstring wide(const std::string &text)
-{
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring result(std::size_t(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), result.data(), size);
-    return result;
-}
 
 std::string reason(DWORD error = GetLastError())
 {
@@ -83,7 +76,7 @@ std::wstring temporaryName(const std::wstring &target)
 
 std::string writeFileAtomically(const std::string &path, std::string_view text)
 {
-    const std::wstring target = wide(path);
+    const std::wstring target = widePath(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return path + " is a folder, not a regular file: nothing was written";

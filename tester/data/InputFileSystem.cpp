@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Opening a regular file for reading on POSIX systems.
+#include "FileKind.h"
 #include "InputFile.h"
 
 #include <fcntl.h>
@@ -16,17 +17,8 @@ namespace {
 // Empty for a regular file; otherwise what it is instead.
 std::string notRegular(const struct stat &info, const std::string &what)
 {
-    if (S_ISREG(info.st_mode))
-        return {};
-    if (S_ISDIR(info.st_mode))
-        return "this is a folder, not " + what;
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        return "this is a device, not " + what;
-    if (S_ISFIFO(info.st_mode))
-        return "this is a FIFO (a named pipe), not " + what;
-    if (S_ISSOCK(info.st_mode))
-        return "this is a socket, not " + what;
-    return "this is not a regular file, not " + what;
+    const std::string kind = nonRegularKind(info.st_mode);
+    return kind.empty() ? kind : "this is " + kind + ", not " + what;
 }
 
 } // namespace

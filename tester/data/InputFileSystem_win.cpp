@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Opening a regular file for reading on Windows: the same contract as the POSIX one, with
 // the C runtime's calls. Paths arrive as UTF-8 and are used as UTF-16.
+#include "FileKind.h"
 #include "InputFile.h"
+#include "WidePath_win.h"
 
 #include <windows.h>
 
@@ -17,32 +19,18 @@ namespace InputFileSystem {
 
 namespace {
 
-std::wstring wide(const std::string &text)
-{
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring result(std::size_t(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), result.data(), size);
-    return result;
-}
-
+// Empty for a regular file; otherwise what it is instead.
 std::string notRegular(unsigned short mode, const std::string &what)
 {
-    if ((mode & _S_IFMT) == _S_IFREG)
-        return {};
-    if ((mode & _S_IFMT) == _S_IFDIR)
-        return "this is a folder, not " + what;
-    if ((mode & _S_IFMT) == _S_IFCHR)
-        return "this is a device, not " + what;
-    if ((mode & _S_IFMT) == _S_IFIFO)
-        return "this is a pipe, not " + what;
-    return "this is not a regular file, not " + what;
+    const std::string kind = nonRegularKind(mode);
+    return kind.empty() ? kind : "this is " + kind + ", not " + what;
 }
 
 } // namespace
 
 int openRegular(const std::string &path, const std::string &what, std::uint64_t &size, std::string &error)
 {
-    const std::wstring name = wide(path);
+    const std::wstring name = widePath(path);
     struct _stat64 before
     {
     };

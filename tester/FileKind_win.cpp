@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#include "FileKind.h"
+
+#include <sys/stat.h>
+
+std::string nonRegularKind(unsigned mode)
+{
+    switch (mode & _S_IFMT) {
+    case _S_IFREG: return {};
+    case _S_IFDIR: return "a folder";
+    case _S_IFCHR: return "a device";
+    case _S_IFIFO: return "a pipe";
+    default: return "not a regular file";
+    }
+}
