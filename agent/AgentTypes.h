@@ -58,9 +58,18 @@ struct Order
     double stopLoss = 0; // 0: not set
     double takeProfit = 0; // 0: not set
     std::string openTime;
-    double profit = 0; // with swap and commission
+    double profit = 0; // the trade's own profit, without swap and commission
     std::string symbol;
+    double swap = 0; // account currency, charged so far
+    double commission = 0; // account currency, charged so far
 };
+
+// What a terminal reports as an order's profit, and what the order list, the totals and the
+// group closes go by: OrderProfit() + OrderSwap() + OrderCommission().
+inline double result(const Order &order)
+{
+    return order.profit + order.swap + order.commission;
+}
 
 struct ClosedOrder
 {

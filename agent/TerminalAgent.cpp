@@ -162,7 +162,7 @@ void TerminalAgent::addClosedOrder(ClosedOrder closed)
     // The terminal's history also holds deleted pending orders: only trades were closed.
     if (!isMarket(closed.order.type) || !m_closedTickets.insert(closed.order.ticket).second)
         return;
-    m_realized += closed.order.profit;
+    m_realized += result(closed.order);
     m_history.push_back(std::move(closed));
 }
 
@@ -171,7 +171,7 @@ std::string TerminalAgent::historyLine(const ClosedOrder &closed) const
     const Order &order = closed.order;
     return protocol::encodeHistoryLine({ std::to_string(order.ticket), typeWord(order.type), price(order.openPrice),
         price(order.takeProfit), price(order.stopLoss), price(closed.closePrice), wordOf(order.openTime),
-        wordOf(closed.closeTime), protocol::lotText(order.lots), money(order.profit) });
+        wordOf(closed.closeTime), protocol::lotText(order.lots), money(result(order)) });
 }
 
 // Encodes the closed orders added since the last time; all of them again when the market's
@@ -408,7 +408,7 @@ std::vector<TradeRequest> TerminalAgent::groupRequests(const protocol::GroupClos
             continue;
         const bool typeMatches = anyType || (order.type == OrderType::Buy ? group.buys : group.sells);
         const bool resultMatches
-            = anyResult || (group.profitable && order.profit > 0) || (group.losing && order.profit < 0);
+            = anyResult || (group.profitable && result(order) > 0) || (group.losing && result(order) < 0);
         if (typeMatches && resultMatches)
             requests.push_back(closeOf(order));
     }
@@ -509,7 +509,7 @@ std::string TerminalAgent::tradeInformation() const
 {
     double unrealized = 0;
     for (const Order &order : m_open)
-        unrealized += isMarket(order.type) ? order.profit : 0;
+        unrealized += isMarket(order.type) ? result(order) : 0;
     const double realized = m_realized;
 
     protocol::TradeInfo info;
@@ -537,7 +537,7 @@ std::string TerminalAgent::orderList()
 {
     double total = 0;
     for (const Order &order : m_open)
-        total += isMarket(order.type) ? order.profit : 0;
+        total += isMarket(order.type) ? result(order) : 0;
 
     std::vector<protocol::OpenOrderLine> opened;
     opened.reserve(m_open.size());
@@ -545,7 +545,7 @@ std::string TerminalAgent::orderList()
         const double current = isBuySide(order.type) ? m_market.bid : m_market.ask;
         opened.push_back({ std::to_string(order.ticket), typeWord(order.type), price(order.openPrice),
             price(order.takeProfit), price(order.stopLoss), wordOf(order.openTime), protocol::lotText(order.lots),
-            money(isMarket(order.type) ? order.profit : 0.0),
+            money(isMarket(order.type) ? result(order) : 0.0),
             wordOf(order.symbol.empty() ? m_market.symbol : order.symbol), price(current), money(total) });
     }
     encodeHistory();

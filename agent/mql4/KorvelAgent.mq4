@@ -20,8 +20,8 @@ void AgentClose(int agent);
 void AgentSetMarket(int agent, string symbol, int digits, double bid, double ask, string time);
 void AgentSetAccount(int agent, double balance, double equity, double margin, double freeMargin);
 void AgentClearOpenOrders(int agent);
-void AgentAddOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit, string openTime, double profit, string symbol);
-void AgentAddClosedOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit, string openTime, double profit, double closePrice, string closeTime);
+void AgentAddOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit, string openTime, double profit, double swap, double commission, string symbol);
+void AgentAddClosedOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit, string openTime, double profit, double swap, double commission, double closePrice, string closeTime);
 void AgentSetLine(int agent, int line, int drawn, double price);
 int  AgentLineName(int agent, int line, ushort &buffer[], int capacity);
 int  AgentPoll(int agent);
@@ -74,7 +74,7 @@ void TellState()
       if(OrderSelect(i, SELECT_BY_POS, MODE_TRADES))
          AgentAddOrder(agentHandle, OrderTicket(), OrderType(), OrderLots(), OrderOpenPrice(), OrderStopLoss(), OrderTakeProfit(),
                        TimeToString(OrderOpenTime(), TIME_DATE | TIME_SECONDS),
-                       OrderProfit() + OrderSwap() + OrderCommission(), OrderSymbol());
+                       OrderProfit(), OrderSwap(), OrderCommission(), OrderSymbol());
      }
    // Only the orders closed since the last tick: the agent keeps those it was told.
    int closed = OrdersHistoryTotal();
@@ -83,7 +83,7 @@ void TellState()
       if(OrderSelect(k, SELECT_BY_POS, MODE_HISTORY))
          AgentAddClosedOrder(agentHandle, OrderTicket(), OrderType(), OrderLots(), OrderOpenPrice(), OrderStopLoss(),
                              OrderTakeProfit(), TimeToString(OrderOpenTime(), TIME_DATE | TIME_SECONDS),
-                             OrderProfit() + OrderSwap() + OrderCommission(), OrderClosePrice(),
+                             OrderProfit(), OrderSwap(), OrderCommission(), OrderClosePrice(),
                              TimeToString(OrderCloseTime(), TIME_DATE | TIME_SECONDS));
      }
    closedSent = closed;

@@ -76,7 +76,7 @@ std::string utf8(const korvel_utf16 *text)
 }
 
 agent::Order orderOf(int ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit,
-    const korvel_utf16 *openTime, double profit)
+    const korvel_utf16 *openTime, double profit, double swap, double commission)
 {
     agent::Order order;
     order.ticket = ticket;
@@ -87,6 +87,8 @@ agent::Order orderOf(int ticket, int type, double lots, double openPrice, double
     order.takeProfit = takeProfit;
     order.openTime = utf8(openTime);
     order.profit = profit;
+    order.swap = swap;
+    order.commission = commission;
     return order;
 }
 
@@ -175,24 +177,27 @@ void KORVEL_STDCALL AgentClearOpenOrders(int agent)
 }
 
 void KORVEL_STDCALL AgentAddOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss,
-    double takeProfit, const korvel_utf16 *openTime, double profit, const korvel_utf16 *symbol)
+    double takeProfit, const korvel_utf16 *openTime, double profit, double swap, double commission,
+    const korvel_utf16 *symbol)
 {
     if (!isOrderType(type))
         return;
     const std::lock_guard lock(agents().mutex);
-    agent::Order order = orderOf(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime, profit);
+    agent::Order order
+        = orderOf(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime, profit, swap, commission);
     order.symbol = utf8(symbol);
     agents().session(agent).addOrder(std::move(order));
 }
 
 void KORVEL_STDCALL AgentAddClosedOrder(int agent, int ticket, int type, double lots, double openPrice, double stopLoss,
-    double takeProfit, const korvel_utf16 *openTime, double profit, double closePrice, const korvel_utf16 *closeTime)
+    double takeProfit, const korvel_utf16 *openTime, double profit, double swap, double commission, double closePrice,
+    const korvel_utf16 *closeTime)
 {
     if (!isOrderType(type))
         return;
     const std::lock_guard lock(agents().mutex);
     agents().session(agent).addClosedOrder(
-        { orderOf(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime, profit), closePrice,
+        { orderOf(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime, profit, swap, commission), closePrice,
             utf8(closeTime) });
 }
 

@@ -72,12 +72,14 @@ KORVEL_TERMINAL_API void KORVEL_STDCALL AgentSetAccount(
     int agent, double balance, double equity, double margin, double freeMargin);
 KORVEL_TERMINAL_API void KORVEL_STDCALL AgentClearOpenOrders(int agent);
 /* type: OP_BUY 0, OP_SELL 1, OP_BUYLIMIT 2, OP_SELLLIMIT 3, OP_BUYSTOP 4, OP_SELLSTOP 5;
- * other types are left out. profit with swap and commission. */
+ * other types are left out. profit, swap and commission apart (OrderProfit(), OrderSwap(),
+ * OrderCommission()): the agent reports their sum as the order's profit. */
 KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAddOrder(int agent, int ticket, int type, double lots, double openPrice,
-    double stopLoss, double takeProfit, const korvel_utf16 *openTime, double profit, const korvel_utf16 *symbol);
+    double stopLoss, double takeProfit, const korvel_utf16 *openTime, double profit, double swap, double commission,
+    const korvel_utf16 *symbol);
 KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAddClosedOrder(int agent, int ticket, int type, double lots,
-    double openPrice, double stopLoss, double takeProfit, const korvel_utf16 *openTime, double profit,
-    double closePrice, const korvel_utf16 *closeTime);
+    double openPrice, double stopLoss, double takeProfit, const korvel_utf16 *openTime, double profit, double swap,
+    double commission, double closePrice, const korvel_utf16 *closeTime);
 /* line: 0 TP, 1 SL, 2 PD; drawn 0 or 1. */
 KORVEL_TERMINAL_API void KORVEL_STDCALL AgentSetLine(int agent, int line, int drawn, double price);
 /* The chart object name of a line, into buffer (capacity code units with the NUL); its length. */

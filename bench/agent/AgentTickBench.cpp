@@ -46,7 +46,7 @@ int openAgent()
     AgentSetMarket(agent, u"EURUSD", 5, 1.1, 1.1001, u"2026.01.02 10:00:00");
     for (int i = 0; i < ClosedOrders; ++i)
         AgentAddClosedOrder(agent, 1 + i, i % 2, 0.1, 1.1 + (i % 50) * 0.0001, 0, 1.105, u"2026.01.01 10:00:00",
-            (i % 97) - 40.5, 1.1002, u"2026.01.01 11:00:00");
+            (i % 97) - 40.5, 0, 0, 1.1002, u"2026.01.01 11:00:00");
     return agent;
 }
 
@@ -56,7 +56,7 @@ void tick(int agent, const char *fetch)
     AgentSetAccount(agent, 10000, 9990, 110.01, 9879.99);
     AgentClearOpenOrders(agent);
     for (int i = 0; i < OpenOrders; ++i)
-        AgentAddOrder(agent, 20000 + i, i % 2, 0.1, 1.1011, 0, 1.105, u"2026.01.02 09:00:00", -11 + i, u"EURUSD");
+        AgentAddOrder(agent, 20000 + i, i % 2, 0.1, 1.1011, 0, 1.105, u"2026.01.02 09:00:00", -11 + i, 0, 0, u"EURUSD");
     for (int line = 0; line < 3; ++line)
         AgentSetLine(agent, line, line == 0, 1.102);
     g_queues.fetches.emplace_back(fetch);
@@ -95,7 +95,7 @@ void BM_TickWithANewClosedOrder(benchmark::State &state)
     for (auto _ : state) {
         ++ticket;
         AgentAddClosedOrder(
-            agent, ticket, 0, 0.1, 1.1, 0, 0, u"2026.01.01 10:00:00", 1.5, 1.1002, u"2026.01.01 11:00:00");
+            agent, ticket, 0, 0.1, 1.1, 0, 0, u"2026.01.01 10:00:00", 1.5, 0, 0, 1.1002, u"2026.01.01 11:00:00");
         tick(agent, (ticket % 2) ? "Fetch_MT4_Data,OrderList" : "Fetch_MT4_Data,TradeInfo");
     }
     AgentClose(agent);

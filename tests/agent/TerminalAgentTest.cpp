@@ -68,6 +68,37 @@ TEST_F(TerminalAgentTest, FetchesAreAnsweredOnTheirSlots)
     EXPECT_TRUE(m_agent.takeJournal().empty()); // answers are not journalled
 }
 
+// A terminal reports an order's profit as OrderProfit() + OrderSwap() + OrderCommission():
+// the order list, its total, the trade information and the group closes all go by that sum.
+TEST_F(TerminalAgentTest, SwapAndCommissionArePartOfTheProfit)
+{
+    Order costly = buy(); // -11 of its own
+    costly.swap = -2.25;
+    costly.commission = -0.7;
+    Order small = buy();
+    small.ticket = 8;
+    small.profit = 2;
+    small.commission = -3; // in profit on the price, at a loss with its commission
+    ClosedOrder closed = closedSell(); // -50 of its own
+    closed.order.swap = 1.5;
+    closed.order.commission = -3.5;
+    m_agent.setOrders({ costly, small }, { closed });
+
+    const auto list = protocol::decodeOrderList(m_agent.orderList());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->opened.size(), 2u);
+    EXPECT_EQ(list->opened[0].profit, "-13.95");
+    EXPECT_EQ(list->opened[1].profit, "-1.00");
+    EXPECT_EQ(list->opened[0].totalProfit, "-14.95");
+    ASSERT_EQ(list->history.size(), 1u);
+    EXPECT_EQ(list->history[0].profit, "-52.00");
+    const auto info = protocol::decodeTradeInfo(m_agent.tradeInformation());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->unrealizedPL, "-14.95");
+    EXPECT_EQ(info->realizedPL, "-52.00");
+    EXPECT_TRUE(requests("Group_Order,none,none,AllProfit,none").empty());
+}
+
 TEST_F(TerminalAgentTest, EmptyOrderListsAndOddTextsStayWellFormed)
 {
     Market market { "EUR,USD", 3, 145.2, 145.21, "" };

@@ -54,8 +54,8 @@ int main(int argc, char **argv)
         = load<void(__stdcall *)(int, const wchar_t *, int, double, double, const wchar_t *)>("AgentSetMarket");
     const auto setAccount = load<void(__stdcall *)(int, double, double, double, double)>("AgentSetAccount");
     const auto clearOrders = load<void(__stdcall *)(int)>("AgentClearOpenOrders");
-    const auto addOrder = load<void(__stdcall *)(
-        int, int, int, double, double, double, double, const wchar_t *, double, const wchar_t *)>("AgentAddOrder");
+    const auto addOrder = load<void(__stdcall *)(int, int, int, double, double, double, double, const wchar_t *, double,
+        double, double, const wchar_t *)>("AgentAddOrder");
     const auto poll = load<int(__stdcall *)(int)>("AgentPoll");
     const auto nextRequest = load<int(__stdcall *)(int, double *, int)>("AgentNextRequest");
     const auto requestDone = load<void(__stdcall *)(int, int, int, int)>("AgentRequestDone");
@@ -71,8 +71,8 @@ int main(int argc, char **argv)
         setAccount(agent, 10000, 10000, 0, 10000);
         clearOrders(agent);
         for (const OpenOrder &o : orders)
-            addOrder(agent, o.ticket, o.type, o.lots, o.price, o.stopLoss, o.takeProfit, L"2026.01.02 10:00:00", 0,
-                L"EURUSD");
+            addOrder(agent, o.ticket, o.type, o.lots, o.price, o.stopLoss, o.takeProfit, L"2026.01.02 10:00:00", 0, 0,
+                0, L"EURUSD");
     };
     const auto printJournal = [&] {
         wchar_t line[1024];

@@ -46,8 +46,8 @@ using SendString = void(__stdcall *)(int, const wchar_t *);
 using IntIntInt = int(__stdcall *)(int, int);
 using SetMarket = void(__stdcall *)(int, const wchar_t *, int, double, double, const wchar_t *);
 using SetAccount = void(__stdcall *)(int, double, double, double, double);
-using AddOrder
-    = void(__stdcall *)(int, int, int, double, double, double, double, const wchar_t *, double, const wchar_t *);
+using AddOrder = void(__stdcall *)(
+    int, int, int, double, double, double, double, const wchar_t *, double, double, double, const wchar_t *);
 using NextRequest = int(__stdcall *)(int, double *, int);
 using RequestDone = void(__stdcall *)(int, int, int, int);
 using Journal = int(__stdcall *)(int, wchar_t *, int);
@@ -211,10 +211,12 @@ int main(int argc, char **argv)
         "type, lots, price, stop loss and take profit as asked");
     load<RequestDone>("AgentRequestDone")(agent, 1, 0, 77);
     load<VoidInt>("AgentClearOpenOrders")(agent);
-    load<AddOrder>("AgentAddOrder")(agent, 77, 0, 0.1, 1.1001, 1.095, 1.105, L"2026.01.02 10:00:00", -1, L"EURUSD");
+    // Profit, swap and commission apart: the trade information reports their sum.
+    load<AddOrder>("AgentAddOrder")(
+        agent, 77, 0, 0.1, 1.1001, 1.095, 1.105, L"2026.01.02 10:00:00", -1, -0.25, -0.5, L"EURUSD");
     load<VoidInt>("AgentAnswer")(agent);
     const std::wstring info = waitForText(0);
-    check(info.rfind(L"1.10000,10000.00,10000.00,0.00,10000.00,0.00,-1.00,0.00,5,EURUSD,1.10000,1.10010,", 0) == 0,
+    check(info.rfind(L"1.10000,10000.00,10000.00,0.00,10000.00,0.00,-1.75,0.00,5,EURUSD,1.10000,1.10010,", 0) == 0,
         "the trade information answers the fetch");
 
     check(journalLine(agent).find(L"order #77 Buy 0.10") != std::wstring::npos, "the journal tells of the order");
