@@ -45,9 +45,23 @@ signals:
 private:
     struct CopyChannel;
 
+    // Per platform (platform/StdoutCapture_*.cpp): the pipe, its reader thread, giving fd 1 back.
     void readerLoop();
-    // Moves whatever the pipe holds into the pending buffers; needs m_mutex.
+    // Moves whatever the pipe holds into the pending buffers; needs m_mutex. Returns whether
+    // more may be waiting.
     bool drainPipeLocked();
+
+    // Shared by the platforms (StdoutCapture.cpp).
+    // Keeps bytes read from the pipe for takeText() and the copy, and queues one
+    // textAvailable(); needs m_mutex.
+    void keepLocked(const char *data, qsizetype size);
+    // Starts the copy to the original output on descriptor `fd` (owned from then on).
+    void startCopy(int fd);
+    bool copyBroken();
+    // Only one capture runs at a time: it owns descriptor 1. The active one is stopped at exit.
+    static bool anotherIsActive();
+    void becomeActive();
+    void stopBeingActive();
     // Ends the copy thread: joined when it finishes within the grace period, else left
     // to end with the process. Returns whether the original output may be used again.
     bool finishCopy();

@@ -9,10 +9,9 @@
 // reads through textAvailable().
 #include "app/StdoutCapture.h"
 
-#include <QMetaObject>
+#include "app/platform/OutputDescriptor.h"
+
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
@@ -21,28 +20,15 @@
 
 namespace {
 
-// Copies that pile up beyond this are dropped: a stalled reader must not make the
-// process grow without end.
-constexpr qsizetype kCopyBacklogLimit = 64 << 20;
-// How long stopping waits for the copy to reach the original output.
-constexpr std::chrono::milliseconds kCopyGracePeriod { 250 };
 // How long stopping waits for the reader thread to see the end of the pipe before it
 // cancels the thread's read.
 constexpr DWORD kReaderEndWait = 200;
 
 constexpr int kStdout = 1;
 
-// Only one capture runs at a time (it owns descriptor 1).
-StdoutCapture *activeCapture = nullptr;
 HANDLE savedStdHandle = nullptr;
 std::atomic<HANDLE> readerThread { nullptr }; // published by the reader thread itself
 std::atomic<bool> readerDone { false };
-
-void stopActiveCaptureAtExit()
-{
-    if (activeCapture)
-        activeCapture->stop();
-}
 
 void closeFd(int &fd)
 {
@@ -56,93 +42,13 @@ HANDLE osHandle(int fd)
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 }
 
-bool writeAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const int n = ::_write(fd, data, unsigned(std::min<qsizetype>(size, 1 << 20)));
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-void pointStdoutAtNull()
-{
-    const int null = ::_open("NUL", _O_WRONLY | _O_BINARY);
-    if (null < 0)
-        return;
-    ::_dup2(null, kStdout);
-    ::_close(null);
-    SetStdHandle(STD_OUTPUT_HANDLE, osHandle(kStdout));
-}
-
 } // namespace
-
-struct StdoutCapture::CopyChannel
-{
-    explicit CopyChannel(int fd)
-        : fd(fd)
-    { }
-    ~CopyChannel() { ::_close(fd); }
-
-    void append(const char *data, qsizetype size)
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (broken || backlog.size() >= kCopyBacklogLimit)
-                return;
-            backlog.append(data, size);
-        }
-        wake.notify_all();
-    }
-
-    void run()
-    {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            wake.wait(lock, [this] { return !backlog.isEmpty() || closing; });
-            if (backlog.isEmpty())
-                break;
-            QByteArray chunk;
-            chunk.swap(backlog);
-            lock.unlock();
-            const bool written = writeAll(fd, chunk.constData(), chunk.size());
-            lock.lock();
-            if (!written) {
-                broken = true;
-                backlog.clear();
-                break;
-            }
-        }
-        finished = true;
-        wake.notify_all();
-    }
-
-    const int fd;
-    std::mutex mutex;
-    std::condition_variable wake;
-    QByteArray backlog;
-    bool closing = false;
-    bool finished = false;
-    bool broken = false;
-};
-
-StdoutCapture::StdoutCapture(QObject *parent)
-    : QObject(parent)
-{ }
-
-StdoutCapture::~StdoutCapture()
-{
-    stop();
-}
 
 bool StdoutCapture::start()
 {
     if (m_active)
         return true;
-    if (activeCapture)
+    if (anotherIsActive())
         return false;
     std::cout.flush();
     std::fflush(stdout);
@@ -178,18 +84,13 @@ bool StdoutCapture::start()
     SetStdHandle(STD_OUTPUT_HANDLE, osHandle(kStdout));
 
     const int copyFd = m_savedStdout >= 0 ? ::_dup(m_savedStdout) : -1;
-    if (copyFd >= 0) {
-        m_copy = std::make_shared<CopyChannel>(copyFd);
-        m_copyThread = std::thread([copy = m_copy] { copy->run(); });
-    }
+    if (copyFd >= 0)
+        startCopy(copyFd);
     m_stopping = false;
     m_active = true;
     readerDone = false;
     m_reader = std::thread([this] { readerLoop(); });
-
-    static const bool atExitRegistered = std::atexit(stopActiveCaptureAtExit) == 0;
-    Q_UNUSED(atExitRegistered);
-    activeCapture = this;
+    becomeActive();
     return true;
 }
 
@@ -199,21 +100,17 @@ void StdoutCapture::stop()
         return;
     std::cout.flush();
     std::fflush(stdout);
-    bool copyBroken = false;
-    if (m_copy) {
-        std::lock_guard lock(m_copy->mutex);
-        copyBroken = m_copy->broken;
-    }
+    const bool broken = copyBroken();
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     // Giving descriptor 1 back closes the pipe's last writer: the reader reads to the end.
-    if (m_savedStdout >= 0 && !copyBroken) {
+    if (m_savedStdout >= 0 && !broken) {
         ::_dup2(m_savedStdout, kStdout);
         SetStdHandle(STD_OUTPUT_HANDLE, savedStdHandle);
     } else if (m_savedStdout >= 0) {
-        pointStdoutAtNull();
+        OutputDescriptor::pointStdoutAtNull();
     } else {
         ::_close(kStdout);
         SetStdHandle(STD_OUTPUT_HANDLE, savedStdHandle);
@@ -236,47 +133,12 @@ void StdoutCapture::stop()
         CloseHandle(thread);
 
     if (!finishCopy() && m_savedStdout >= 0)
-        pointStdoutAtNull();
+        OutputDescriptor::pointStdoutAtNull();
 
     closeFd(m_readEnd);
     closeFd(m_savedStdout);
     m_active = false;
-    if (activeCapture == this)
-        activeCapture = nullptr;
-}
-
-bool StdoutCapture::finishCopy()
-{
-    if (!m_copy)
-        return true;
-    std::unique_lock lock(m_copy->mutex);
-    m_copy->closing = true;
-    m_copy->wake.notify_all();
-    const bool finished = m_copy->wake.wait_for(lock, kCopyGracePeriod, [this] { return m_copy->finished; });
-    const bool usable = finished && !m_copy->broken;
-    if (!finished)
-        m_copy->backlog.clear();
-    lock.unlock();
-    if (finished)
-        m_copyThread.join();
-    else
-        m_copyThread.detach();
-    m_copy.reset();
-    return usable;
-}
-
-QString StdoutCapture::takeText()
-{
-    if (m_active) {
-        std::cout.flush();
-        std::fflush(stdout);
-    }
-    QByteArray bytes;
-    {
-        std::lock_guard lock(m_mutex);
-        bytes.swap(m_pending);
-    }
-    return m_decoder.decode(bytes);
+    stopBeingActive();
 }
 
 bool StdoutCapture::drainPipeLocked()
@@ -296,24 +158,7 @@ void StdoutCapture::readerLoop()
         if (n <= 0)
             break; // the end of the pipe, or a cancelled read
         std::lock_guard lock(m_mutex);
-        m_pending.append(buffer, n);
-        if (m_copy)
-            m_copy->append(buffer, n);
-        if (!m_notifyQueued && !m_stopping) {
-            m_notifyQueued = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    {
-                        std::lock_guard lock(m_mutex);
-                        m_notifyQueued = false;
-                        if (m_pending.isEmpty())
-                            return;
-                    }
-                    emit textAvailable();
-                },
-                Qt::QueuedConnection);
-        }
+        keepLocked(buffer, n);
     }
     readerDone = true;
 }
