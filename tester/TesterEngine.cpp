@@ -195,14 +195,17 @@ void TesterEngine::onTick(const Tick &tick)
 {
     m_time = tick.time;
     m_tickBid = tick.bid;
-    m_tickAsk = normalize(tick.bid + m_symbol.spreadPoints * point());
-    // Between two ticks of a bar the price moves through every level on the way, in order.
-    if (m_hasPrice && !tick.gap)
+    m_tickAsk = askOf(tick);
+    // Between two ticks of a bar the price moves through every level on the way, in order;
+    // a real tick is the market's next quote, and a level it passed fills at that quote.
+    const bool gap = tick.gap || tick.ask != 0;
+    if (m_hasPrice && !gap)
         sweepTo(tick.bid);
-    setBid(tick.bid);
+    setQuote(tick.bid, m_tickAsk);
+    noteSpread();
     m_hasPrice = true;
-    runTriggers(tick.gap);
-    enforceMargin(tick.gap);
+    runTriggers(gap);
+    enforceMargin(gap);
     trackDrawdown();
 }
 
