@@ -44,8 +44,10 @@ bool sameNewest(const std::vector<ClosedOrder> &shown, const std::vector<ClosedO
 } // namespace
 
 ReplayWorker::ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
-    const AccountSettings &account, bool waitForPanel, SessionKeeper *keeper, std::size_t historyBars)
-    : m_session(std::move(bars), symbol, account, historyBars)
+    const AccountSettings &account, bool waitForPanel, SessionKeeper *keeper, std::size_t historyBars,
+    std::shared_ptr<const ReplayTicks> ticks)
+    : m_session(std::move(bars), symbol, account, historyBars, std::move(ticks))
+    , m_totalTicks(m_session.totalTicks())
     , m_loop(m_session, waitForPanel, [this](const std::string &line) { print(line); })
     , m_keeper(keeper)
 {
