@@ -310,6 +310,8 @@ bool ReplayWorker::updateState(TesterSnapshot &s)
     changed |= assignChanged(s.point, m_session.point());
     changed |= assignChanged(s.bid, engine.bid());
     changed |= assignChanged(s.ask, engine.ask());
+    changed |= assignChanged(s.tick, m_session.tickIndex());
+    changed |= assignChanged(s.spread, engine.spread());
     changed |= assignChanged(s.time, engine.time());
     changed |= assignChanged(s.speed, engine.speed());
     changed |= assignChanged(s.started, m_loop.started());

@@ -29,8 +29,10 @@ struct SharedTrades
 struct TesterSnapshot
 {
     ChartMath::ReplayPoint point;
+    std::size_t tick = 0; // ticks played, history included
     double bid = 0;
     double ask = 0;
+    TesterEngine::SpreadFigures spread;
     std::int64_t time = 0;
     int speed = 0;
     bool started = false;

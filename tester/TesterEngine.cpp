@@ -586,6 +586,8 @@ TradeReport TesterEngine::report() const
     report.maxDrawdownPercent = m_maxDrawdownPercent;
     report.lowestBalance = m_lowestBalance;
     report.negativeBalanceThroughGap = m_negativeThroughGap;
+    report.averageSpread = spread().average;
+    report.widestSpread = spread().widest;
     report.openOrders = static_cast<int>(
         std::count_if(m_orders.begin(), m_orders.end(), [](const Order &order) { return !isPending(order.type); }));
     return report;
@@ -595,8 +597,11 @@ std::string TesterEngine::statusText() const
 {
     const auto pending
         = std::count_if(m_orders.begin(), m_orders.end(), [](const Order &order) { return isPending(order.type); });
-    return TextFormat::dateTime(m_time) + "  bid " + price(m_bid) + " ask " + price(m_ask) + "  balance "
-        + money(m_balance) + " equity " + money(equity()) + " margin " + money(m_margin) + " free "
-        + money(freeMargin()) + "  open " + std::to_string(m_orders.size() - static_cast<std::size_t>(pending))
-        + " pending " + std::to_string(pending) + "  speed " + SpeedKnob::text(m_speed);
+    const SpreadFigures spreads = spread();
+    return TextFormat::dateTime(m_time) + "  bid " + price(m_bid) + " ask " + price(m_ask) + " spread "
+        + TextFormat::fixed(spreads.now, 0) + " (average " + TextFormat::fixed(spreads.average, 1) + ", widest "
+        + TextFormat::fixed(spreads.widest, 0) + ")  balance " + money(m_balance) + " equity " + money(equity())
+        + " margin " + money(m_margin) + " free " + money(freeMargin()) + "  open "
+        + std::to_string(m_orders.size() - static_cast<std::size_t>(pending)) + " pending " + std::to_string(pending)
+        + "  speed " + SpeedKnob::text(m_speed);
 }

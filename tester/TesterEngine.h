@@ -90,6 +90,8 @@ public:
         double now = 0;
         double average = 0;
         double widest = 0;
+
+        bool operator==(const SpreadFigures &) const = default;
     };
     SpreadFigures spread() const;
 

@@ -287,6 +287,9 @@ std::string formatReport(const TradeReport &report)
     text += row("longest loss streak:", std::to_string(report.longestLossStreak));
     text += row("maximum drawdown:",
         TextFormat::fixed(report.maxDrawdown, 2) + " (" + TextFormat::fixed(report.maxDrawdownPercent, 2) + " %)");
+    text += row("spread:",
+        "average " + TextFormat::fixed(report.averageSpread, 1) + ", widest "
+            + TextFormat::fixed(report.widestSpread, 0) + " points");
     if (report.openOrders > 0)
         text += row("still open:", std::to_string(report.openOrders) + " orders");
     if (report.lowestBalance < 0)
