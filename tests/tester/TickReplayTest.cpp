@@ -3,6 +3,8 @@
 // played, and step, jump, rewind and saved sessions counting real ticks.
 #include "ChartMath.h"
 #include "ReplaySession.h"
+#include "ReportCsv.h"
+#include "TesterOptions.h"
 #include "TextFormat.h"
 #include "data/TickSeries.h"
 #include "replay/ReplayDates.h"
@@ -104,6 +106,10 @@ TEST(TickReplay, PlaysTheFilesOwnTicksAndFormsEachMinuteFromThem)
     EXPECT_DOUBLE_EQ(session.engine().spread().now, 2);
     EXPECT_DOUBLE_EQ(session.engine().spread().average, 19.0 / 6);
     EXPECT_DOUBLE_EQ(session.engine().spread().widest, 10);
+    // The report gives the same of the played range.
+    const std::string report = ReportCsv::report(session.engine().report());
+    EXPECT_NE(report.find("\naverage spread points,3.2\nwidest spread points,10\n"), std::string::npos) << report;
+    EXPECT_NE(formatReport(session.engine().report()).find("average 3.2, widest 10 points"), std::string::npos);
 }
 
 TEST(TickReplay, NoCandleOfAnyTimeframeKnowsATickNotPlayed)
