@@ -26,7 +26,8 @@ std::string dataSummary(const TesterOptions &options, const PriceData &data, boo
         line += std::to_string(data.bars.size()) + " bars";
     else if (realTicks)
         line += std::to_string(data.ticks.size()) + " ticks, replayed tick by tick with their own bid and ask, in "
-            + std::to_string(data.bars.size()) + " one-minute bars of the bids";
+            + std::to_string(data.bars.size()) + " one-minute bars of the bids"
+            + (options.spreadGiven ? " (--spread is for bar data and not used)" : "");
     else
         line += std::to_string(data.ticks.size()) + " ticks, replayed as " + std::to_string(data.bars.size())
             + " one-minute bars of the bids with a fixed spread of " + std::to_string(options.symbol.spreadPoints)

@@ -186,6 +186,12 @@ TEST(TickReplay, JumpRewindAndResumeCountRealTicks)
     ASSERT_EQ(read.error, "");
     EXPECT_TRUE(read.session.realTicks);
     EXPECT_FALSE(SessionFile::sameRun(read.session, SessionFile::fromJson(QJsonDocument(bars).toJson()).session));
+    QJsonObject foreign = QJsonDocument::fromJson(SessionFile::toJson(saved)).object();
+    QJsonObject foreignData = foreign["data"].toObject();
+    foreignData["replay"] = "minutes";
+    foreign["data"] = foreignData;
+    EXPECT_EQ(SessionFile::fromJson(SessionFile::sealed(foreign)).error,
+        "damaged session file: the data's replay \"minutes\" is neither \"ticks\" nor \"bars\"");
     ReplaySession resumed = data.session();
     resumed.replay(read.session.log, read.session.tick, true);
     ASSERT_EQ(resumed.engine().history().size(), 1u);
