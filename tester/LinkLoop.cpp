@@ -91,7 +91,7 @@ void LinkLoop::jumpTo(std::int64_t time)
     const ReplayDates::Position at { m_session.tickIndex(), m_session.engine().time() };
     const ReplayDates::Target target = m_session.finished()
         ? ReplayDates::Target { ReplayDates::Target::Refused, 0, "the data has ended" }
-        : ReplayDates::jumpTarget(m_session.bars(), m_session.period(), at, time);
+        : ReplayDates::jumpTarget(m_session.bars(), m_session.period(), at, time, m_session.layout());
     switch (target.kind) {
     case ReplayDates::Target::Refused:
         m_print("jump refused: " + target.reason);
@@ -117,11 +117,15 @@ void LinkLoop::playJump()
             m_session.stepTick();
     if (!arrived())
         return;
-    const std::size_t bars = (m_session.tickIndex() - m_jumpFrom + 3) / 4;
+    // The bars begun on the way: the one the jump started in, if it had begun, counts.
+    const TickLayout &layout = m_session.layout();
+    const std::size_t bars = m_session.tickIndex() == m_jumpFrom
+        ? 0
+        : layout.barOf(m_session.tickIndex() - 1) + 1 - layout.barOf(m_jumpFrom);
     m_jumpTarget.reset();
-    const std::string where = m_session.finished()
-        ? "the end of the data"
-        : "the open of the bar of " + ReplayDates::minuteText(m_session.bars()[m_session.tickIndex() / 4].time);
+    const std::string where = m_session.finished() ? "the end of the data"
+                                                   : "the open of the bar of "
+            + ReplayDates::minuteText(m_session.bars()[layout.barOf(m_session.tickIndex())].time);
     m_print("jumped to " + where + " (" + std::to_string(bars) + " bars played, the last tick at "
         + TextFormat::dateTime(m_session.engine().time()) + ")");
     setPaused(true);
@@ -194,22 +198,32 @@ void LinkLoop::startIfReady()
             m_session.handleMessage("Speed," + std::to_string(agent::StartSpeed));
     }
     const std::size_t bars = m_session.bars().size() - m_session.historyBars();
-    m_print("Replay started: " + std::to_string(bars) + " bars, " + std::to_string(bars * 4) + " ticks, speed "
+    const std::size_t ticks = m_session.totalTicks() - m_session.layout().firstOf(m_session.historyBars());
+    m_print("Replay started: " + std::to_string(bars) + " bars, " + std::to_string(ticks)
+        + (m_session.realTicks() ? " ticks of the file, speed " : " ticks, speed ")
         + SpeedKnob::text(m_session.engine().speed()));
 }
 
 void LinkLoop::playDueTicks()
 {
-    const int speed = m_session.engine().speed();
-    // Catch up when a pass came late, without running away after a long stall.
-    const auto pause = pauseForSpeed(speed);
     const auto now = Clock::now();
-    if (now - m_lastTick > pause * 4)
-        m_lastTick = now - pause;
-    while (!m_session.finished() && now - m_lastTick >= pause) {
+    // Catch up when a pass came late, without running away after a long stall: by a bar's
+    // time at most.
+    if (now - m_lastTick > tickPause() * m_session.ticksInBar())
+        m_lastTick = now - tickPause();
+    for (auto pause = tickPause(); !m_session.finished() && now - m_lastTick >= pause; pause = tickPause()) {
         m_session.stepTick();
         m_lastTick += pause;
     }
+}
+
+std::chrono::microseconds LinkLoop::tickPause() const
+{
+    // A bar takes the same time whatever its ticks: four generated ones, or a minute's own
+    // ticks of a tick file, spread evenly over it.
+    const auto perBar = pauseForSpeed(m_session.engine().speed()) * 4;
+    return std::max<std::chrono::microseconds>(
+        perBar / static_cast<long long>(m_session.ticksInBar()), std::chrono::microseconds(1));
 }
 
 void LinkLoop::flushJournal()
@@ -224,8 +238,7 @@ int LinkLoop::waitMs() const
         return 0;
     if (!m_started || m_paused || m_session.finished())
         return 10;
-    const int speed = m_session.engine().speed();
-    const auto due = m_lastTick + pauseForSpeed(speed);
+    const auto due = m_lastTick + tickPause();
     // Rounded up: a wait cut down to 0 ms before a tick due within the millisecond would
     // turn the fastest speed (a tick a millisecond) into a busy loop.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();

@@ -62,6 +62,8 @@ private:
     void playJump();
     void flushJournal();
     int waitMs() const;
+    // The pause before the next tick at the panel's speed.
+    std::chrono::microseconds tickPause() const;
 
     ReplaySession &m_session;
     bool m_waitForPanel;

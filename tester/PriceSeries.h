@@ -17,11 +17,15 @@ struct Bar
 
 // One price update. `gap` marks a tick that did not move continuously from the previous
 // one (the first tick of a bar): a level it jumped over is filled at the tick's price.
+// A tick of a tick file brings its own ask; a generated tick of a bar leaves it 0 and the
+// ask is the bid plus the symbol's fixed spread. A tick with its own ask is always a jump
+// from the last quote: a broker fills at the first quote at or beyond a level.
 struct Tick
 {
     std::int64_t time = 0;
     double bid = 0;
     bool gap = false;
+    double ask = 0;
 };
 
 // A deterministic series of one-minute bars of a currency pair: a random walk whose

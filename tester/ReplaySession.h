@@ -5,6 +5,7 @@
 #include "ChartMath.h"
 #include "TesterEngine.h"
 #include "replay/CommandLog.h"
+#include "replay/TickLayout.h"
 
 #include <memory>
 #include <optional>
@@ -36,24 +37,31 @@ public:
     virtual void recordReplay(const CommandLog &log, std::size_t tick) = 0;
 };
 
-// The replay of a series through the engine, tick by tick: four ticks a bar. No input or
-// output and no clock; whoever owns it decides when the next tick is due.
+// The replay of a series through the engine, tick by tick: four generated ticks a bar, or a
+// tick file's own ticks with their own bid and ask. No input or output and no clock;
+// whoever owns it decides when the next tick is due.
 class ReplaySession
 {
 public:
-    // The first `historyBars` bars are history: shown as replayed, never played.
+    // The first `historyBars` bars are history: shown as replayed, never played. With
+    // `ticks` (the ticks of these bars), those are played instead of four a bar.
     ReplaySession(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
-        const AccountSettings &account, std::size_t historyBars = 0);
+        const AccountSettings &account, std::size_t historyBars = 0, std::shared_ptr<const ReplayTicks> ticks = {});
 
     // Plays the next tick; after the last one the engine is told that the test has ended.
     void stepTick();
     // Plays ticks until the bar being formed is complete (a whole bar when none is).
     void stepBar();
 
-    bool finished() const { return m_tickIndex >= totalTicks(); }
-    std::size_t totalTicks() const { return m_bars->size() * 4; }
+    bool finished() const { return m_tickIndex >= m_totalTicks; }
+    std::size_t totalTicks() const { return m_totalTicks; }
     std::size_t tickIndex() const { return m_tickIndex; }
     std::size_t historyBars() const { return m_historyBars; }
+    // True when the replay plays a tick file's own ticks.
+    bool realTicks() const { return m_ticks != nullptr; }
+    const TickLayout &layout() const { return m_ticks ? m_ticks->layout : m_barLayout; }
+    // The ticks of the bar the next tick belongs to (of the last bar once finished).
+    std::size_t ticksInBar() const { return std::max<std::size_t>(m_barEnd - m_barFirst, 1); }
 
     // The trader's inputs: applied to the engine and logged at the current tick, so that the
     // session can be replayed. Fetch requests change nothing and are not logged.
@@ -77,7 +85,7 @@ public:
     std::size_t generation() const { return m_generation; }
 
     // The tick at which bar `index` is complete.
-    static std::size_t tickAfterBar(std::size_t index) { return (index + 1) * 4; }
+    std::size_t tickAfterBar(std::size_t index) const { return layout().firstOf(index + 1); }
     // The last bar that starts at or before `time`; nullopt before the first bar.
     std::optional<std::size_t> barAtTime(std::int64_t time) const;
 
@@ -94,8 +102,15 @@ public:
 private:
     // Logs a command and tells the recorder, before the command is applied.
     void record(LoggedCommand command);
+    // Stands before the first tick of bar `bar`, nothing of it played.
+    void standBefore(std::size_t bar);
+    // The next tick: the tick file's, or the generated one of the bar (made at its open).
+    Tick nextTick(bool opensBar);
 
     std::shared_ptr<const std::vector<Bar>> m_bars;
+    std::shared_ptr<const ReplayTicks> m_ticks;
+    TickLayout m_barLayout;
+    std::size_t m_totalTicks;
     std::int64_t m_period;
     SymbolSpec m_symbol;
     AccountSettings m_account;
@@ -106,6 +121,11 @@ private:
     std::size_t m_historyBars = 0;
     Tick m_barTicks[4];
     std::size_t m_tickIndex = 0;
+    // The bar the next tick belongs to, and its ticks [m_barFirst, m_barEnd).
+    std::size_t m_bar = 0;
+    std::size_t m_barFirst = 0;
+    std::size_t m_barEnd = 0;
+    double m_scale; // 10^digits: a tick file's quotes are rounded to the symbol's point
     Bar m_forming;
     std::vector<CurvePoint> m_curve;
 };

@@ -44,8 +44,10 @@ bool sameNewest(const std::vector<ClosedOrder> &shown, const std::vector<ClosedO
 } // namespace
 
 ReplayWorker::ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
-    const AccountSettings &account, bool waitForPanel, SessionKeeper *keeper, std::size_t historyBars)
-    : m_session(std::move(bars), symbol, account, historyBars)
+    const AccountSettings &account, bool waitForPanel, SessionKeeper *keeper, std::size_t historyBars,
+    std::shared_ptr<const ReplayTicks> ticks)
+    : m_session(std::move(bars), symbol, account, historyBars, std::move(ticks))
+    , m_totalTicks(m_session.totalTicks())
     , m_loop(m_session, waitForPanel, [this](const std::string &line) { print(line); })
     , m_keeper(keeper)
 {
@@ -308,6 +310,8 @@ bool ReplayWorker::updateState(TesterSnapshot &s)
     changed |= assignChanged(s.point, m_session.point());
     changed |= assignChanged(s.bid, engine.bid());
     changed |= assignChanged(s.ask, engine.ask());
+    changed |= assignChanged(s.tick, m_session.tickIndex());
+    changed |= assignChanged(s.spread, engine.spread());
     changed |= assignChanged(s.time, engine.time());
     changed |= assignChanged(s.speed, engine.speed());
     changed |= assignChanged(s.started, m_loop.started());

@@ -29,8 +29,10 @@ struct SharedTrades
 struct TesterSnapshot
 {
     ChartMath::ReplayPoint point;
+    std::size_t tick = 0; // ticks played, history included
     double bid = 0;
     double ask = 0;
+    TesterEngine::SpreadFigures spread;
     std::int64_t time = 0;
     int speed = 0;
     bool started = false;
@@ -61,7 +63,8 @@ class ReplayWorker
 {
 public:
     ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account,
-        bool waitForPanel, SessionKeeper *keeper = nullptr, std::size_t historyBars = 0);
+        bool waitForPanel, SessionKeeper *keeper = nullptr, std::size_t historyBars = 0,
+        std::shared_ptr<const ReplayTicks> ticks = {});
     ~ReplayWorker();
 
     void start();
@@ -88,6 +91,9 @@ public:
     void resume(const SessionFile::Session &saved);
     // Plays up to the first bar at or after the time, then pauses.
     void jumpTo(std::int64_t time);
+
+    // The ticks the replay plays, history bars included (fixed for the run: read from any thread).
+    std::size_t totalTicks() const { return m_totalTicks; }
 
     // Moves what changed since the last take into `out`; false when nothing did.
     bool take(TesterSnapshot &out);
@@ -133,6 +139,7 @@ private:
     void replayed(LinkLoop::Rewound rewound, std::size_t printedBefore);
 
     ReplaySession m_session;
+    const std::size_t m_totalTicks;
     LinkLoop m_loop;
     SessionKeeper *m_keeper;
     std::thread m_thread;

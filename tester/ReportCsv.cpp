@@ -44,6 +44,8 @@ std::string report(const TradeStatistics &s)
     text += "open orders," + std::to_string(s.openOrders) + '\n';
     text += "lowest balance," + money(s.lowestBalance) + '\n';
     text += "below zero through a gap," + std::string(s.negativeBalanceThroughGap ? "yes" : "no") + '\n';
+    text += "average spread points," + TextFormat::fixed(s.averageSpread, 1) + '\n';
+    text += "widest spread points," + TextFormat::fixed(s.widestSpread, 0) + '\n';
     return text;
 }
 

@@ -26,6 +26,10 @@ struct TradeStatistics
     // through a price gap, or with the stop-out switched off.
     double lowestBalance = 0;
     bool negativeBalanceThroughGap = false;
+    // The spread of the ticks played, in points: its mean and its widest (for bars, the fixed
+    // spread).
+    double averageSpread = 0;
+    double widestSpread = 0;
 
     bool operator==(const TradeStatistics &) const = default;
 

@@ -195,14 +195,17 @@ void TesterEngine::onTick(const Tick &tick)
 {
     m_time = tick.time;
     m_tickBid = tick.bid;
-    m_tickAsk = normalize(tick.bid + m_symbol.spreadPoints * point());
-    // Between two ticks of a bar the price moves through every level on the way, in order.
-    if (m_hasPrice && !tick.gap)
+    m_tickAsk = askOf(tick);
+    // Between two ticks of a bar the price moves through every level on the way, in order;
+    // a real tick is the market's next quote, and a level it passed fills at that quote.
+    const bool gap = tick.gap || tick.ask != 0;
+    if (m_hasPrice && !gap)
         sweepTo(tick.bid);
-    setBid(tick.bid);
+    setQuote(tick.bid, m_tickAsk);
+    noteSpread();
     m_hasPrice = true;
-    runTriggers(tick.gap);
-    enforceMargin(tick.gap);
+    runTriggers(gap);
+    enforceMargin(gap);
     trackDrawdown();
 }
 
@@ -583,6 +586,8 @@ TradeReport TesterEngine::report() const
     report.maxDrawdownPercent = m_maxDrawdownPercent;
     report.lowestBalance = m_lowestBalance;
     report.negativeBalanceThroughGap = m_negativeThroughGap;
+    report.averageSpread = spread().average;
+    report.widestSpread = spread().widest;
     report.openOrders = static_cast<int>(
         std::count_if(m_orders.begin(), m_orders.end(), [](const Order &order) { return !isPending(order.type); }));
     return report;
@@ -592,8 +597,11 @@ std::string TesterEngine::statusText() const
 {
     const auto pending
         = std::count_if(m_orders.begin(), m_orders.end(), [](const Order &order) { return isPending(order.type); });
-    return TextFormat::dateTime(m_time) + "  bid " + price(m_bid) + " ask " + price(m_ask) + "  balance "
-        + money(m_balance) + " equity " + money(equity()) + " margin " + money(m_margin) + " free "
-        + money(freeMargin()) + "  open " + std::to_string(m_orders.size() - static_cast<std::size_t>(pending))
-        + " pending " + std::to_string(pending) + "  speed " + SpeedKnob::text(m_speed);
+    const SpreadFigures spreads = spread();
+    return TextFormat::dateTime(m_time) + "  bid " + price(m_bid) + " ask " + price(m_ask) + " spread "
+        + TextFormat::fixed(spreads.now, 0) + " (average " + TextFormat::fixed(spreads.average, 1) + ", widest "
+        + TextFormat::fixed(spreads.widest, 0) + ")  balance " + money(m_balance) + " equity " + money(equity())
+        + " margin " + money(m_margin) + " free " + money(freeMargin()) + "  open "
+        + std::to_string(m_orders.size() - static_cast<std::size_t>(pending)) + " pending " + std::to_string(pending)
+        + "  speed " + SpeedKnob::text(m_speed);
 }

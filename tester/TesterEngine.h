@@ -81,8 +81,19 @@ class TesterEngine
 public:
     TesterEngine(SymbolSpec symbol, AccountSettings settings, int speed = 10);
 
-    // Moves the market to the tick's price and time and runs every trigger, TP and SL.
+    // Moves the market to the tick's quotes and time and runs every trigger, TP and SL.
     void onTick(const Tick &tick);
+
+    // The spread in points: of the last tick, and the mean and widest of every tick played.
+    struct SpreadFigures
+    {
+        double now = 0;
+        double average = 0;
+        double widest = 0;
+
+        bool operator==(const SpreadFigures &) const = default;
+    };
+    SpreadFigures spread() const;
 
     // The panel's commands. A refused command changes nothing and leaves one journal line
     // saying why, quoting the command as it was sent (`asSent`; when empty, as the panel
@@ -176,6 +187,11 @@ private:
     TradeResult refuse(std::string_view message, const std::string &reason, std::string plainWords = {});
     void journal(std::string line);
 
+    // The tick's quotes (TesterEngineQuotes.cpp): its own ask, or the bid plus the fixed spread.
+    double askOf(const Tick &tick) const;
+    void setQuote(double bid, double ask);
+    void noteSpread();
+
     // Margin call and stop-out (TesterEngineMargin.cpp).
     void runTriggers(bool gap);
     void sweepTo(double bid);
@@ -206,6 +222,11 @@ private:
     // m_bid and m_ask walk the way to it.
     double m_tickBid = 0;
     double m_tickAsk = 0;
+    // Of the ticks played, in points: summed for the mean, and the widest.
+    double m_spreadNow = 0;
+    double m_spreadSum = 0;
+    double m_spreadWidest = 0;
+    std::size_t m_spreadTicks = 0;
 
     double m_balance;
     double m_margin = 0;

@@ -190,8 +190,8 @@ Symbol and account:
   --digits N        price decimals (default: a .hst file's digits, else the most
                     decimals the data's prices carry, float noise not counted:
                     4515.664000000001 has 3; 5 for the generated series)
-  --spread POINTS   fixed spread in points (default: the average spread of a tick
-                    file's ticks or of a .hst file's bars, else 10)
+  --spread POINTS   fixed spread in points of bar data (default: the average spread
+                    of a .hst file's bars, else 10); tick data has its own
   --contract SIZE   contract size of one lot (default 100000)
   --leverage N      account leverage (default 100)
   --balance X       starting balance (default 10000)
@@ -214,6 +214,10 @@ Replay:
   Each bar is played as four ticks: open, the extreme nearer to the open, the other
   extreme, close. Orders between two ticks of one bar fill at their level; a level that
   the open of a bar jumps over fills at that open.
+  A tick file plays each tick with its own bid and ask: buys open at the ask and close
+  at the bid, sells the other way round; Buy Stop and Buy Limit trigger on the ask,
+  Sell Stop and Sell Limit on the bid; a level passed between two ticks fills at the
+  tick's price. A bar is then a minute of data: its ticks are spread over the bar's time.
 
 Messages to the panel: the trade information message on slot 0 (field 0, the current
 price, is the bid; field 15 the tester's time), renewed while the replay moves until the
@@ -244,8 +248,7 @@ Standard input (headless; lines are moved by typing):
 Data layouts:
 )" + knownLayoutsText()
         + R"(
-  A tick file is replayed as one-minute bars of its bids, with a fixed spread (the
-  ticks' average unless --spread is given), not yet tick by tick.
+  A tick file is replayed tick by tick; the chart shows the one-minute bars of its bids.
 )";
 }
 
@@ -287,6 +290,9 @@ std::string formatReport(const TradeReport &report)
     text += row("longest loss streak:", std::to_string(report.longestLossStreak));
     text += row("maximum drawdown:",
         TextFormat::fixed(report.maxDrawdown, 2) + " (" + TextFormat::fixed(report.maxDrawdownPercent, 2) + " %)");
+    text += row("spread:",
+        "average " + TextFormat::fixed(report.averageSpread, 1) + ", widest "
+            + TextFormat::fixed(report.widestSpread, 0) + " points");
     if (report.openOrders > 0)
         text += row("still open:", std::to_string(report.openOrders) + " orders");
     if (report.lowestBalance < 0)

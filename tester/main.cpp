@@ -7,6 +7,7 @@
 #include "TesterOptions.h"
 #include "TextFormat.h"
 #include "data/DataDefaults.h"
+#include "replay/TickLayout.h"
 #include "session/SessionJournal.h"
 #include "session/SessionKeeper.h"
 #include "session/Sha256.h"
@@ -96,9 +97,13 @@ int main(int argc, char **argv)
     std::string error = data.error;
     if (error.empty())
         error = applyDataDefaults(options, data, resumed.has_value());
+    // A tick file plays its own ticks; a session saved when tick files still played as bars
+    // plays bars again, so its ticks count as they did.
+    const bool realTicks = !data.ticks.empty() && (!resumed || resumed->realTicks);
     if (error.empty() && !options.dataFile.empty())
-        std::cout << "korvel-tester: " << dataSummary(options, data) << std::endl;
-    // The replay plays bars; a tick file's own ticks wait for a replay that plays them.
+        std::cout << "korvel-tester: " << dataSummary(options, data, realTicks) << std::endl;
+    const std::shared_ptr<const TickSeries> tickSeries
+        = realTicks ? std::make_shared<const TickSeries>(std::move(data.ticks)) : nullptr;
     data.ticks = {};
     std::vector<Bar> allBars = std::move(data.bars);
     const std::string checksum = error.empty() ? (options.dataFile.empty() ? SessionFile::barsChecksum(allBars)
@@ -111,15 +116,18 @@ int main(int argc, char **argv)
     const std::size_t historyBars = replay.historyBars;
     if (error.empty() && bars->size() <= historyBars)
         error = "no bars in the chosen date range";
+    const std::shared_ptr<const ReplayTicks> ticks = tickSeries ? replayTicks(tickSeries, *bars) : nullptr;
+    const std::size_t totalTicks = ticks ? ticks->layout.firstOf(bars->size()) : bars->size() * 4;
     if (error.empty() && resumed)
-        if (const std::string misfit = SessionFile::checkAgainstData(*resumed, checksum, bars->size() * 4);
-            !misfit.empty())
+        if (const std::string misfit = SessionFile::checkAgainstData(*resumed, checksum, totalTicks); !misfit.empty())
             error = options.resumeFile + ": " + misfit;
     if (!error.empty()) {
         reportStartupError(argc, argv, error, windowed);
         return 1;
     }
-    SessionKeeper keeper(SessionFile::describe(options, checksum), SessionFile::autosavePath(options.ownId));
+    SessionFile::Session run = SessionFile::describe(options, checksum);
+    run.realTicks = ticks != nullptr;
+    SessionKeeper keeper(std::move(run), SessionFile::autosavePath(options.ownId));
 
     // SIGTERM, SIGINT and SIGHUP end the run as quitting does: the session is kept and
     // the link files are removed.
@@ -153,13 +161,14 @@ int main(int argc, char **argv)
 
     int status = 0;
     if (!windowed) {
-        ReplaySession session(bars, options.symbol, options.account, historyBars);
+        ReplaySession session(bars, options.symbol, options.account, historyBars, ticks);
         LinkLoop loop(session, options.waitForPanel, printLine);
         if (resumed)
             resumeConsole(session, loop, keeper, *resumed);
         status = runConsole(session, loop, keeper, korvel::stopRequested());
     } else {
-        status = runTesterWindow(argc, argv, options, bars, historyBars, keeper, resumed, korvel::stopRequested());
+        status
+            = runTesterWindow(argc, argv, options, bars, historyBars, ticks, keeper, resumed, korvel::stopRequested());
     }
 
     ServerDestroy();

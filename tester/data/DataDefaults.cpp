@@ -19,11 +19,15 @@ std::string applyDataDefaults(TesterOptions &options, const PriceData &data, boo
     return resolveConversion(options.symbol, options.currency, options.rate);
 }
 
-std::string dataSummary(const TesterOptions &options, const PriceData &data)
+std::string dataSummary(const TesterOptions &options, const PriceData &data, bool realTicks)
 {
     std::string line = options.dataFile + ": " + data.layout + ", ";
     if (data.ticks.empty())
         line += std::to_string(data.bars.size()) + " bars";
+    else if (realTicks)
+        line += std::to_string(data.ticks.size()) + " ticks, replayed tick by tick with their own bid and ask, in "
+            + std::to_string(data.bars.size()) + " one-minute bars of the bids"
+            + (options.spreadGiven ? " (--spread is for bar data and not used)" : "");
     else
         line += std::to_string(data.ticks.size()) + " ticks, replayed as " + std::to_string(data.bars.size())
             + " one-minute bars of the bids with a fixed spread of " + std::to_string(options.symbol.spreadPoints)

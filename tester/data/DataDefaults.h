@@ -14,4 +14,4 @@
 std::string applyDataDefaults(TesterOptions &options, const PriceData &data, bool resumed);
 
 // One line of what was read, and what a tick file gets today, for standard output.
-std::string dataSummary(const TesterOptions &options, const PriceData &data);
+std::string dataSummary(const TesterOptions &options, const PriceData &data, bool realTicks = true);

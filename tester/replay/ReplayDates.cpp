@@ -44,7 +44,8 @@ std::string outsideData(const std::vector<Bar> &bars, std::int64_t time)
     return outsideData(bars.front().time, bars.back().time, time);
 }
 
-Target jumpTarget(const std::vector<Bar> &bars, std::int64_t period, Position at, std::int64_t time)
+Target jumpTarget(
+    const std::vector<Bar> &bars, std::int64_t period, Position at, std::int64_t time, const TickLayout &layout)
 {
     if (std::string outside = outsideData(bars, time); !outside.empty())
         return { Target::Refused, 0, std::move(outside) };
@@ -53,7 +54,7 @@ Target jumpTarget(const std::vector<Bar> &bars, std::int64_t period, Position at
         bar = 0;
     else if (time >= bars[bar].time + period)
         ++bar; // between bars: the next one to open
-    const std::size_t tick = bar * 4;
+    const std::size_t tick = layout.firstOf(bar);
     if (tick > at.tick && bar < bars.size())
         return { Target::Go, tick, {} };
     if (tick == at.tick || minuteOf(time) == minuteOf(at.time))
@@ -65,7 +66,8 @@ Target jumpTarget(const std::vector<Bar> &bars, std::int64_t period, Position at
         minuteText(time) + " is behind the replay (" + minuteText(at.time) + "); Rewind goes back" };
 }
 
-Target rewindTarget(const std::vector<Bar> &bars, std::size_t historyBars, Position at, std::int64_t time)
+Target rewindTarget(
+    const std::vector<Bar> &bars, std::size_t historyBars, Position at, std::int64_t time, const TickLayout &layout)
 {
     if (std::string outside = outsideData(bars, time); !outside.empty())
         return { Target::Refused, 0, std::move(outside) };
@@ -73,7 +75,7 @@ Target rewindTarget(const std::vector<Bar> &bars, std::size_t historyBars, Posit
     if (bar == bars.size() || bar < historyBars)
         return { Target::Refused, 0,
             "the replay starts at " + TextFormat::dateTime(bars[std::min(historyBars, bars.size() - 1)].time) };
-    const std::size_t tick = (bar + 1) * 4;
+    const std::size_t tick = layout.firstOf(bar + 1);
     if (tick == at.tick || minuteOf(time) == minuteOf(at.time))
         return { Target::Here, at.tick, {} };
     if (tick > at.tick)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PriceSeries.h"
+#include "replay/TickLayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <vector>
 
 // Where a jump or a rewind to a date and time takes the replay, as plain rules over the bars
-// and the replay's position (a bar plays as four ticks, so bar i opens at tick 4 i).
+// and the replay's position (`layout` says at which tick each bar opens: 4 i for bar data).
 namespace ReplayDates {
 
 // "yyyy.mm.dd hh:mm", the way the trader types a date and time.
@@ -44,10 +45,12 @@ struct Target
 // A jump stops just before the first tick of the bar that opens at or contains `time` (of
 // the next bar to open, when the time falls between bars), so that bar has not started.
 // The time the replay stands at (to the minute) and the open it stands before are Here.
-Target jumpTarget(const std::vector<Bar> &bars, std::int64_t period, Position at, std::int64_t time);
+Target jumpTarget(
+    const std::vector<Bar> &bars, std::int64_t period, Position at, std::int64_t time, const TickLayout &layout = {});
 
 // A rewind stops after the last tick of the bar that opens at or before `time`; history bars
 // (the first `historyBars`) are never replayed. The time the replay stands at is Here.
-Target rewindTarget(const std::vector<Bar> &bars, std::size_t historyBars, Position at, std::int64_t time);
+Target rewindTarget(const std::vector<Bar> &bars, std::size_t historyBars, Position at, std::int64_t time,
+    const TickLayout &layout = {});
 
 } // namespace ReplayDates

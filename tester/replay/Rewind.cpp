@@ -33,11 +33,11 @@ LinkLoop::Rewound LinkLoop::restart()
 LinkLoop::Rewound LinkLoop::rewindToBar(std::size_t bar)
 {
     Rewound done;
-    const std::size_t tick = ReplaySession::tickAfterBar(bar);
     if (bar < m_session.historyBars()) {
         done.error = "the replay starts at " + TextFormat::dateTime(m_session.bars()[m_session.historyBars()].time);
         return done;
     }
+    const std::size_t tick = bar < m_session.bars().size() ? m_session.tickAfterBar(bar) : 0;
     if (bar >= m_session.bars().size() || tick > m_session.tickIndex()) {
         done.error = "can only rewind to a bar that has closed";
         return done;
@@ -59,9 +59,10 @@ LinkLoop::Rewound LinkLoop::rewindToBar(std::size_t bar)
 LinkLoop::Rewound LinkLoop::rewindToTime(std::int64_t time)
 {
     const ReplayDates::Position at { m_session.tickIndex(), m_session.engine().time() };
-    const ReplayDates::Target target = ReplayDates::rewindTarget(m_session.bars(), m_session.historyBars(), at, time);
+    const ReplayDates::Target target
+        = ReplayDates::rewindTarget(m_session.bars(), m_session.historyBars(), at, time, m_session.layout());
     if (target.kind == ReplayDates::Target::Go)
-        return rewindToBar(target.tick / 4 - 1);
+        return rewindToBar(m_session.layout().barOf(target.tick - 1));
     Rewound done;
     done.moved = false;
     if (target.kind == ReplayDates::Target::Refused)

@@ -88,10 +88,10 @@ bool ReplaySession::moveLine(LineKind line, double price, bool quiet)
 
 std::vector<std::string> ReplaySession::replay(CommandLog log, std::size_t tick, bool atTick)
 {
-    tick = std::clamp(tick, m_historyBars * 4 + 1, totalTicks());
+    tick = std::clamp(tick, layout().firstOf(m_historyBars) + 1, totalTicks());
     log.truncate(tick, atTick);
     m_engine = TesterEngine(m_symbol, m_account);
-    m_tickIndex = m_historyBars * 4;
+    standBefore(m_historyBars);
     m_curve.clear();
     m_forming = Bar {};
     stepTick(); // the first price, as at the start

@@ -276,7 +276,7 @@ TesterOptions optionsOf(const Session &s, TesterOptions base)
 bool sameRun(const Session &a, const Session &b)
 {
     return a.checksum == b.checksum && a.dataFile == b.dataFile && (!a.dataFile.empty() || a.seed == b.seed)
-        && optionsObject(a) == optionsObject(b);
+        && a.realTicks == b.realTicks && optionsObject(a) == optionsObject(b);
 }
 
 std::string fileChecksum(const std::string &path, std::string &error)
@@ -316,6 +316,9 @@ QByteArray toJson(const Session &s)
     else
         data["file"] = text(s.dataFile);
     data["sha256"] = text(s.checksum);
+    // Written only for ticks, so a session of bars is written as before.
+    if (s.realTicks)
+        data["replay"] = "ticks";
     QJsonArray commands;
     for (const LoggedCommand &c : s.log.commands())
         commands.append(QJsonObject {
@@ -412,6 +415,13 @@ ReadResult fromJson(const QByteArray &json)
     s.checksum = r.string(data, "sha256", 64);
     if (s.checksum.size() != 64)
         r.fail("the data's checksum \"" + DataSniffing::quoteField(s.checksum) + "\" is not a SHA-256 (64 hex digits)");
+    // Files from before tick replay played bars, and say nothing of it.
+    if (data.contains("replay")) {
+        const std::string replay = r.string(data, "replay", 8);
+        s.realTicks = replay == "ticks";
+        if (replay != "ticks" && replay != "bars")
+            r.fail("the data's replay \"" + DataSniffing::quoteField(replay) + "\" is neither \"ticks\" nor \"bars\"");
+    }
 
     const QJsonObject o = r.object(root, "options");
     s.symbol.name = r.string(o, "symbol", 32);

@@ -38,6 +38,9 @@ struct Session
     double rate = 0;
     std::int64_t from = 0;
     std::int64_t to = 0;
+    // The data's ticks were played one by one with their own quotes (a tick file); else
+    // its bars, four ticks each. The ticks of the log count accordingly.
+    bool realTicks = false;
 
     std::size_t tick = 0;
     CommandLog log;

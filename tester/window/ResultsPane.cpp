@@ -43,6 +43,7 @@ ResultsPane::ResultsPane(QWidget *parent)
     m_lossStreak = addFigure(tr("Longest losing streak"), 1, 2);
     m_balance = addFigure(tr("Balance"), 2, 2);
     m_equity = addFigure(tr("Equity"), 3, 2);
+    m_spread = addFigure(tr("Spread (average / widest)"), 4, 2);
     for (QLabel *label : findChildren<QLabel *>())
         grid->addWidget(label, label->property("row").toInt(), label->property("column").toInt());
     grid->setColumnStretch(6, 1);
@@ -95,4 +96,6 @@ void ResultsPane::show(const TradeStatistics &s, double balance, double equity)
     m_lossStreak->setText(QString::number(s.longestLossStreak));
     m_balance->setText(money(balance));
     m_equity->setText(money(equity));
+    m_spread->setText(QString::fromStdString(
+        TextFormat::fixed(s.averageSpread, 1) + " / " + TextFormat::fixed(s.widestSpread, 0) + " points"));
 }

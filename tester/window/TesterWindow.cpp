@@ -148,6 +148,11 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
     m_speed = valueLabel(QString(), this);
     m_speed->setToolTip(tr("The position of the panel's speed knob, 1 (slowest) to 7 (fastest)"));
     m_time = valueLabel(QString(), this);
+    m_quote = valueLabel(QString(), this);
+    m_spread = valueLabel(QString(), this);
+    m_spread->setToolTip(tr("The spread in points: now, and the average and widest of the ticks played so far"));
+    m_tick = valueLabel(QString(), this);
+    m_tick->setToolTip(tr("Ticks played of the data's ticks"));
     m_state = valueLabel(tr("Waiting for the panel"), this);
 
     bar->addWidget(m_playButton);
@@ -165,6 +170,9 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
     status->addWidget(m_time);
     status->addWidget(new QLabel(tr("Speed"), this));
     status->addWidget(m_speed);
+    status->addWidget(m_quote);
+    status->addWidget(m_spread);
+    status->addWidget(m_tick);
     status->addPermanentWidget(m_state);
 
     connect(m_playButton, &QPushButton::clicked, this, [this] {
@@ -236,6 +244,7 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_curve->setCurrent(s.balance, s.equity);
     m_speed->setText(QString::fromStdString(SpeedKnob::text(s.speed) + " · " + SpeedKnob::rateText(s.speed)));
     m_time->setText(QString::fromStdString(TextFormat::dateTime(s.time)));
+    showQuote(s);
     followReplayTime(s.time);
     QString state;
     if (s.ended)
@@ -257,6 +266,16 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_jumpButton->setEnabled(!s.ended);
     if (m_reportGeometry)
         reportLineGeometry();
+}
+
+void TesterWindow::showQuote(const TesterSnapshot &s)
+{
+    const int digits = m_symbolSpec.digits;
+    m_quote->setText(QString::fromStdString(
+        "Bid " + TextFormat::fixed(s.bid, digits) + "  Ask " + TextFormat::fixed(s.ask, digits)));
+    m_spread->setText(QString::fromStdString("Spread " + TextFormat::fixed(s.spread.now, 0) + " · average "
+        + TextFormat::fixed(s.spread.average, 1) + " · widest " + TextFormat::fixed(s.spread.widest, 0)));
+    m_tick->setText(tr("Tick %1 of %2").arg(s.tick).arg(m_worker.totalTicks()));
 }
 
 void TesterWindow::appendJournal(const std::vector<std::string> &lines)
@@ -320,6 +339,16 @@ void TesterWindow::reportLineGeometry()
             text += QStringLiteral(" %1,%2").arg(global.x()).arg(global.y());
         }
     }
+    const QPoint barStep = m_barButton->mapToGlobal(m_barButton->rect().center());
+    const QPoint tickStep = m_tickButton->mapToGlobal(m_tickButton->rect().center());
+    text += QStringLiteral("\nstep buttons bar %1,%2 tick %3,%4")
+                .arg(barStep.x())
+                .arg(barStep.y())
+                .arg(tickStep.x())
+                .arg(tickStep.y());
+    // The status bar as it reads: "status bar 2023.09.03 22:00:07 | Bid … Ask … | Spread … | Tick 2 of 10235".
+    text += QStringLiteral("\nstatus bar %1 | %2 | %3 | %4")
+                .arg(m_time->text(), m_quote->text(), m_spread->text(), m_tick->text());
     if (text != m_lastGeometry) {
         m_lastGeometry = text;
         std::cout << text.toStdString() << std::endl;

@@ -55,6 +55,8 @@ private:
     void refresh();
     void showState(const TesterSnapshot &snapshot);
     void appendJournal(const std::vector<std::string> &lines);
+    // The bid, ask, spread and tick count in the status bar.
+    void showQuote(const TesterSnapshot &s);
     void exportText(const QString &title, const QString &fileName, const std::string &text);
     void reportLineGeometry();
     void buildSessionControls(QToolBar *bar);
@@ -87,6 +89,9 @@ private:
     QComboBox *m_timeframe;
     QLabel *m_speed;
     QLabel *m_time;
+    QLabel *m_quote;
+    QLabel *m_spread;
+    QLabel *m_tick;
     QLabel *m_state;
     QTimer *m_refresh;
     SessionFile::Session m_run;

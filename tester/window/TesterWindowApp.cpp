@@ -10,12 +10,13 @@
 #include <iostream>
 
 int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::shared_ptr<const std::vector<Bar>> bars,
-    std::size_t historyBars, SessionKeeper &keeper, const std::optional<SessionFile::Session> &resumed,
-    const volatile int &stopRequested)
+    std::size_t historyBars, std::shared_ptr<const ReplayTicks> ticks, SessionKeeper &keeper,
+    const std::optional<SessionFile::Session> &resumed, const volatile int &stopRequested)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel-tester"));
-    ReplayWorker worker(bars, options.symbol, options.account, options.waitForPanel, &keeper, historyBars);
+    ReplayWorker worker(
+        bars, options.symbol, options.account, options.waitForPanel, &keeper, historyBars, std::move(ticks));
     TesterWindow window(worker, bars, options.symbol, options.account.startBalance);
     window.setSessionRun(keeper.run(), QString::fromStdString(options.resumeFile));
     if (resumed)

@@ -204,7 +204,7 @@ void TesterWindow::offerPrevious(const SessionKeeper::Previous &previous)
     const std::size_t count = previous.session.log.size();
     const QString commands = count == 1 ? tr("1 command") : tr("%1 commands").arg(count);
     if (!SessionFile::sameRun(previous.session, m_run)
-        || !SessionFile::checkAgainstData(previous.session, m_run.checksum, m_bars->size() * 4).empty()) {
+        || !SessionFile::checkAgainstData(previous.session, m_run.checksum, m_worker.totalTicks()).empty()) {
         tell(title,
             tr("The tester did not quit last time. Its session (%1) replays other data or options; it "
                "is kept as %2. Open it with: korvel-tester --resume %2")
@@ -259,7 +259,7 @@ void TesterWindow::openSession()
                     + " replays other data or options than this tester. Open it with: korvel-tester --resume "
                     + path.toStdString();
             else if (error.empty())
-                error = SessionFile::checkAgainstData(read->session, self->m_run.checksum, self->m_bars->size() * 4);
+                error = SessionFile::checkAgainstData(read->session, self->m_run.checksum, self->m_worker.totalTicks());
             if (!error.empty()) {
                 self->tell(tr("Open session"), QString::fromStdString(error));
                 return;

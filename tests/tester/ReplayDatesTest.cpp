@@ -164,7 +164,7 @@ TEST(ReplayDates, ARewindOnTheCurrentTimeDoesNothingAndOneOutsideTheDataNamesIts
     const LinkLoop::Rewound back = replay.loop.rewindToTime(at(2024, 1, 15, 0, 30));
     EXPECT_EQ(back.error, "");
     EXPECT_TRUE(back.moved);
-    EXPECT_EQ(replay.session.tickIndex(), ReplaySession::tickAfterBar(30));
+    EXPECT_EQ(replay.session.tickIndex(), replay.session.tickAfterBar(30));
     EXPECT_TRUE(replay.session.engine().openOrders().empty());
 }
 

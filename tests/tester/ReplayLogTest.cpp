@@ -140,7 +140,7 @@ TEST(ReplayLog, RewindReachesTheStateOfARunThatStoppedThere)
     for (const std::size_t bar : { 5u, 40u, 60u }) {
         ReplaySession live(bars, SymbolSpec {}, AccountSettings {});
         Script().run(live);
-        const std::size_t tick = ReplaySession::tickAfterBar(bar);
+        const std::size_t tick = live.tickAfterBar(bar);
         ASSERT_LT(tick, live.tickIndex());
         live.replay(live.log(), tick, false);
         EXPECT_EQ(live.tickIndex(), tick);

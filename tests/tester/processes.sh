@@ -79,9 +79,10 @@ printf 'Local time,Ask,Bid,AskVolume,BidVolume\n04.09.2023 01:00:05.962 GMT+0300
     >"$work/USA500.IDXUSD_Ticks.csv"
 printf 'status\nquit\n' | HOME=$work/home "$tester_bin" --headless --no-wait --id 4106 --panel-id 4107 \
     --data "$work/USA500.IDXUSD_Ticks.csv" >"$work/ticks.log" 2>&1 || fail "the tick file did not play"
-grep -q '3 ticks, replayed as 2 one-minute bars of the bids with a fixed spread of 494 points (the ticks.* average); USA500.IDXUSD, 3 digits' \
+grep -q '3 ticks, replayed tick by tick with their own bid and ask, in 2 one-minute bars of the bids; USA500.IDXUSD, 3 digits' \
     "$work/ticks.log" || fail "the tick file's start line is wrong"
-grep -q '2023.09.03 22:00:00  bid 4515.664 ask 4516.158 ' "$work/ticks.log" || fail "the tick file's quotes are wrong"
+# The first tick's own time, bid and ask (rounded to the file's digits).
+grep -q '2023.09.03 22:00:05  bid 4515.664 ask 4516.181 ' "$work/ticks.log" || fail "the tick file's quotes are wrong"
 if command -v python3 >/dev/null; then
     python3 -c '
 import struct, sys

@@ -4,7 +4,8 @@
 # replay's time, so OK at once does nothing; a date typed and OK stops the replay just before
 # that bar; a year typed past the data's end is refused with the data's range, the dialog
 # stays open and nothing is played. The rewind field follows the replay's time, so Go at
-# once does nothing; a date past the data typed there is refused with the range.
+# once does nothing; a date past the data typed there is refused with the range. On a tick
+# file, one click on "Tick ▸" plays one real tick.
 #
 #   jump-and-rewind-dates.sh TESTER
 #
@@ -76,3 +77,35 @@ xdotool mousemove "$go_x" "$go_y" click 1
 wait_for_tester '^rewind refused: 2031.01.15 12:00 is outside the data: the data runs from 2024.01.15 00:00 to 2024.01.19 23:59$' 10 \
     || fail "a date past the data in the rewind field was not refused with the data's range"
 echo "jumps and rewinds by date behave"
+
+# On a tick file, one click on "Tick ▸" plays exactly one real tick: the status bar goes from
+# the first tick to the second, with the second's own bid and ask and spread, and "Bar ▸"
+# next (the marker) ends the minute at its third tick: no tick was played in between.
+kill "${pids[@]}"
+wait 2>/dev/null || true
+pids=()
+printf '%s\n' 'Local time,Ask,Bid,AskVolume,BidVolume' \
+    '15.01.2024 09:00:01.000 GMT+0000,1.10002,1.10000,1,1' \
+    '15.01.2024 09:00:20.000 GMT+0000,1.10013,1.10010,1,1' \
+    '15.01.2024 09:00:40.000 GMT+0000,1.09991,1.09990,1,1' \
+    '15.01.2024 09:01:05.000 GMT+0000,1.10030,1.10020,1,1' \
+    '15.01.2024 09:01:30.000 GMT+0000,1.10006,1.10005,1,1' >"$work/EURUSD_Ticks.csv"
+printf 'save %s\nquit\n' "$work/ticks.json" \
+    | "$tester_bin" --headless --no-wait "${private_ids[@]}" --data "$work/EURUSD_Ticks.csv" >/dev/null
+tick_log=$work/tick-tester.log
+logs+=("$tick_log")
+KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resume "$work/ticks.json" >"$tick_log" 2>&1 &
+pids+=($!)
+wait_newest "$tick_log" 'status bar ' '\| Bid 1\.10000  Ask 1\.10002 \| Spread 2 .* \| Tick 1 of 5$' 20 >/dev/null \
+    || fail "the tick file's session did not stand at its first tick"
+buttons=$(wait_newest "$tick_log" 'step buttons ' . 10) || fail "the step buttons' places were never reported"
+read -r bar_x bar_y tick_x tick_y <<<"$(sed -E 's/step buttons bar ([0-9]+),([0-9]+) tick ([0-9]+),([0-9]+)/\1 \2 \3 \4/' <<<"$buttons")"
+xdotool mousemove "$tick_x" "$tick_y" click 1
+wait_newest "$tick_log" 'status bar ' '^status bar 2024\.01\.15 09:00:20 \| Bid 1\.10010  Ask 1\.10013 \| Spread 3 · average 2\.5 · widest 3 \| Tick 2 of 5$' 10 >/dev/null \
+    || fail "one click on Tick did not play the second tick with its own quotes"
+xdotool mousemove "$bar_x" "$bar_y" click 1
+wait_newest "$tick_log" 'status bar ' '\| Bid 1\.09990  Ask 1\.09991 \| .* \| Tick 3 of 5$' 10 >/dev/null \
+    || fail "Bar did not end the minute at its third tick"
+played=$(grep -E '^status bar ' "$tick_log" | sed -E 's/.*Tick ([0-9]+) of 5$/\1/' | uniq | tr '\n' ' ')
+[[ $played == "1 2 3 " ]] || fail "the ticks shown were $played, not 1, then 2 after the click, then 3"
+echo "one click on Tick plays one real tick"
