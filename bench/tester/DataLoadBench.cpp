@@ -2,10 +2,10 @@
 // A data file of 1M, 5M and 10M one-minute bars loaded through the tester's own path (read
 // in pieces, hashed in the same pass, the replay's bars selected and shared), beside a
 // plain hand-written parser of the same file, with and without the hash: the floor.
-// BM_TesterLoadWithChart adds the window's chart of M1 candles. Counters: bytes_per_bar, the held vectors' capacity in
-// bytes over the bar count; in the
-// ".../rss" runs, a child process loads once and reports its resident memory growth while
-// it holds the bars (held_per_bar) and at its peak (peak_per_bar), both over the bar count.
+// BM_TesterLoadWithChart adds the window's chart of M1 candles. Counters: bytes_per_bar, the
+// held vectors' capacity in bytes over the bar count; in the ".../rss" runs, a child process
+// loads once and reports its resident memory growth while it holds the bars (held_per_bar)
+// and at its peak (peak_per_bar), both over the bar count.
 #include "ChartMath.h"
 #include "LoadBenchCommon.h"
 #include "PriceSeries.h"
@@ -163,7 +163,8 @@ void BM_TesterLoad(benchmark::State &state)
     setBarCounters(state, count, held);
 }
 
-// As the window starts: the loaded bars and the chart's candles of its first timeframe, M1.
+// As the window starts: the loaded bars and the chart's candles of its first timeframe, M1,
+// over the shared bars (the bytes of its own that the chart adds are counted).
 void BM_TesterLoadWithChart(benchmark::State &state)
 {
     const std::string &path = dataFile(std::size_t(state.range(0)));
@@ -171,9 +172,10 @@ void BM_TesterLoadWithChart(benchmark::State &state)
     for (auto _ : state) {
         std::string hex;
         const ReplayBars replay = testerLoad(path, hex);
-        const ChartMath::Candles candles = ChartMath::aggregate(*replay.bars, 60);
+        const ChartMath::Candles candles = ChartMath::candlesOver(replay.bars, 60);
         count = replay.bars->size();
-        held = replay.bars->capacity() * sizeof(Bar) + candles.bars.capacity() * sizeof(Bar)
+        const bool shared = candles.bars.data() == replay.bars->data();
+        held = replay.bars->capacity() * sizeof(Bar) + (shared ? 0 : candles.bars.capacity() * sizeof(Bar))
             + candles.firstSource.capacity() * sizeof(std::size_t)
             + (candles.blockLow.capacity() + candles.blockHigh.capacity()) * sizeof(double);
     }
@@ -218,6 +220,18 @@ void BM_TesterLoadRss(benchmark::State &state)
     });
 }
 
+void BM_TesterLoadWithChartRss(benchmark::State &state)
+{
+    const std::string &path = dataFile(std::size_t(state.range(0)));
+    LoadBench::childMemory(state, "bar", [&path](auto measure) {
+        std::string hex;
+        const ReplayBars replay = testerLoad(path, hex);
+        const ChartMath::Candles candles = ChartMath::candlesOver(replay.bars, 60);
+        measure();
+        return candles.bars.size();
+    });
+}
+
 void sizes(benchmark::internal::Benchmark *bench)
 {
     // 7.5M: twenty years of one-minute bars.
@@ -229,6 +243,7 @@ BENCHMARK(BM_TesterLoadWithChart)->Apply(sizes);
 BENCHMARK(BM_PlainParser)->Apply(sizes);
 BENCHMARK(BM_PlainParserHashed)->Apply(sizes);
 BENCHMARK(BM_TesterLoadRss)->Apply(sizes)->Iterations(1)->Name("BM_TesterLoad/rss");
+BENCHMARK(BM_TesterLoadWithChartRss)->Apply(sizes)->Iterations(1)->Name("BM_TesterLoadWithChart/rss");
 
 } // namespace
 
