@@ -66,20 +66,29 @@ std::optional<std::int64_t> day(std::string_view text)
 
 namespace {
 
-// "hh:mm:ss" or "hh:mm", the shapes of nearly every line, read directly.
+// "hh:mm:ss.fff", "hh:mm:ss" or "hh:mm", the shapes of nearly every line, read directly.
 std::optional<std::int64_t> plainClock(std::string_view text)
 {
-    const auto two = [&text](std::size_t at) {
-        const unsigned a = static_cast<unsigned char>(text[at]) - unsigned('0');
-        const unsigned b = static_cast<unsigned char>(text[at + 1]) - unsigned('0');
+    const auto digit = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]) - unsigned('0'); };
+    const auto two = [&digit](std::size_t at) {
+        const unsigned a = digit(at), b = digit(at + 1);
         return a <= 9 && b <= 9 ? int(a * 10 + b) : 99;
     };
-    if ((text.size() != 5 && text.size() != 8) || text[2] != ':' || (text.size() == 8 && text[5] != ':'))
+    const std::size_t size = text.size();
+    if ((size != 5 && size != 8 && size != 12) || text[2] != ':' || (size >= 8 && text[5] != ':')
+        || (size == 12 && text[8] != '.'))
         return std::nullopt;
-    const int hour = two(0), minute = two(3), second = text.size() == 8 ? two(6) : 0;
+    const int hour = two(0), minute = two(3), second = size >= 8 ? two(6) : 0;
     if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    return ((hour * 60 + minute) * 60 + second) * std::int64_t(1000);
+    int millisecond = 0;
+    if (size == 12) {
+        const unsigned a = digit(9), b = digit(10), c = digit(11);
+        if (a > 9 || b > 9 || c > 9)
+            return std::nullopt;
+        millisecond = int(a * 100 + b * 10 + c);
+    }
+    return ((hour * 60 + minute) * 60 + second) * std::int64_t(1000) + millisecond;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "data/CsvReader.h"
 #include "data/PlainDecimal.h"
 #include "data/PriceDigits.h"
+#include "data/TickSeries.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,34 @@ TEST(ReplayBars, TheWholeFileIsHeldOnceWithRoomForItsLinesOnly)
     const ReplayBars replay = replayBars(std::move(read.bars), 0, 0, 300);
     EXPECT_EQ(replay.bars->data(), store);
     EXPECT_EQ(replay.bars->size(), count);
+}
+
+// A tick file is held in 24 bytes a tick, reserved from the file's size; where its later
+// lines are shorter than the first (more ticks than the first lines foretold) it grows by an
+// eighth, never doubling. Its minute bars take room for the minutes only.
+TEST(ReplayBars, TicksAreHeldInRoomReservedFromTheFile)
+{
+    struct Case
+    {
+        const char *name;
+        std::size_t longLines; // the first lines carry a long volume
+        double most; // capacity over count
+    };
+    constexpr std::size_t count = 150'000;
+    const Case cases[] = { { "lines of one length", 0, 1.02 }, { "shorter lines later", 70'000, 1.13 } };
+    for (const Case &c : cases) {
+        std::string text = "Local time,Ask,Bid,AskVolume,BidVolume\n";
+        for (std::size_t i = 0; i < count; ++i)
+            text += TextFormat::dateTime(1704067200 + std::int64_t(i) * 5) + ".250 GMT+0200,1.10010,1.10000,"
+                + (i < c.longLines ? "12345.6789,12345.6789\n" : "1,1\n");
+        CsvResult read = parseCsvBars(text);
+        ASSERT_EQ(read.error, "") << c.name;
+        ASSERT_EQ(read.ticks.size(), count) << c.name;
+        EXPECT_LE(double(read.ticks.ticks().capacity()), double(count) * c.most) << c.name;
+        const std::vector<Bar> bars = minuteBarsOfBids(read.ticks, 5);
+        EXPECT_EQ(bars.size(), count / 12) << c.name;
+        EXPECT_EQ(bars.capacity(), bars.size()) << c.name;
+    }
 }
 
 // The chart's candles take room for the candles they hold, not the doubling of a growing
