@@ -22,20 +22,34 @@ namespace {
 constexpr double maxPrice = 1e9;
 constexpr std::size_t maxFields = 16;
 
-// The fields of one line, cut at the separator, without allocating.
+// The fields of one line, cut at the separator, without allocating. The places of the fields
+// are plain numbers left unset past `count`: clearing room for all of them on every line
+// cost more than cutting the line.
 struct Fields
 {
-    std::string_view at[maxFields];
+    struct Place
+    {
+        std::size_t start, size;
+    };
+
+    std::string_view line;
+    Place at[maxFields];
     std::size_t count = 0; // more than maxFields: the line has too many
+
+    std::string_view operator[](std::size_t index) const
+    {
+        return std::string_view(line.data() + at[index].start, at[index].size);
+    }
 };
 
 Fields splitLine(std::string_view line, char separator)
 {
     Fields fields;
+    fields.line = line;
     std::size_t start = 0;
     const auto cut = [&](std::size_t at) {
         if (fields.count < maxFields)
-            fields.at[fields.count] = line.substr(start, at - start);
+            fields.at[fields.count] = { start, at - start };
         ++fields.count;
         start = at + 1;
     };
@@ -57,7 +71,7 @@ Fields splitLine(std::string_view line, char separator)
         if (line[i] == separator)
             cut(i);
     if (fields.count < maxFields)
-        fields.at[fields.count] = line.substr(start);
+        fields.at[fields.count] = { start, line.size() - start };
     ++fields.count;
     return fields;
 }
@@ -118,7 +132,7 @@ std::string headerLayout(std::string_view line, Layout &layout)
     layout.fieldCount = fields.count;
     int tickVolume = -1;
     for (std::size_t i = 0; i < fields.count; ++i) {
-        const std::string name = lowerName(fields.at[i]);
+        const std::string name = lowerName(fields[i]);
         const int column = static_cast<int>(i);
         int *slot = nullptr;
         if (name == "date" || name == "day")
@@ -178,8 +192,8 @@ std::string headerlessLayout(std::string_view line, Layout &layout)
     layout = Layout {};
     layout.separator = separatorOf(line);
     const Fields fields = splitLine(line, layout.separator);
-    const bool apart = fields.count > 2 && fields.at[0].find(' ') == std::string_view::npos
-        && DateTimeText::clock(fields.at[1]).has_value();
+    const bool apart = fields.count > 2 && fields[0].find(' ') == std::string_view::npos
+        && DateTimeText::clock(fields[1]).has_value();
     int next = 0;
     if (apart) {
         layout.date = next++;
@@ -285,27 +299,40 @@ const char expectedTime[]
 std::string parseTime(const Fields &fields, const Layout &layout, TimeCaches &caches, std::int64_t &timeMs)
 {
     if (layout.stamp >= 0) {
-        if (!stampOf(fields.at[layout.stamp], caches, timeMs))
-            return "bad date or time \"" + DataSniffing::quoteField(fields.at[layout.stamp]) + "\" (" + expectedTime
-                + ")";
+        if (!stampOf(fields[layout.stamp], caches, timeMs))
+            return "bad date or time \"" + DataSniffing::quoteField(fields[layout.stamp]) + "\" (" + expectedTime + ")";
         return {};
     }
     std::int64_t midnight = 0, clock = 0;
-    if (!caches.days.parse(fields.at[layout.date], midnight)
-        || !take(DateTimeText::clock(fields.at[layout.time]), clock))
-        return "bad date or time \"" + DataSniffing::quoteField(fields.at[layout.date])
-            + separatorText(layout.separator) + DataSniffing::quoteField(fields.at[layout.time]) + "\" (" + expectedTime
-            + ")";
+    if (!caches.days.parse(fields[layout.date], midnight) || !take(DateTimeText::clock(fields[layout.time]), clock))
+        return "bad date or time \"" + DataSniffing::quoteField(fields[layout.date]) + separatorText(layout.separator)
+            + DataSniffing::quoteField(fields[layout.time]) + "\" (" + expectedTime + ")";
     timeMs = midnight * 1000 + clock;
     return {};
 }
 
-// A number of the file: most are plain decimals of a few digits, read quickly to the same double.
-std::optional<double> decimalOf(std::string_view text)
+// A volume, 0 or more, rounded to a whole number: most are whole numbers of a few digits,
+// read directly (within 15 digits, the very number rounding their double gives); others as
+// plain or general decimals.
+bool volumeOf(std::string_view text, std::int64_t &volume)
 {
-    if (const auto plain = PlainDecimal::read(text))
-        return plain->value;
-    return TextFormat::parseDecimal(text);
+    std::int64_t whole = 0;
+    bool digits = !text.empty() && text.size() <= 15;
+    for (std::size_t i = 0; digits && i < text.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
+        digits = digit <= 9;
+        whole = whole * 10 + digit;
+    }
+    if (digits) {
+        volume = whole;
+        return true;
+    }
+    const auto plain = PlainDecimal::read(text);
+    const std::optional<double> value = plain ? plain->value : TextFormat::parseDecimal(text);
+    if (!value || *value < 0 || *value > 9e18)
+        return false;
+    volume = std::llround(*value);
+    return true;
 }
 
 std::string parsePrice(std::string_view text, const char *name, double &price, int &decimals)
@@ -342,21 +369,19 @@ std::string parseBar(const Fields &fields, const Layout &layout, TimeCaches &cac
     static constexpr const char *names[] = { "open", "high", "low", "close" };
     const int columns[] = { layout.open, layout.high, layout.low, layout.close };
     for (int i = 0; i < 4; ++i)
-        if (std::string problem = parsePrice(fields.at[columns[i]], names[i], prices[i], decimals); !problem.empty())
+        if (std::string problem = parsePrice(fields[columns[i]], names[i], prices[i], decimals); !problem.empty())
             return problem;
     std::int64_t volume = 0;
     if (layout.volume >= 0) {
-        const std::string_view text = fields.at[layout.volume];
+        const std::string_view text = fields[layout.volume];
         if (layout.wholeVolume) {
             const auto whole = TextFormat::parseUnsigned(text);
             if (!whole)
                 return "bad volume \"" + DataSniffing::quoteField(text) + "\" (expected a whole number)";
             volume = *whole;
         } else {
-            const auto value = decimalOf(text);
-            if (!value || *value < 0 || *value > 9e18)
+            if (!volumeOf(text, volume))
                 return "bad volume \"" + DataSniffing::quoteField(text) + "\" (expected a number, 0 or more)";
-            volume = std::llround(*value);
         }
     }
     bar = Bar { DateTimeText::floorDivide(timeMs, 1000), prices[0], prices[1], prices[2], prices[3], volume };
@@ -374,7 +399,7 @@ std::string parseTick(
     if (std::string problem = parseTime(fields, layout, caches, timeMs); !problem.empty())
         return problem;
     tick.timeMs = timeMs;
-    const std::string_view bid = fields.at[layout.bid], ask = fields.at[layout.ask];
+    const std::string_view bid = fields[layout.bid], ask = fields[layout.ask];
     if (!bid.empty())
         if (std::string problem = parsePrice(bid, "bid", tick.bid, decimals); !problem.empty())
             return problem;
