@@ -286,7 +286,7 @@ bool stampOf(std::string_view text, TimeCaches &caches, std::int64_t &timeMs)
                 return take(DateTimeText::stamp(text), timeMs); // a zone glued to the time
     }
     std::int64_t midnight = 0, clock = 0;
-    if (!caches.days.parse(text.substr(0, gap), midnight) || !take(DateTimeText::clock(time), clock))
+    if (!caches.days.parse(text.substr(0, gap), midnight) || !DateTimeText::clock(time, clock))
         return false;
     timeMs = (midnight - offset) * 1000 + clock;
     return true;
@@ -304,7 +304,7 @@ std::string parseTime(const Fields &fields, const Layout &layout, TimeCaches &ca
         return {};
     }
     std::int64_t midnight = 0, clock = 0;
-    if (!caches.days.parse(fields[layout.date], midnight) || !take(DateTimeText::clock(fields[layout.time]), clock))
+    if (!caches.days.parse(fields[layout.date], midnight) || !DateTimeText::clock(fields[layout.time], clock))
         return "bad date or time \"" + DataSniffing::quoteField(fields[layout.date]) + separatorText(layout.separator)
             + DataSniffing::quoteField(fields[layout.time]) + "\" (" + expectedTime + ")";
     timeMs = midnight * 1000 + clock;
@@ -335,14 +335,23 @@ bool volumeOf(std::string_view text, std::int64_t &volume)
     return true;
 }
 
+// A price as nearly every file writes it, read without building an answer in words: false
+// leaves it to parsePrice. Within 15 digits the decimals are those written (see
+// PriceDigits::decimalsOf).
+bool quickPrice(std::string_view text, double &price, int &decimals)
+{
+    PlainDecimal::Number plain;
+    if (!PlainDecimal::read(text, plain) || plain.value <= 0 || plain.value > maxPrice)
+        return false;
+    price = plain.value;
+    decimals = std::max(decimals, plain.decimals);
+    return true;
+}
+
 std::string parsePrice(std::string_view text, const char *name, double &price, int &decimals)
 {
-    // Within 15 digits the decimals are those written (see PriceDigits::decimalsOf).
-    if (const auto plain = PlainDecimal::read(text); plain && plain->value > 0 && plain->value <= maxPrice) {
-        price = plain->value;
-        decimals = std::max(decimals, plain->decimals);
+    if (quickPrice(text, price, decimals))
         return {};
-    }
     const auto value = TextFormat::parseDecimal(text);
     if (!value || *value <= 0 || *value > maxPrice)
         return std::string("bad ") + name + " price \"" + DataSniffing::quoteField(text)
@@ -369,8 +378,9 @@ std::string parseBar(const Fields &fields, const Layout &layout, TimeCaches &cac
     static constexpr const char *names[] = { "open", "high", "low", "close" };
     const int columns[] = { layout.open, layout.high, layout.low, layout.close };
     for (int i = 0; i < 4; ++i)
-        if (std::string problem = parsePrice(fields[columns[i]], names[i], prices[i], decimals); !problem.empty())
-            return problem;
+        if (!quickPrice(fields[columns[i]], prices[i], decimals))
+            if (std::string problem = parsePrice(fields[columns[i]], names[i], prices[i], decimals); !problem.empty())
+                return problem;
     std::int64_t volume = 0;
     if (layout.volume >= 0) {
         const std::string_view text = fields[layout.volume];
@@ -400,10 +410,10 @@ std::string parseTick(
         return problem;
     tick.timeMs = timeMs;
     const std::string_view bid = fields[layout.bid], ask = fields[layout.ask];
-    if (!bid.empty())
+    if (!bid.empty() && !quickPrice(bid, tick.bid, decimals))
         if (std::string problem = parsePrice(bid, "bid", tick.bid, decimals); !problem.empty())
             return problem;
-    if (!ask.empty())
+    if (!ask.empty() && !quickPrice(ask, tick.ask, decimals))
         if (std::string problem = parsePrice(ask, "ask", tick.ask, decimals); !problem.empty())
             return problem;
     known = tick.bid > 0 && tick.ask > 0;
