@@ -71,16 +71,6 @@ void addBlocks(Candles &candles)
     }
 }
 
-// Whether each source bar starts a candle of its own: its time is the start of its candle
-// and later than the bar before.
-bool oneCandleEach(const std::vector<Bar> &source, std::int64_t seconds)
-{
-    for (std::size_t i = 0; i < source.size(); ++i)
-        if (bucketOf(source[i].time, seconds) != source[i].time || (i > 0 && source[i].time <= source[i - 1].time))
-            return false;
-    return true;
-}
-
 } // namespace
 
 Candles aggregate(const std::vector<Bar> &source, std::int64_t seconds)
@@ -118,12 +108,28 @@ Candles candlesOver(std::shared_ptr<const std::vector<Bar>> source, std::int64_t
 {
     static const std::vector<Bar> none;
     const std::int64_t step = std::max<std::int64_t>(seconds, 1);
-    if (!source || !oneCandleEach(*source, step))
-        return aggregate(source ? *source : none, step);
+    if (!source)
+        return aggregate(none, step);
+    const std::vector<Bar> &bars = *source;
     Candles candles;
     candles.seconds = step;
+    candles.blockLow.reserve(bars.size() / Candles::block + 1);
+    candles.blockHigh.reserve(bars.size() / Candles::block + 1);
+    // One pass: each bar must start a candle of its own (its time the start of its candle,
+    // later than the bar before), and the blocks' lows and highs are taken on the way.
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const Bar &bar = bars[i];
+        if (bucketOf(bar.time, step) != bar.time || (i > 0 && bar.time <= bars[i - 1].time))
+            return aggregate(bars, step);
+        if (i % Candles::block == 0) {
+            candles.blockLow.push_back(bar.low);
+            candles.blockHigh.push_back(bar.high);
+        } else {
+            candles.blockLow.back() = std::min(candles.blockLow.back(), bar.low);
+            candles.blockHigh.back() = std::max(candles.blockHigh.back(), bar.high);
+        }
+    }
     candles.bars = CandleBars(std::move(source));
-    addBlocks(candles);
     return candles;
 }
 
