@@ -31,33 +31,36 @@ void extend(Bar &candle, const Bar &bar)
 
 } // namespace
 
-Candles aggregate(const std::vector<Bar> &source, std::int64_t seconds)
+CandleBars::CandleBars()
 {
-    Candles candles;
-    candles.seconds = std::max<std::int64_t>(seconds, 1);
-    // Room for the candles at most between the first and the last bar, once: a vector that
-    // doubles as it grows would hold up to twice the bars.
-    if (!source.empty() && source.back().time >= source.front().time) {
-        const auto span = static_cast<std::uint64_t>(source.back().time - source.front().time);
-        const std::uint64_t most = span / static_cast<std::uint64_t>(candles.seconds) + 2;
-        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), most));
-        candles.bars.reserve(room);
-        candles.firstSource.reserve(room);
-    }
-    for (std::size_t i = 0; i < source.size(); ++i) {
-        const Bar &bar = source[i];
-        const std::int64_t bucket = bucketOf(bar.time, candles.seconds);
-        if (!candles.bars.empty() && candles.bars.back().time == bucket) {
-            extend(candles.bars.back(), bar);
-            continue;
-        }
-        Bar candle = bar;
-        candle.time = bucket;
-        candles.bars.push_back(candle);
-        candles.firstSource.push_back(i);
-    }
-    for (std::size_t start = 0; start < candles.bars.size(); start += Candles::block) {
-        const std::size_t end = std::min(start + Candles::block, candles.bars.size());
+    static const auto none = std::make_shared<const std::vector<Bar>>();
+    m_bars = none;
+}
+
+CandleBars::CandleBars(std::vector<Bar> own)
+    : m_bars(std::make_shared<const std::vector<Bar>>(std::move(own)))
+{ }
+
+CandleBars::CandleBars(std::shared_ptr<const std::vector<Bar>> shared)
+    : m_bars(shared ? std::move(shared) : CandleBars().m_bars)
+{ }
+
+std::size_t firstSourceOf(const Candles &candles, std::size_t index, std::size_t sourceSize)
+{
+    if (index >= candles.bars.size())
+        return sourceSize;
+    return candles.firstSource.empty() ? index : candles.firstSource[index];
+}
+
+namespace {
+
+void addBlocks(Candles &candles)
+{
+    const std::size_t count = candles.bars.size();
+    candles.blockLow.reserve(count / Candles::block + 1);
+    candles.blockHigh.reserve(count / Candles::block + 1);
+    for (std::size_t start = 0; start < count; start += Candles::block) {
+        const std::size_t end = std::min(start + Candles::block, count);
         double low = candles.bars[start].low, high = candles.bars[start].high;
         for (std::size_t i = start + 1; i < end; ++i) {
             low = std::min(low, candles.bars[i].low);
@@ -66,6 +69,67 @@ Candles aggregate(const std::vector<Bar> &source, std::int64_t seconds)
         candles.blockLow.push_back(low);
         candles.blockHigh.push_back(high);
     }
+}
+
+} // namespace
+
+Candles aggregate(const std::vector<Bar> &source, std::int64_t seconds)
+{
+    Candles candles;
+    candles.seconds = std::max<std::int64_t>(seconds, 1);
+    std::vector<Bar> bars;
+    // Room for the candles at most between the first and the last bar, once: a vector that
+    // doubles as it grows would hold up to twice the bars.
+    if (!source.empty() && source.back().time >= source.front().time) {
+        const auto span = static_cast<std::uint64_t>(source.back().time - source.front().time);
+        const std::uint64_t most = span / static_cast<std::uint64_t>(candles.seconds) + 2;
+        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(source.size(), most));
+        bars.reserve(room);
+        candles.firstSource.reserve(room);
+    }
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const Bar &bar = source[i];
+        const std::int64_t bucket = bucketOf(bar.time, candles.seconds);
+        if (!bars.empty() && bars.back().time == bucket) {
+            extend(bars.back(), bar);
+            continue;
+        }
+        Bar candle = bar;
+        candle.time = bucket;
+        bars.push_back(candle);
+        candles.firstSource.push_back(i);
+    }
+    candles.bars = CandleBars(std::move(bars));
+    addBlocks(candles);
+    return candles;
+}
+
+Candles candlesOver(std::shared_ptr<const std::vector<Bar>> source, std::int64_t seconds)
+{
+    static const std::vector<Bar> none;
+    const std::int64_t step = std::max<std::int64_t>(seconds, 1);
+    if (!source)
+        return aggregate(none, step);
+    const std::vector<Bar> &bars = *source;
+    Candles candles;
+    candles.seconds = step;
+    candles.blockLow.reserve(bars.size() / Candles::block + 1);
+    candles.blockHigh.reserve(bars.size() / Candles::block + 1);
+    // One pass: each bar must start a candle of its own (its time the start of its candle,
+    // later than the bar before), and the blocks' lows and highs are taken on the way.
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const Bar &bar = bars[i];
+        if (bucketOf(bar.time, step) != bar.time || (i > 0 && bar.time <= bars[i - 1].time))
+            return aggregate(bars, step);
+        if (i % Candles::block == 0) {
+            candles.blockLow.push_back(bar.low);
+            candles.blockHigh.push_back(bar.high);
+        } else {
+            candles.blockLow.back() = std::min(candles.blockLow.back(), bar.low);
+            candles.blockHigh.back() = std::max(candles.blockHigh.back(), bar.high);
+        }
+    }
+    candles.bars = CandleBars(std::move(source));
     return candles;
 }
 
@@ -101,6 +165,8 @@ bool operator==(const ReplayPoint &a, const ReplayPoint &b)
 std::size_t knownCandles(const Candles &candles, const ReplayPoint &point)
 {
     const std::size_t current = point.replayed + (point.forming ? 1 : 0); // source bars begun
+    if (candles.firstSource.empty())
+        return std::min(current, candles.bars.size());
     const auto begun = std::lower_bound(candles.firstSource.begin(), candles.firstSource.end(), current);
     return static_cast<std::size_t>(begun - candles.firstSource.begin());
 }
@@ -110,7 +176,7 @@ Bar candleAt(const Candles &candles, const std::vector<Bar> &source, std::size_t
     if (index + 1 < knownCandles(candles, point))
         return candles.bars[index];
     // The newest candle: only what has been replayed of it.
-    const std::size_t first = candles.firstSource[index];
+    const std::size_t first = firstSourceOf(candles, index, source.size());
     std::optional<Bar> candle;
     for (std::size_t i = first; i < point.replayed && i < source.size(); ++i) {
         if (!candle)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,32 @@ struct Timeframe
 // M1, M5, M15, M30, H1, H4, D1.
 const std::array<Timeframe, 7> &timeframes();
 
+// The bars of candles: their own, or the shared source bars themselves where each source bar
+// is a candle of its own (one-minute candles of one-minute data), so the chart never holds
+// a second copy of them. Read like a vector.
+class CandleBars
+{
+public:
+    CandleBars();
+    explicit CandleBars(std::vector<Bar> own);
+    explicit CandleBars(std::shared_ptr<const std::vector<Bar>> shared);
+
+    const Bar &operator[](std::size_t index) const { return (*m_bars)[index]; }
+    std::size_t size() const { return m_bars->size(); }
+    bool empty() const { return m_bars->empty(); }
+    const Bar &front() const { return m_bars->front(); }
+    const Bar &back() const { return m_bars->back(); }
+    std::vector<Bar>::const_iterator begin() const { return m_bars->begin(); }
+    std::vector<Bar>::const_iterator end() const { return m_bars->end(); }
+    const Bar *data() const { return m_bars->data(); }
+    // The room of the vector read: for a view, the shared source's.
+    std::size_t capacity() const { return m_bars->capacity(); }
+    operator const std::vector<Bar> &() const { return *m_bars; }
+
+private:
+    std::shared_ptr<const std::vector<Bar>> m_bars;
+};
+
 // Candles of one timeframe built from the source bars, each starting at a whole multiple
 // of the timeframe (days start at midnight), with the index of its first source bar.
 struct Candles
@@ -30,7 +57,8 @@ struct Candles
     static constexpr std::size_t block = 256;
 
     std::int64_t seconds = 60;
-    std::vector<Bar> bars;
+    CandleBars bars;
+    // Empty when the candles are the source bars one to one (see candlesOver).
     std::vector<std::size_t> firstSource;
     // The lowest low and highest high of each run of `block` candles, so the range of a
     // million candles costs a few thousand steps.
@@ -38,11 +66,18 @@ struct Candles
     std::vector<double> blockHigh;
 };
 
+// The index of candle `index`'s first source bar; `sourceSize` past the last candle.
+std::size_t firstSourceOf(const Candles &candles, std::size_t index, std::size_t sourceSize);
+
 // The lowest low and highest high of candles [first, last), first < last <= bars.size().
 // Callers keep the newest candle out: its stored values hold bars not replayed yet.
 std::pair<double, double> lowHigh(const Candles &candles, std::size_t first, std::size_t last);
 
+// Candles of their own, aggregated from a copy of what they need of `source`.
 Candles aggregate(const std::vector<Bar> &source, std::int64_t seconds);
+// The same candles; where every source bar starts a candle of its own, they are a view of
+// the shared source bars themselves, held no second time.
+Candles candlesOver(std::shared_ptr<const std::vector<Bar>> source, std::int64_t seconds);
 
 // How far the replay has come: `replayed` whole source bars, and the bar being formed by
 // the ticks played since (high and low so far, close at the last tick), if any.

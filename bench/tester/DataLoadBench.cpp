@@ -2,11 +2,12 @@
 // A data file of 1M, 5M and 10M one-minute bars loaded through the tester's own path (read
 // in pieces, hashed in the same pass, the replay's bars selected and shared), beside a
 // plain hand-written parser of the same file, with and without the hash: the floor.
-// BM_TesterLoadWithChart adds the window's chart of M1 candles. Counters: bytes_per_bar, the held vectors' capacity in
-// bytes over the bar count; in the
-// ".../rss" runs, a child process loads once and reports its resident memory growth while
-// it holds the bars (held_per_bar) and at its peak (peak_per_bar), both over the bar count.
+// BM_TesterLoadWithChart adds the window's chart of M1 candles. Counters: bytes_per_bar, the
+// held vectors' capacity in bytes over the bar count; in the ".../rss" runs, a child process
+// loads once and reports its resident memory growth while it holds the bars (held_per_bar)
+// and at its peak (peak_per_bar), both over the bar count.
 #include "ChartMath.h"
+#include "LoadBenchCommon.h"
 #include "PriceSeries.h"
 #include "data/DataFile.h"
 #include "session/Sha256.h"
@@ -16,10 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -41,13 +40,8 @@ std::string writeDataFile(std::size_t count)
         const int high = std::max(open, close) + int(random >> 40) % 15;
         const int low = std::min(open, close) - int(random >> 50) % 15;
         price = close;
-        const std::int64_t days = time / 86400, rest = time % 86400;
-        // Civil date of a day count (days since 1970-01-01).
-        const std::int64_t z = days + 719468, era = z / 146097, doe = z - era * 146097;
-        const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-        const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
-        const int d = int(doy - (153 * mp + 2) / 5 + 1), m = int(mp < 10 ? mp + 3 : mp - 9);
-        const int y = int(yoe + era * 400 + (m <= 2));
+        const std::int64_t rest = time % 86400;
+        const auto [y, m, d] = LoadBench::civilDate(time / 86400);
         std::fprintf(out, "%04d-%02d-%02d %02d:%02d:00\t%d.%05d\t%d.%05d\t%d.%05d\t%d.%05d\t%d\n", y, m, d,
             int(rest / 3600), int(rest / 60 % 60), open / 100000, open % 100000, high / 100000, high % 100000,
             low / 100000, low % 100000, close / 100000, close % 100000, int(random % 5000));
@@ -83,24 +77,6 @@ ReplayBars testerLoad(const std::string &path, std::string &hex)
 // The floor: a parser written for this one layout, reading the file in 64 KiB pieces.
 struct PlainParser
 {
-    static int digitsOf(const char *at, int count)
-    {
-        int value = 0;
-        for (int i = 0; i < count; ++i)
-            value = value * 10 + (at[i] - '0');
-        return value;
-    }
-
-    static std::int64_t daysFromCivil(int y, unsigned m, unsigned d)
-    {
-        y -= m <= 2;
-        const int era = (y >= 0 ? y : y - 399) / 400;
-        const unsigned yoe = static_cast<unsigned>(y - era * 400);
-        const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-        const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-        return std::int64_t(era) * 146097 + doe - 719468;
-    }
-
     // A price "1.23456": its digits as a whole number over a power of ten (exact).
     static double price(const char *&at)
     {
@@ -119,8 +95,11 @@ struct PlainParser
 
     static Bar line(const char *at)
     {
+        using LoadBench::digitsOf;
         Bar bar;
-        bar.time = daysFromCivil(digitsOf(at, 4), unsigned(digitsOf(at + 5, 2)), unsigned(digitsOf(at + 8, 2))) * 86400
+        bar.time
+            = LoadBench::daysFromCivil(digitsOf(at, 4), unsigned(digitsOf(at + 5, 2)), unsigned(digitsOf(at + 8, 2)))
+                * 86400
             + digitsOf(at + 11, 2) * 3600 + digitsOf(at + 14, 2) * 60 + digitsOf(at + 17, 2);
         at += 20;
         bar.open = price(at), bar.high = price(at), bar.low = price(at), bar.close = price(at);
@@ -184,7 +163,8 @@ void BM_TesterLoad(benchmark::State &state)
     setBarCounters(state, count, held);
 }
 
-// As the window starts: the loaded bars and the chart's candles of its first timeframe, M1.
+// As the window starts: the loaded bars and the chart's candles of its first timeframe, M1,
+// over the shared bars (the bytes of its own that the chart adds are counted).
 void BM_TesterLoadWithChart(benchmark::State &state)
 {
     const std::string &path = dataFile(std::size_t(state.range(0)));
@@ -192,9 +172,10 @@ void BM_TesterLoadWithChart(benchmark::State &state)
     for (auto _ : state) {
         std::string hex;
         const ReplayBars replay = testerLoad(path, hex);
-        const ChartMath::Candles candles = ChartMath::aggregate(*replay.bars, 60);
+        const ChartMath::Candles candles = ChartMath::candlesOver(replay.bars, 60);
         count = replay.bars->size();
-        held = replay.bars->capacity() * sizeof(Bar) + candles.bars.capacity() * sizeof(Bar)
+        const bool shared = candles.bars.data() == replay.bars->data();
+        held = replay.bars->capacity() * sizeof(Bar) + (shared ? 0 : candles.bars.capacity() * sizeof(Bar))
             + candles.firstSource.capacity() * sizeof(std::size_t)
             + (candles.blockLow.capacity() + candles.blockHigh.capacity()) * sizeof(double);
     }
@@ -227,47 +208,28 @@ void BM_PlainParserHashed(benchmark::State &state)
     setBarCounters(state, count, held);
 }
 
-// Resident kilobytes of this process: now, and at its peak.
-std::size_t statusKb(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stoul(line.substr(std::strlen(field)));
-    return 0;
-}
-
 // A child process loads once and writes its memory growth back; the parent reports it.
 void BM_TesterLoadRss(benchmark::State &state)
 {
     const std::string &path = dataFile(std::size_t(state.range(0)));
-    double figures[3] = {};
-    for (auto _ : state) {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0)
-            state.SkipWithError("no pipe");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            const std::size_t before = statusKb("VmRSS:");
-            std::string hex;
-            const ReplayBars replay = testerLoad(path, hex);
-            const double out[3] = { double(replay.bars->size()), double(statusKb("VmRSS:") - before),
-                double(statusKb("VmHWM:") - before) };
-            ssize_t written = ::write(pipeFds[1], out, sizeof out);
-            ::_exit(written == ssize_t(sizeof out) ? 0 : 1);
-        }
-        ::close(pipeFds[1]);
-        ssize_t got = ::read(pipeFds[0], figures, sizeof figures);
-        ::close(pipeFds[0]);
-        ::waitpid(child, nullptr, 0);
-        if (got != ssize_t(sizeof figures))
-            state.SkipWithError("the child did not report");
-    }
-    state.counters["bars"] = figures[0];
-    state.counters["held_per_bar"] = figures[1] * 1024 / figures[0];
-    state.counters["peak_per_bar"] = figures[2] * 1024 / figures[0];
+    LoadBench::childMemory(state, "bar", [&path](auto measure) {
+        std::string hex;
+        const ReplayBars replay = testerLoad(path, hex);
+        measure();
+        return replay.bars->size();
+    });
+}
+
+void BM_TesterLoadWithChartRss(benchmark::State &state)
+{
+    const std::string &path = dataFile(std::size_t(state.range(0)));
+    LoadBench::childMemory(state, "bar", [&path](auto measure) {
+        std::string hex;
+        const ReplayBars replay = testerLoad(path, hex);
+        const ChartMath::Candles candles = ChartMath::candlesOver(replay.bars, 60);
+        measure();
+        return candles.bars.size();
+    });
 }
 
 void sizes(benchmark::internal::Benchmark *bench)
@@ -281,6 +243,7 @@ BENCHMARK(BM_TesterLoadWithChart)->Apply(sizes);
 BENCHMARK(BM_PlainParser)->Apply(sizes);
 BENCHMARK(BM_PlainParserHashed)->Apply(sizes);
 BENCHMARK(BM_TesterLoadRss)->Apply(sizes)->Iterations(1)->Name("BM_TesterLoad/rss");
+BENCHMARK(BM_TesterLoadWithChartRss)->Apply(sizes)->Iterations(1)->Name("BM_TesterLoadWithChart/rss");
 
 } // namespace
 

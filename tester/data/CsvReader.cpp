@@ -9,8 +9,11 @@
 #include "data/TextLines.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <sstream>
 
@@ -19,28 +22,56 @@ namespace {
 constexpr double maxPrice = 1e9;
 constexpr std::size_t maxFields = 16;
 
-// The fields of one line, cut at the separator, without allocating.
+// The fields of one line, cut at the separator, without allocating. The places of the fields
+// are plain numbers left unset past `count`: clearing room for all of them on every line
+// cost more than cutting the line.
 struct Fields
 {
-    std::string_view at[maxFields];
+    struct Place
+    {
+        std::size_t start, size;
+    };
+
+    std::string_view line;
+    Place at[maxFields];
     std::size_t count = 0; // more than maxFields: the line has too many
+
+    std::string_view operator[](std::size_t index) const
+    {
+        return std::string_view(line.data() + at[index].start, at[index].size);
+    }
 };
 
 Fields splitLine(std::string_view line, char separator)
 {
-    // A plain scan: the fields are short, a library search per field costs more.
     Fields fields;
+    fields.line = line;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != separator)
-            continue;
+    const auto cut = [&](std::size_t at) {
         if (fields.count < maxFields)
-            fields.at[fields.count] = line.substr(start, i - start);
+            fields.at[fields.count] = { start, at - start };
         ++fields.count;
-        start = i + 1;
+        start = at + 1;
+    };
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: a byte equal to the separator is a zero byte of the word
+        // XOR the separator in every byte, found exactly (no carry crosses a byte).
+        constexpr std::uint64_t lows = 0x7f7f7f7f7f7f7f7full, highs = 0x8080808080808080ull;
+        const std::uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(separator);
+        for (; i + 8 <= line.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, line.data() + i, 8);
+            const std::uint64_t x = word ^ pattern;
+            for (std::uint64_t found = ~(((x & lows) + lows) | x) & highs; found != 0; found &= found - 1)
+                cut(i + static_cast<std::size_t>(std::countr_zero(found)) / 8);
+        }
     }
+    for (; i < line.size(); ++i)
+        if (line[i] == separator)
+            cut(i);
     if (fields.count < maxFields)
-        fields.at[fields.count] = line.substr(start);
+        fields.at[fields.count] = { start, line.size() - start };
     ++fields.count;
     return fields;
 }
@@ -101,7 +132,7 @@ std::string headerLayout(std::string_view line, Layout &layout)
     layout.fieldCount = fields.count;
     int tickVolume = -1;
     for (std::size_t i = 0; i < fields.count; ++i) {
-        const std::string name = lowerName(fields.at[i]);
+        const std::string name = lowerName(fields[i]);
         const int column = static_cast<int>(i);
         int *slot = nullptr;
         if (name == "date" || name == "day")
@@ -161,8 +192,8 @@ std::string headerlessLayout(std::string_view line, Layout &layout)
     layout = Layout {};
     layout.separator = separatorOf(line);
     const Fields fields = splitLine(line, layout.separator);
-    const bool apart = fields.count > 2 && fields.at[0].find(' ') == std::string_view::npos
-        && DateTimeText::clock(fields.at[1]).has_value();
+    const bool apart = fields.count > 2 && fields[0].find(' ') == std::string_view::npos
+        && DateTimeText::clock(fields[1]).has_value();
     int next = 0;
     if (apart) {
         layout.date = next++;
@@ -200,85 +231,127 @@ std::string headerlessLayout(std::string_view line, Layout &layout)
     return {};
 }
 
-// The last date read and its midnight: consecutive lines mostly share their day.
-struct DayCache
+// An optional's value into `out`: the time readers below hand values on so, as GCC's
+// copies of an optional through several calls stall the CPU on every line.
+bool take(std::optional<std::int64_t> value, std::int64_t &out)
+{
+    if (value)
+        out = *value;
+    return value.has_value();
+}
+
+// The last text read and its value: consecutive lines mostly share their day, and a file
+// mostly writes one zone on every line.
+template <std::optional<std::int64_t> (*read)(std::string_view)> struct LastRead
 {
     std::string text;
-    std::int64_t midnight = 0;
+    std::int64_t value = 0;
 
-    std::optional<std::int64_t> parse(std::string_view day)
+    bool parse(std::string_view part, std::int64_t &out)
     {
-        if (!text.empty() && day == text)
-            return midnight;
-        const auto value = DateTimeText::day(day);
-        if (value) {
-            text.assign(day);
-            midnight = *value;
+        if (text.empty() || part != text) {
+            if (!take(read(part), value))
+                return false;
+            text.assign(part);
         }
-        return value;
+        out = value;
+        return true;
     }
 };
 
-// A date and time in one field, as DateTimeText::stamp reads it; the date of a time without
-// a zone comes from the cache, as consecutive lines mostly share their day.
-std::optional<std::int64_t> stampOf(std::string_view text, DayCache &days)
+struct TimeCaches
+{
+    LastRead<DateTimeText::day> days;
+    LastRead<DateTimeText::zoneOffset> zones;
+};
+
+// A date and time in one field, as DateTimeText::stamp reads it; the date, and a zone after
+// a blank, come from the caches.
+bool stampOf(std::string_view text, TimeCaches &caches, std::int64_t &timeMs)
 {
     std::size_t gap = 0;
     while (gap < text.size() && text[gap] != ' ' && text[gap] != 'T')
         ++gap;
     if (gap == text.size())
-        return DateTimeText::stamp(text);
-    const std::string_view time = text.substr(gap + 1);
-    for (const char c : time)
-        if (c == ' ' || c == 'Z' || c == '+' || c == '-')
-            return DateTimeText::stamp(text);
-    const auto day = days.parse(text.substr(0, gap));
-    const auto clock = DateTimeText::clock(time);
-    if (!day || !clock)
-        return std::nullopt;
-    return *day * 1000 + *clock;
+        return take(DateTimeText::stamp(text), timeMs);
+    std::string_view time = text.substr(gap + 1);
+    std::int64_t offset = 0;
+    if (const std::size_t blank = time.find(' '); blank != std::string_view::npos) {
+        if (!caches.zones.parse(time.substr(blank + 1), offset))
+            return false;
+        time = time.substr(0, blank);
+    } else {
+        for (const char c : time)
+            if (c == 'Z' || c == '+' || c == '-')
+                return take(DateTimeText::stamp(text), timeMs); // a zone glued to the time
+    }
+    std::int64_t midnight = 0, clock = 0;
+    if (!caches.days.parse(text.substr(0, gap), midnight) || !DateTimeText::clock(time, clock))
+        return false;
+    timeMs = (midnight - offset) * 1000 + clock;
+    return true;
 }
 
 const char expectedTime[]
     = "expected a date and time such as 2024.01.15 09:30, 15.01.2024 09:30:05.250 or 20240115 093005";
 
 // The line's time in milliseconds since 1970 UTC.
-std::string parseTime(const Fields &fields, const Layout &layout, DayCache &days, std::int64_t &timeMs)
+std::string parseTime(const Fields &fields, const Layout &layout, TimeCaches &caches, std::int64_t &timeMs)
 {
     if (layout.stamp >= 0) {
-        const auto stamp = stampOf(fields.at[layout.stamp], days);
-        if (!stamp)
-            return "bad date or time \"" + DataSniffing::quoteField(fields.at[layout.stamp]) + "\" (" + expectedTime
-                + ")";
-        timeMs = *stamp;
+        if (!stampOf(fields[layout.stamp], caches, timeMs))
+            return "bad date or time \"" + DataSniffing::quoteField(fields[layout.stamp]) + "\" (" + expectedTime + ")";
         return {};
     }
-    const auto day = days.parse(fields.at[layout.date]);
-    const auto clock = DateTimeText::clock(fields.at[layout.time]);
-    if (!day || !clock)
-        return "bad date or time \"" + DataSniffing::quoteField(fields.at[layout.date])
-            + separatorText(layout.separator) + DataSniffing::quoteField(fields.at[layout.time]) + "\" (" + expectedTime
-            + ")";
-    timeMs = *day * 1000 + *clock;
+    std::int64_t midnight = 0, clock = 0;
+    if (!caches.days.parse(fields[layout.date], midnight) || !DateTimeText::clock(fields[layout.time], clock))
+        return "bad date or time \"" + DataSniffing::quoteField(fields[layout.date]) + separatorText(layout.separator)
+            + DataSniffing::quoteField(fields[layout.time]) + "\" (" + expectedTime + ")";
+    timeMs = midnight * 1000 + clock;
     return {};
 }
 
-// A number of the file: most are plain decimals of a few digits, read quickly to the same double.
-std::optional<double> decimalOf(std::string_view text)
+// A volume, 0 or more, rounded to a whole number: most are whole numbers of a few digits,
+// read directly (within 15 digits, the very number rounding their double gives); others as
+// plain or general decimals.
+bool volumeOf(std::string_view text, std::int64_t &volume)
 {
-    if (const auto plain = PlainDecimal::read(text))
-        return plain->value;
-    return TextFormat::parseDecimal(text);
+    std::int64_t whole = 0;
+    bool digits = !text.empty() && text.size() <= 15;
+    for (std::size_t i = 0; digits && i < text.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
+        digits = digit <= 9;
+        whole = whole * 10 + digit;
+    }
+    if (digits) {
+        volume = whole;
+        return true;
+    }
+    const auto plain = PlainDecimal::read(text);
+    const std::optional<double> value = plain ? plain->value : TextFormat::parseDecimal(text);
+    if (!value || *value < 0 || *value > 9e18)
+        return false;
+    volume = std::llround(*value);
+    return true;
+}
+
+// A price as nearly every file writes it, read without building an answer in words: false
+// leaves it to parsePrice. Within 15 digits the decimals are those written (see
+// PriceDigits::decimalsOf).
+bool quickPrice(std::string_view text, double &price, int &decimals)
+{
+    PlainDecimal::Number plain;
+    if (!PlainDecimal::read(text, plain) || plain.value <= 0 || plain.value > maxPrice)
+        return false;
+    price = plain.value;
+    decimals = std::max(decimals, plain.decimals);
+    return true;
 }
 
 std::string parsePrice(std::string_view text, const char *name, double &price, int &decimals)
 {
-    // Within 15 digits the decimals are those written (see PriceDigits::decimalsOf).
-    if (const auto plain = PlainDecimal::read(text); plain && plain->value > 0 && plain->value <= maxPrice) {
-        price = plain->value;
-        decimals = std::max(decimals, plain->decimals);
+    if (quickPrice(text, price, decimals))
         return {};
-    }
     const auto value = TextFormat::parseDecimal(text);
     if (!value || *value <= 0 || *value > maxPrice)
         return std::string("bad ") + name + " price \"" + DataSniffing::quoteField(text)
@@ -296,30 +369,29 @@ std::string shortest(double price)
     return std::string(buffer, result.ptr);
 }
 
-std::string parseBar(const Fields &fields, const Layout &layout, DayCache &days, Bar &bar, int &decimals)
+std::string parseBar(const Fields &fields, const Layout &layout, TimeCaches &caches, Bar &bar, int &decimals)
 {
     std::int64_t timeMs = 0;
-    if (std::string problem = parseTime(fields, layout, days, timeMs); !problem.empty())
+    if (std::string problem = parseTime(fields, layout, caches, timeMs); !problem.empty())
         return problem;
     double prices[4];
     static constexpr const char *names[] = { "open", "high", "low", "close" };
     const int columns[] = { layout.open, layout.high, layout.low, layout.close };
     for (int i = 0; i < 4; ++i)
-        if (std::string problem = parsePrice(fields.at[columns[i]], names[i], prices[i], decimals); !problem.empty())
-            return problem;
+        if (!quickPrice(fields[columns[i]], prices[i], decimals))
+            if (std::string problem = parsePrice(fields[columns[i]], names[i], prices[i], decimals); !problem.empty())
+                return problem;
     std::int64_t volume = 0;
     if (layout.volume >= 0) {
-        const std::string_view text = fields.at[layout.volume];
+        const std::string_view text = fields[layout.volume];
         if (layout.wholeVolume) {
             const auto whole = TextFormat::parseUnsigned(text);
             if (!whole)
                 return "bad volume \"" + DataSniffing::quoteField(text) + "\" (expected a whole number)";
             volume = *whole;
         } else {
-            const auto value = decimalOf(text);
-            if (!value || *value < 0 || *value > 9e18)
+            if (!volumeOf(text, volume))
                 return "bad volume \"" + DataSniffing::quoteField(text) + "\" (expected a number, 0 or more)";
-            volume = std::llround(*value);
         }
     }
     bar = Bar { DateTimeText::floorDivide(timeMs, 1000), prices[0], prices[1], prices[2], prices[3], volume };
@@ -331,17 +403,17 @@ std::string parseBar(const Fields &fields, const Layout &layout, DayCache &days,
 // A tick; a bid or ask left empty (as some terminals export a tick that changed only the
 // other one) keeps the previous tick's. `known` is false until both have been seen.
 std::string parseTick(
-    const Fields &fields, const Layout &layout, DayCache &days, QuoteTick &tick, bool &known, int &decimals)
+    const Fields &fields, const Layout &layout, TimeCaches &caches, QuoteTick &tick, bool &known, int &decimals)
 {
     std::int64_t timeMs = 0;
-    if (std::string problem = parseTime(fields, layout, days, timeMs); !problem.empty())
+    if (std::string problem = parseTime(fields, layout, caches, timeMs); !problem.empty())
         return problem;
     tick.timeMs = timeMs;
-    const std::string_view bid = fields.at[layout.bid], ask = fields.at[layout.ask];
-    if (!bid.empty())
+    const std::string_view bid = fields[layout.bid], ask = fields[layout.ask];
+    if (!bid.empty() && !quickPrice(bid, tick.bid, decimals))
         if (std::string problem = parsePrice(bid, "bid", tick.bid, decimals); !problem.empty())
             return problem;
-    if (!ask.empty())
+    if (!ask.empty() && !quickPrice(ask, tick.ask, decimals))
         if (std::string problem = parsePrice(ask, "ask", tick.ask, decimals); !problem.empty())
             return problem;
     known = tick.bid > 0 && tick.ask > 0;
@@ -399,13 +471,12 @@ private:
     std::string bar(const Fields &fields)
     {
         Bar bar;
-        if (std::string problem = parseBar(fields, m_layout, m_days, bar, m_result.decimals); !problem.empty())
+        if (std::string problem = parseBar(fields, m_layout, m_times, bar, m_result.decimals); !problem.empty())
             return problem;
         if (!m_result.bars.empty() && bar.time <= m_result.bars.back().time)
             return "time is not after the previous bar's";
         std::vector<Bar> &bars = m_result.bars;
-        // Past the first lines, a file longer than its estimate grows by an eighth, not double.
-        if (bars.size() == bars.capacity() && bars.size() >= firstLines && m_bytes > 0)
+        if (growsByAnEighth(bars.size(), bars.capacity()))
             bars.reserve(bars.size() + bars.size() / 8);
         bars.push_back(bar);
         if (bars.size() == firstLines)
@@ -415,19 +486,28 @@ private:
 
     std::string tick(const Fields &fields)
     {
-        if (std::string problem = parseTick(fields, m_layout, m_days, m_tick, m_tickKnown, m_result.decimals);
+        if (std::string problem = parseTick(fields, m_layout, m_times, m_tick, m_tickKnown, m_result.decimals);
             !problem.empty())
             return problem;
         if (!m_result.ticks.empty() && m_tick.timeMs < m_result.ticks.back().timeMs)
             return "time is before the previous tick's";
+        TickSeries &ticks = m_result.ticks;
+        if (m_tickKnown && growsByAnEighth(ticks.size(), ticks.ticks().capacity()))
+            ticks.reserve(ticks.size() + ticks.size() / 8);
         if (m_tickKnown)
-            m_result.ticks.add(m_tick);
+            ticks.add(m_tick);
         if (m_result.ticks.size() == firstLines)
             reserve(linesInFile());
         return {};
     }
 
     static constexpr std::size_t firstLines = 1 << 16;
+
+    // Past the first lines, a file longer than its estimate grows by an eighth, not double.
+    bool growsByAnEighth(std::size_t size, std::size_t capacity) const
+    {
+        return size == capacity && size >= firstLines && m_bytes > 0;
+    }
 
     // The lines of the whole file, from the length of the lines read so far, with a little
     // to spare (later lines may be a digit longer).
@@ -452,7 +532,7 @@ private:
     CsvResult m_result;
     Layout m_layout;
     bool m_layoutKnown = false;
-    DayCache m_days;
+    TimeCaches m_times;
     QuoteTick m_tick;
     bool m_tickKnown = false;
 };

@@ -66,28 +66,36 @@ std::optional<std::int64_t> day(std::string_view text)
 
 namespace {
 
-// "hh:mm:ss" or "hh:mm", the shapes of nearly every line, read directly.
-std::optional<std::int64_t> plainClock(std::string_view text)
+// "hh:mm:ss.fff", "hh:mm:ss" or "hh:mm", the shapes of nearly every line, read directly into
+// `ms` (not returned in an optional: GCC's copy of one stalls the CPU on every line).
+bool plainClock(std::string_view text, std::int64_t &ms)
 {
-    const auto two = [&text](std::size_t at) {
-        const unsigned a = static_cast<unsigned char>(text[at]) - unsigned('0');
-        const unsigned b = static_cast<unsigned char>(text[at + 1]) - unsigned('0');
+    const auto digit = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]) - unsigned('0'); };
+    const auto two = [&digit](std::size_t at) {
+        const unsigned a = digit(at), b = digit(at + 1);
         return a <= 9 && b <= 9 ? int(a * 10 + b) : 99;
     };
-    if ((text.size() != 5 && text.size() != 8) || text[2] != ':' || (text.size() == 8 && text[5] != ':'))
-        return std::nullopt;
-    const int hour = two(0), minute = two(3), second = text.size() == 8 ? two(6) : 0;
+    const std::size_t size = text.size();
+    if ((size != 5 && size != 8 && size != 12) || text[2] != ':' || (size >= 8 && text[5] != ':')
+        || (size == 12 && text[8] != '.'))
+        return false;
+    const int hour = two(0), minute = two(3), second = size >= 8 ? two(6) : 0;
     if (hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
-    return ((hour * 60 + minute) * 60 + second) * std::int64_t(1000);
+        return false;
+    int millisecond = 0;
+    if (size == 12) {
+        const unsigned a = digit(9), b = digit(10), c = digit(11);
+        if (a > 9 || b > 9 || c > 9)
+            return false;
+        millisecond = int(a * 100 + b * 10 + c);
+    }
+    ms = ((hour * 60 + minute) * 60 + second) * std::int64_t(1000) + millisecond;
+    return true;
 }
 
-} // namespace
-
-std::optional<std::int64_t> clock(std::string_view text)
+// Any other shape of a time.
+std::optional<std::int64_t> otherClock(std::string_view text)
 {
-    if (const auto plain = plainClock(text))
-        return plain;
     std::optional<std::int64_t> hour, minute, second = 0, millisecond = 0;
     if (text.find(':') != std::string_view::npos) {
         const std::size_t colon = text.find(':');
@@ -120,6 +128,26 @@ std::optional<std::int64_t> clock(std::string_view text)
     if (!hour || !minute || !second || !millisecond || *hour > 23 || *minute > 59 || *second > 59)
         return std::nullopt;
     return ((*hour * 60 + *minute) * 60 + *second) * 1000 + *millisecond;
+}
+
+} // namespace
+
+bool clock(std::string_view text, std::int64_t &ms)
+{
+    if (plainClock(text, ms))
+        return true;
+    const auto other = otherClock(text);
+    if (other)
+        ms = *other;
+    return other.has_value();
+}
+
+std::optional<std::int64_t> clock(std::string_view text)
+{
+    std::int64_t ms = 0;
+    if (!clock(text, ms))
+        return std::nullopt;
+    return ms;
 }
 
 std::optional<std::int64_t> zoneOffset(std::string_view text)

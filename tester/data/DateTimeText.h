@@ -16,6 +16,9 @@ std::optional<std::int64_t> day(std::string_view text);
 // Milliseconds after midnight: hh:mm, hh:mm:ss, hh:mm:ss.fff (any number of decimals,
 // truncated to milliseconds), hhmm, hhmmss or hhmmssfff.
 std::optional<std::int64_t> clock(std::string_view text);
+// The same into `ms`, false where refused: the loop over a file's lines uses this one, as
+// GCC's copies of an optional stall the CPU on every line.
+bool clock(std::string_view text, std::int64_t &ms);
 
 // The seconds a zone is ahead of UTC: "GMT+0300", "UTC-05:00", "GMT", "+0300", "+03:00",
 // "+03" or "Z".

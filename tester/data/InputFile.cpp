@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "InputFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 InputFile::InputFile(const std::string &path, const std::string &what)
 {
@@ -57,7 +59,7 @@ bool InputFile::sinkGotAll() const
     return m_buffer && m_buffer->gotAll();
 }
 
-void InputFile::Buffer::feed(std::uint64_t at, std::size_t size)
+void InputFile::Buffer::feed(std::uint64_t at, const char *bytes, std::size_t size)
 {
     if (!sink || m_gap)
         return;
@@ -67,7 +69,7 @@ void InputFile::Buffer::feed(std::uint64_t at, std::size_t size)
     }
     const std::uint64_t skip = m_fed - at;
     if (skip < size) {
-        sink(std::string_view(m_piece + skip, size - static_cast<std::size_t>(skip)));
+        sink(std::string_view(bytes + skip, size - static_cast<std::size_t>(skip)));
         m_fed = at + size;
     }
 }
@@ -86,9 +88,42 @@ InputFile::Buffer::int_type InputFile::Buffer::underflow()
         m_endAt = at;
         return traits_type::eof();
     }
-    feed(at, static_cast<std::size_t>(got));
+    feed(at, m_piece, static_cast<std::size_t>(got));
     setg(m_piece, m_piece, m_piece + got);
     return traits_type::to_int_type(*gptr());
+}
+
+std::streamsize InputFile::Buffer::xsgetn(char *into, std::streamsize count)
+{
+    // What the piece holds first; then a request of a piece or more is read straight into
+    // the caller's memory, sparing a copy through the piece.
+    std::streamsize done = std::min<std::streamsize>(count, egptr() - gptr());
+    std::memcpy(into, gptr(), static_cast<std::size_t>(done));
+    gbump(static_cast<int>(done));
+    while (done < count) {
+        if (count - done < static_cast<std::streamsize>(sizeof m_piece)) {
+            if (traits_type::eq_int_type(underflow(), traits_type::eof()))
+                break;
+            const std::streamsize take = std::min<std::streamsize>(count - done, egptr() - gptr());
+            std::memcpy(into + done, gptr(), static_cast<std::size_t>(take));
+            gbump(static_cast<int>(take));
+            done += take;
+            continue;
+        }
+        const long long got = InputFileSystem::readSome(m_fd, into + done, static_cast<std::size_t>(count - done));
+        if (got < 0)
+            throw std::ios::failure("read failed"); // the stream sets its badbit
+        const std::uint64_t at = m_position;
+        m_position += static_cast<std::uint64_t>(got);
+        if (got == 0) {
+            m_atEnd = true;
+            m_endAt = at;
+            break;
+        }
+        feed(at, into + done, static_cast<std::size_t>(got));
+        done += got;
+    }
+    return done;
 }
 
 InputFile::Buffer::pos_type InputFile::Buffer::seekoff(off_type offset, std::ios::seekdir from, std::ios::openmode)

@@ -55,11 +55,12 @@ private:
 
     protected:
         int_type underflow() override;
+        std::streamsize xsgetn(char *into, std::streamsize count) override;
         pos_type seekoff(off_type offset, std::ios::seekdir from, std::ios::openmode which) override;
         pos_type seekpos(pos_type position, std::ios::openmode which) override;
 
     private:
-        void feed(std::uint64_t at, std::size_t size);
+        void feed(std::uint64_t at, const char *bytes, std::size_t size);
 
         int m_fd;
         std::uint64_t m_position = 0; // the descriptor's offset

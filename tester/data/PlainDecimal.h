@@ -18,5 +18,8 @@ struct Number
 // decimals. Anything else (a sign, an exponent, more digits, ".5") is nullopt, for the
 // general reader to take.
 std::optional<Number> read(std::string_view text);
+// The same into `number`, false for text it leaves to the general reader: the loop over a
+// file's lines uses this one, as GCC's copies of an optional stall the CPU on every price.
+bool read(std::string_view text, Number &number);
 
 } // namespace PlainDecimal

@@ -28,10 +28,14 @@ public:
 private:
     bool readPiece();
     bool decode(std::string_view bytes);
+    // Room for `size` more bytes at the end of the text held; where they go.
+    char *room(std::size_t size);
 
     std::istream &m_in;
-    std::string m_buffer;
+    std::string m_buffer; // the text held is [m_at, m_end); the rest is room
     std::size_t m_at = 0; // where the next line starts in m_buffer
+    std::size_t m_end = 0;
+    std::string m_piece = std::string(1 << 16, '\0'); // a piece read to decode
     bool m_sniffed = false;
     bool m_utf16 = false;
     bool m_bigEndian = false;

@@ -115,8 +115,7 @@ std::size_t ChartWidget::completeCandles() const
     // stored close is still in the future.
     if (m_known == 0)
         return 0;
-    const std::size_t end
-        = m_known < m_candles.firstSource.size() ? m_candles.firstSource[m_known] : (m_source ? m_source->size() : 0);
+    const std::size_t end = ChartMath::firstSourceOf(m_candles, m_known, m_source ? m_source->size() : 0);
     return end <= m_point.replayed && !m_point.forming ? m_known : m_known - 1;
 }
 

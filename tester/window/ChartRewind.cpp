@@ -34,8 +34,7 @@ bool ChartWidget::pickRewind(QMouseEvent *event)
         return true; // no candle there: keep picking
     // The candle's close is the close of its last source bar.
     const auto candle = static_cast<std::size_t>(index);
-    std::size_t next = candle + 1 < m_candles.firstSource.size() ? m_candles.firstSource[candle + 1]
-                                                                 : (m_source ? m_source->size() : 0);
+    std::size_t next = ChartMath::firstSourceOf(m_candles, candle + 1, m_source ? m_source->size() : 0);
     next = std::min(next, m_point.replayed); // the newest candle: to the last bar that closed
     setRewindPicking(false);
     if (next > 0)

@@ -86,8 +86,7 @@ void ChartWidget::setSeries(std::shared_ptr<const std::vector<Bar>> bars, const 
 
 void ChartWidget::setTimeframe(std::int64_t seconds)
 {
-    static const std::vector<Bar> none;
-    m_candles = ChartMath::aggregate(m_source ? *m_source : none, seconds);
+    m_candles = ChartMath::candlesOver(m_source, seconds);
     recomputeIndicators();
     m_follow = true;
     refreshKnown();

@@ -7,10 +7,12 @@
 #include "data/CsvReader.h"
 #include "data/PlainDecimal.h"
 #include "data/PriceDigits.h"
+#include "data/TickSeries.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -96,6 +98,34 @@ TEST(ReplayBars, TheWholeFileIsHeldOnceWithRoomForItsLinesOnly)
     EXPECT_EQ(replay.bars->size(), count);
 }
 
+// A tick file is held in 24 bytes a tick, reserved from the file's size; where its later
+// lines are shorter than the first (more ticks than the first lines foretold) it grows by an
+// eighth, never doubling. Its minute bars take room for the minutes only.
+TEST(ReplayBars, TicksAreHeldInRoomReservedFromTheFile)
+{
+    struct Case
+    {
+        const char *name;
+        std::size_t longLines; // the first lines carry a long volume
+        double most; // capacity over count
+    };
+    constexpr std::size_t count = 150'000;
+    const Case cases[] = { { "lines of one length", 0, 1.02 }, { "shorter lines later", 70'000, 1.13 } };
+    for (const Case &c : cases) {
+        std::string text = "Local time,Ask,Bid,AskVolume,BidVolume\n";
+        for (std::size_t i = 0; i < count; ++i)
+            text += TextFormat::dateTime(1704067200 + std::int64_t(i) * 5) + ".250 GMT+0200,1.10010,1.10000,"
+                + (i < c.longLines ? "12345.6789,12345.6789\n" : "1,1\n");
+        CsvResult read = parseCsvBars(text);
+        ASSERT_EQ(read.error, "") << c.name;
+        ASSERT_EQ(read.ticks.size(), count) << c.name;
+        EXPECT_LE(double(read.ticks.ticks().capacity()), double(count) * c.most) << c.name;
+        const std::vector<Bar> bars = minuteBarsOfBids(read.ticks, 5);
+        EXPECT_EQ(bars.size(), count / 12) << c.name;
+        EXPECT_EQ(bars.capacity(), bars.size()) << c.name;
+    }
+}
+
 // The chart's candles take room for the candles they hold, not the doubling of a growing
 // vector: on one-minute bars its M1 candles take exactly one candle a bar.
 TEST(ReplayBars, TheChartsCandlesTakeRoomForTheirCandlesOnly)
@@ -107,6 +137,60 @@ TEST(ReplayBars, TheChartsCandlesTakeRoomForTheirCandlesOnly)
         EXPECT_LE(candles.firstSource.capacity(), candles.bars.size() + 2) << seconds;
     }
     EXPECT_EQ(ChartMath::aggregate(bars, 60).bars.capacity(), bars.size());
+}
+
+// The window's candles over the shared bars: where each bar is a candle of its own they are
+// the very store the replay holds, with no second copy; otherwise candles of their own. Either
+// way they read as the copied candles do, candle for candle, at every point of a replay.
+TEST(ReplayBars, TheWindowsCandlesViewTheSharedBarsAndReadAsCopiedCandles)
+{
+    const std::int64_t start = *TextFormat::toEpoch(2024, 1, 15, 0, 0);
+    std::vector<Bar> gapped = generateBars(7, 3000, 1.1, 5, start);
+    gapped.erase(gapped.begin() + 1000, gapped.begin() + 1700); // a weekend-like gap
+    std::vector<Bar> offMinute = generateBars(8, 500, 1.1, 5, start + 30); // bars at hh:mm:30
+    struct Case
+    {
+        const char *name;
+        const std::vector<Bar> &bars;
+        std::int64_t seconds;
+        bool shared;
+    };
+    const Case cases[] = {
+        { "M1 of minute bars", gapped, 60, true },
+        { "M5 of minute bars", gapped, 300, false },
+        { "D1 of minute bars", gapped, 86400, false },
+        { "M1 of bars off the minute", offMinute, 60, false },
+    };
+    for (const Case &c : cases) {
+        const auto source = std::make_shared<const std::vector<Bar>>(c.bars);
+        const ChartMath::Candles view = ChartMath::candlesOver(source, c.seconds);
+        const ChartMath::Candles copied = ChartMath::aggregate(*source, c.seconds);
+        EXPECT_EQ(view.bars.data() == source->data(), c.shared) << c.name;
+        ASSERT_EQ(view.bars.size(), copied.bars.size()) << c.name;
+        EXPECT_EQ(view.blockLow, copied.blockLow) << c.name;
+        EXPECT_EQ(view.blockHigh, copied.blockHigh) << c.name;
+        for (std::size_t i = 0; i <= copied.bars.size(); ++i)
+            ASSERT_EQ(
+                ChartMath::firstSourceOf(view, i, source->size()), ChartMath::firstSourceOf(copied, i, source->size()))
+                << c.name << " candle " << i;
+        for (std::size_t replayed = 0; replayed <= source->size(); replayed += 97) {
+            ChartMath::ReplayPoint point { replayed, std::nullopt };
+            if (replayed < source->size()) {
+                Bar forming = (*source)[replayed];
+                forming.close = forming.low; // a bar half formed
+                point.forming = forming;
+            }
+            const std::size_t known = ChartMath::knownCandles(copied, point);
+            ASSERT_EQ(ChartMath::knownCandles(view, point), known) << c.name << " at " << replayed;
+            for (std::size_t i = known > 3 ? known - 3 : 0; i < known; ++i) {
+                const Bar a = ChartMath::candleAt(view, *source, i, point);
+                const Bar b = ChartMath::candleAt(copied, *source, i, point);
+                ASSERT_TRUE(a.time == b.time && a.open == b.open && a.high == b.high && a.low == b.low
+                    && a.close == b.close && a.volume == b.volume)
+                    << c.name << " candle " << i << " at " << replayed;
+            }
+        }
+    }
 }
 
 } // namespace

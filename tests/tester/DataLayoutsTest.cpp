@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -200,6 +201,84 @@ TEST(DataLayouts, DatesTimesAndZones)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(DateTimeText::stamp(c.text), c.ms) << c.text;
+    }
+}
+
+// The file reader keeps the last day and zone it read: a stamp read in a file after another
+// day and zone, and again after itself, gives what DateTimeText::stamp gives, or is refused.
+TEST(DataLayouts, StampsInAFileReadAsDateTimeTextReadsThem)
+{
+    const char *stamps[] = {
+        "15.01.2024 09:30:15.123 GMT+0300",
+        "15.01.2024 09:30:15.123 GMT+0100", // the day read last, another zone
+        "16.01.2000 09:30:15.123 GMT+0200", // the zone read last, another day
+        "15.01.2024 09:30:15 GMT+0300",
+        "15.01.2024 09:30:15.5 GMT+0300",
+        "15.01.2024 23:59:59.999 UTC-05:00",
+        "15.01.2024 09:30:15.123",
+        "2024-01-15T09:30:00.250+0130",
+        "2024-01-15T09:30:00Z",
+        "15.01.2024 09:30:15.12x GMT+0300",
+        "15.01.2024 24:00:00.000 GMT+0300",
+        "15.01.2024 09:60:00.000 GMT+0300",
+        "15.01.2024 09:30:15.123 GMT+2500",
+        "15.01.2024 09:30:15.123 CET",
+        "15.01.2024 09:30:15.123  GMT+0300",
+        "30.02.2024 09:30:15.123 GMT+0300",
+    };
+    for (const char *stamp : stamps) {
+        SCOPED_TRACE(stamp);
+        const std::string line = std::string(stamp) + ",1.1,1.2\n";
+        const CsvResult result = parseCsvBars("Time,Bid,Ask\n01.01.2000 00:00:00.000 GMT+0200,1.1,1.2\n" + line + line);
+        const auto expected = DateTimeText::stamp(stamp);
+        if (!expected) {
+            EXPECT_EQ(result.error.rfind("line 3: bad date or time", 0), 0u) << result.error;
+            continue;
+        }
+        ASSERT_EQ(result.error, "");
+        ASSERT_EQ(result.ticks.size(), 3u);
+        EXPECT_EQ(result.ticks.ticks()[1].timeMs, *expected);
+        EXPECT_EQ(result.ticks.ticks()[2].timeMs, *expected);
+    }
+}
+
+// Lines are cut into fields wherever a separator falls: prices and volumes of random
+// lengths, with each separator, read back as written; a line of more fields than the
+// header's is refused with their number.
+TEST(DataLayouts, FieldsAreCutAtEverySeparatorWhereverItFalls)
+{
+    std::mt19937 random(29);
+    for (const char separator : { ',', ';', '\t' }) {
+        SCOPED_TRACE(int(separator));
+        const std::string sep(1, separator);
+        std::string text = "Time" + sep + "Open" + sep + "High" + sep + "Low" + sep + "Close" + sep + "Volume\n";
+        std::vector<std::pair<double, std::int64_t>> written;
+        for (int i = 0; i < 400; ++i) {
+            text += TextFormat::dateTime(nine + 60 * i);
+            const int whole = 1 + int(random() % 20000), fraction = int(random() % 100000);
+            char price[16];
+            std::snprintf(price, sizeof price, "%d.%05d", whole, fraction);
+            for (int field = 0; field < 4; ++field)
+                text += sep + price + std::string(random() % 7, '0'); // trailing zeros: any length
+            const std::int64_t volume = std::int64_t(random() % 1000000) >> (random() % 20);
+            text += sep + std::to_string(volume) + "\n";
+            written.emplace_back(whole + fraction / 100000.0, volume);
+        }
+        const CsvResult result = parseCsvBars(text);
+        ASSERT_EQ(result.error, "");
+        ASSERT_EQ(result.bars.size(), written.size());
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            const Bar &bar = result.bars[i];
+            ASSERT_EQ(bar.time, nine + 60 * std::int64_t(i));
+            ASSERT_DOUBLE_EQ(bar.open, written[i].first) << i;
+            ASSERT_TRUE(bar.high == bar.open && bar.low == bar.open && bar.close == bar.open) << i;
+            ASSERT_EQ(bar.volume, written[i].second) << i;
+        }
+        std::string wide = text.substr(0, text.find('\n') + 1) + TextFormat::dateTime(nine);
+        for (int field = 1; field < 20; ++field)
+            wide += sep + "1.1";
+        EXPECT_EQ(parseCsvBars(wide + "\n").error.rfind("line 2: expected 6 fields", 0), 0u);
+        EXPECT_NE(parseCsvBars(wide + "\n").error.find("found 20"), std::string::npos);
     }
 }
 

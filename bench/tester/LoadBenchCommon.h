@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// What the data loading benchmarks share: civil dates both ways, and a child process that
+// loads once and reports its resident memory growth.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace LoadBench {
+
+struct CivilDate
+{
+    int year, month, day;
+};
+
+// The civil date of a day count (days since 1970-01-01).
+inline CivilDate civilDate(std::int64_t days)
+{
+    const std::int64_t z = days + 719468, era = (z >= 0 ? z : z - 146096) / 146097, doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+    const int d = int(doy - (153 * mp + 2) / 5 + 1), m = int(mp < 10 ? mp + 3 : mp - 9);
+    return { int(yoe + era * 400 + (m <= 2)), m, d };
+}
+
+// The day count of a civil date.
+inline std::int64_t daysFromCivil(int y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return std::int64_t(era) * 146097 + doe - 719468;
+}
+
+// `count` decimal digits at `at` as a number (no checks: the benchmarks' files are good).
+inline int digitsOf(const char *at, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value * 10 + (at[i] - '0');
+    return value;
+}
+
+// Resident kilobytes of this process: "VmRSS:" now, "VmHWM:" at its peak.
+inline std::size_t statusKb(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stoul(line.substr(std::strlen(field)));
+    return 0;
+}
+
+// Runs `load` (returning the number of items it holds, while it still holds them) once in a
+// child process; sets the counters held_per_<item> and peak_per_<item>: its resident memory
+// growth while holding them and at its peak, in bytes over the count.
+template <typename Load> void childMemory(benchmark::State &state, const std::string &item, Load load)
+{
+    double figures[3] = {};
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            const std::size_t before = statusKb("VmRSS:");
+            double out[3] = {};
+            out[0] = double(load([&out, before] {
+                out[1] = double(statusKb("VmRSS:") - before);
+                out[2] = double(statusKb("VmHWM:") - before);
+            }));
+            const ssize_t written = ::write(pipeFds[1], out, sizeof out);
+            ::_exit(written == ssize_t(sizeof out) ? 0 : 1);
+        }
+        ::close(pipeFds[1]);
+        const ssize_t got = ::read(pipeFds[0], figures, sizeof figures);
+        ::close(pipeFds[0]);
+        ::waitpid(child, nullptr, 0);
+        if (got != ssize_t(sizeof figures))
+            state.SkipWithError("the child did not report");
+    }
+    state.counters[item + "s"] = figures[0];
+    state.counters["held_per_" + item] = figures[1] * 1024 / figures[0];
+    state.counters["peak_per_" + item] = figures[2] * 1024 / figures[0];
+}
+
+} // namespace LoadBench
