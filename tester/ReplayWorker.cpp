@@ -44,9 +44,10 @@ bool sameNewest(const std::vector<ClosedOrder> &shown, const std::vector<ClosedO
 } // namespace
 
 ReplayWorker::ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
-    const AccountSettings &account, bool waitForPanel, SessionKeeper *keeper, std::size_t historyBars)
+    const AccountSettings &account, bool waitForPanel, SessionKeeper *keeper, std::size_t historyBars, PanelLink link)
     : m_session(std::move(bars), symbol, account, historyBars)
-    , m_loop(m_session, waitForPanel, [this](const std::string &line) { print(line); })
+    , m_loop(
+          m_session, waitForPanel, [this](const std::string &line) { print(line); }, link)
     , m_keeper(keeper)
 {
     if (m_keeper)

@@ -61,7 +61,7 @@ class ReplayWorker
 {
 public:
     ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account,
-        bool waitForPanel, SessionKeeper *keeper = nullptr, std::size_t historyBars = 0);
+        bool waitForPanel, SessionKeeper *keeper = nullptr, std::size_t historyBars = 0, PanelLink link = {});
     ~ReplayWorker();
 
     void start();

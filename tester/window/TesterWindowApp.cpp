@@ -11,11 +11,11 @@
 
 int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::shared_ptr<const std::vector<Bar>> bars,
     std::size_t historyBars, SessionKeeper &keeper, const std::optional<SessionFile::Session> &resumed,
-    const volatile int &stopRequested)
+    const volatile int &stopRequested, PanelLink link)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel-tester"));
-    ReplayWorker worker(bars, options.symbol, options.account, options.waitForPanel, &keeper, historyBars);
+    ReplayWorker worker(bars, options.symbol, options.account, options.waitForPanel, &keeper, historyBars, link);
     TesterWindow window(worker, bars, options.symbol, options.account.startBalance);
     window.setSessionRun(keeper.run(), QString::fromStdString(options.resumeFile));
     if (resumed)
