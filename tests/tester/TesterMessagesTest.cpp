@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "EngineFixture.h"
 
+#include "support/BuiltLocale.h"
+
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
 
 namespace {
 
@@ -150,84 +145,23 @@ TEST_F(Messages, OrderListLinesCarryEveryWordAndTheTotalAsWordEleven)
     EXPECT_EQ(split(closed[1], ',').size(), 10u);
 }
 
-// A German locale (a decimal comma) built from Debian's locale sources into a folder of the
-// test's own, since the machine may have no German locale installed. Empty, with the reason
-// in `why`, when it cannot be built.
-class GermanLocale
-{
-public:
-    GermanLocale()
-    {
-        std::error_code error;
-        const auto base = std::filesystem::temp_directory_path(error);
-        std::string folder = (base / "korvel-locale-XXXXXX").string();
-        if (error || ::mkdtemp(folder.data()) == nullptr) {
-            m_why = "no temporary folder for the locale";
-            return;
-        }
-        m_folder = folder;
-        const std::string output = folder + "/de_DE.UTF-8";
-        const char *argv[] = { "localedef", "-i", "de_DE", "-f", "UTF-8", output.c_str(), nullptr };
-        pid_t child = 0;
-        int status = 0;
-        if (::posix_spawnp(&child, "localedef", nullptr, nullptr, const_cast<char **>(argv), environ) != 0
-            || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            m_why = "localedef could not build de_DE.UTF-8 (Debian's locales package holds its sources)";
-    }
-    ~GermanLocale()
-    {
-        if (!m_folder.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_folder, ignored);
-        }
-    }
-    GermanLocale(const GermanLocale &) = delete;
-    GermanLocale &operator=(const GermanLocale &) = delete;
-
-    // Switches the whole process to the locale; false, with the reason, when it did not take.
-    bool use()
-    {
-        if (!m_why.empty())
-            return false;
-        ::setenv("LOCPATH", m_folder.c_str(), 1);
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-            m_why = "the built de_DE.UTF-8 locale could not be set";
-            return false;
-        }
-        char written[8] = {};
-        std::snprintf(written, sizeof written, "%.1f", 1.5);
-        if (std::string(written) != "1,5") {
-            m_why = "the built de_DE.UTF-8 locale writes 1.5 as " + std::string(written);
-            return false;
-        }
-        return true;
-    }
-    static void useC()
-    {
-        std::setlocale(LC_ALL, "C");
-        ::unsetenv("LOCPATH");
-    }
-    const std::string &why() const { return m_why; }
-
-private:
-    std::string m_folder;
-    std::string m_why;
-};
-
 TEST_F(Messages, NumbersIgnoreTheProcessLocale)
 {
     ASSERT_TRUE(send("OP_Buy,1.00,0,0"));
     const std::string info = AgentHost::tradeInformation(engine);
     const std::string list = AgentHost::orderList(engine);
-    GermanLocale german;
-    if (!german.use()) {
-        GermanLocale::useC();
-        GTEST_SKIP() << "no locale with a decimal comma to test against: " << german.why();
-    }
+    const BuiltLocale german("de_DE", "UTF-8");
+    if (!german.built())
+        GTEST_SKIP() << "no locale with a decimal comma to test under: " << german.why();
+    const bool set = std::setlocale(LC_ALL, german.name().c_str()) != nullptr;
+    char written[8] = {};
+    std::snprintf(written, sizeof written, "%.1f", 1.5);
     const std::string germanInfo = AgentHost::tradeInformation(engine);
     const std::string germanList = AgentHost::orderList(engine);
     const bool modified = send("Modify_TP,1,1.20000");
-    GermanLocale::useC();
+    std::setlocale(LC_ALL, "C");
+    ASSERT_TRUE(set) << german.name() << " was built but could not be set";
+    ASSERT_STREQ(written, "1,5") << "the locale writes a decimal comma";
     EXPECT_EQ(germanInfo, info);
     EXPECT_EQ(germanList, list);
     EXPECT_TRUE(modified);
