@@ -62,8 +62,14 @@ QStringList allInSlot(LinkEndpoint &endpoint, int slot)
 // The newest waiting message of a slot; the older ones are superseded and dropped.
 QString newestInSlot(LinkEndpoint &endpoint, int slot)
 {
-    const QStringList texts = allInSlot(endpoint, slot);
-    return texts.isEmpty() ? QString() : texts.back();
+    std::optional<std::string> newest;
+    for (int i = 0; i < MaxReadsPerTick; ++i) {
+        std::optional<std::string> text = endpoint.take(slot);
+        if (!text)
+            break;
+        newest = std::move(text);
+    }
+    return newest ? textOf(*newest) : QString();
 }
 
 QStringList textsOf(const auto &list)
