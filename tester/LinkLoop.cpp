@@ -9,37 +9,26 @@
 #include "agent/ReplaySpeed.h"
 #include "protocol/TerminalMessages.h"
 
-#include <korvel_link.h>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-std::string readServerSlot(int slot)
-{
-    const std::int32_t size = GetServerParamSizeString(slot);
-    if (size <= 0)
-        return {};
-    std::vector<char> buffer(static_cast<std::size_t>(size) + 256, '\0');
-    GetServerParamString(slot, buffer.data());
-    ResetServerParamString(slot);
-    buffer.back() = '\0';
-    return std::string(buffer.data());
-}
-
-bool sendToPanel(int slot, const std::string &text)
-{
-    if (!CheckTargetServerRunning())
-        return false;
-    ClientSendMessageString(slot, text.c_str());
-    return true;
-}
-
-LinkLoop::LinkLoop(ReplaySession &session, bool waitForPanel, Printer print)
+LinkLoop::LinkLoop(ReplaySession &session, bool waitForPanel, Printer print, PanelLink link)
     : m_session(session)
     , m_waitForPanel(waitForPanel)
     , m_print(std::move(print))
+    , m_link(link)
 { }
+
+bool LinkLoop::panelRunning() const
+{
+    return m_link.endpoint && m_link.endpoint->running(m_link.panelId);
+}
+
+bool LinkLoop::sendToPanel(int slot, const std::string &text)
+{
+    return m_link.endpoint && m_link.endpoint->post(m_link.panelId, slot, text).ok();
+}
 
 int LinkLoop::runOnce()
 {
@@ -135,8 +124,11 @@ void LinkLoop::serviceLink()
 {
     const auto now = Clock::now();
     m_freshness.onRead(now);
+    if (!m_link.endpoint)
+        return;
     for (int slot = 0; slot <= 1; ++slot) {
-        for (std::string message = readServerSlot(slot); !message.empty(); message = readServerSlot(slot)) {
+        while (const std::optional<std::string> taken = m_link.endpoint->take(slot)) {
+            const std::string &message = *taken;
             if (const auto waited = m_freshness.possibleWait(now); waited && isTradeCommand(message)) {
                 const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(*waited).count() / 100;
                 m_session.engine().refuseCommand(message,
@@ -185,12 +177,12 @@ void LinkLoop::answerPanel()
 
 void LinkLoop::startIfReady()
 {
-    const bool panelRunning = CheckTargetServerRunning() != 0;
-    if (!panelRunning && m_waitForPanel)
+    const bool running = panelRunning();
+    if (!running && m_waitForPanel)
         return;
     m_started = true;
     m_lastTick = Clock::now();
-    if (panelRunning) {
+    if (running) {
         sendToPanel(protocol::StatusSlot, AgentHost::startStatus());
         // The start status puts the panel's knob at its start position and sends nothing:
         // play at that speed too, whatever a resumed session's log last set.

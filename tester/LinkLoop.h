@@ -4,11 +4,21 @@
 #include "LinkFreshness.h"
 #include "ReplaySession.h"
 
+#include "core/terminal/LinkEndpoint.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The endpoint a link loop reads its slots from and sends on, and the panel's ID. A loop
+// without an endpoint meets no panel: it replays, and answers nobody.
+struct PanelLink
+{
+    LinkEndpoint *endpoint = nullptr;
+    int panelId = 0;
+};
 
 // The tester's side of the link around a replay: answers the panel's commands and fetch
 // requests, starts the replay once the panel runs and plays the ticks that are due at the
@@ -17,8 +27,7 @@ class LinkLoop
 {
 public:
     using Printer = std::function<void(const std::string &line)>;
-
-    LinkLoop(ReplaySession &session, bool waitForPanel, Printer print);
+    LinkLoop(ReplaySession &session, bool waitForPanel, Printer print, PanelLink link = {});
 
     // One pass; returns the milliseconds to wait before the next one.
     int runOnce();
@@ -55,6 +64,9 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void serviceLink();
+    bool panelRunning() const;
+    // Sends to the panel if its server runs.
+    bool sendToPanel(int slot, const std::string &text);
     // Sends the answers to this pass's fetches and whatever trade information is due.
     void answerPanel();
     void startIfReady();
@@ -68,6 +80,7 @@ private:
     ReplaySession &m_session;
     bool m_waitForPanel;
     Printer m_print;
+    PanelLink m_link;
     Clock::time_point m_lastTick {};
     Clock::time_point m_lastPanelCheck {};
     bool m_started = false;
@@ -87,8 +100,3 @@ private:
     Clock::time_point m_lastTradeInfo {};
     std::string m_lastTradeInfoText;
 };
-
-// Reads and clears one slot of this process's server; empty when nothing waits.
-std::string readServerSlot(int slot);
-// Sends to the panel if its server runs.
-bool sendToPanel(int slot, const std::string &text);

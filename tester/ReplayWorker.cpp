@@ -45,10 +45,11 @@ bool sameNewest(const std::vector<ClosedOrder> &shown, const std::vector<ClosedO
 
 ReplayWorker::ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
     const AccountSettings &account, bool waitForPanel, SessionKeeper *keeper, std::size_t historyBars,
-    std::shared_ptr<const ReplayTicks> ticks)
+    std::shared_ptr<const ReplayTicks> ticks, PanelLink link)
     : m_session(std::move(bars), symbol, account, historyBars, std::move(ticks))
     , m_totalTicks(m_session.totalTicks())
-    , m_loop(m_session, waitForPanel, [this](const std::string &line) { print(line); })
+    , m_loop(
+          m_session, waitForPanel, [this](const std::string &line) { print(line); }, link)
     , m_keeper(keeper)
 {
     if (m_keeper)

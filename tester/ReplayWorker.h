@@ -64,7 +64,7 @@ class ReplayWorker
 public:
     ReplayWorker(std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol, const AccountSettings &account,
         bool waitForPanel, SessionKeeper *keeper = nullptr, std::size_t historyBars = 0,
-        std::shared_ptr<const ReplayTicks> ticks = {});
+        std::shared_ptr<const ReplayTicks> ticks = {}, PanelLink link = {});
     ~ReplayWorker();
 
     void start();

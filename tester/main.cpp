@@ -16,9 +16,6 @@
 
 #include "StopSignals.h"
 
-#include <korvel_link.h>
-#include <korvel_link_ext.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -137,13 +134,10 @@ int main(int argc, char **argv)
 #endif
 
     // The tester reads commands on slot 0 and fetch requests on slot 1 only.
-    KorvelLinkServerReadSlots(0, 1);
-    ServerCreate(options.ownId);
-    SetServerActive(1);
-    if (KorvelLinkServerListening() == 0) {
+    LinkEndpoint endpoint;
+    if (const LinkResult listened = endpoint.listen(options.ownId, 0, 1); !listened.ok()) {
         // Another tester (or terminal agent) holds the ID: this one neither plays nor sends,
         // so the panel linked to the other one is left alone.
-        ServerDestroy();
         reportStartupError(argc, argv,
             "endpoint ID " + std::to_string(options.ownId)
                 + " is taken: another tester or terminal agent is running with it. Close it, or start this one "
@@ -155,23 +149,22 @@ int main(int argc, char **argv)
     // written over.
     if (const std::string kept = keeper.keepPrevious(options.resumeFile); !kept.empty())
         std::cerr << "korvel-tester: " << kept << std::endl;
-    CreateClient(options.panelId);
+    endpoint.openClient();
+    const PanelLink link { &endpoint, options.panelId };
     std::cout << "korvel-tester: " << options.symbol.name << ", endpoint " << options.ownId << ", panel "
               << options.panelId << (options.waitForPanel ? "; waiting for the panel" : "") << std::endl;
 
     int status = 0;
     if (!windowed) {
         ReplaySession session(bars, options.symbol, options.account, historyBars, ticks);
-        LinkLoop loop(session, options.waitForPanel, printLine);
+        LinkLoop loop(session, options.waitForPanel, printLine, link);
         if (resumed)
             resumeConsole(session, loop, keeper, *resumed);
         status = runConsole(session, loop, keeper, korvel::stopRequested());
     } else {
-        status
-            = runTesterWindow(argc, argv, options, bars, historyBars, ticks, keeper, resumed, korvel::stopRequested());
+        status = runTesterWindow(
+            argc, argv, options, bars, historyBars, ticks, keeper, resumed, korvel::stopRequested(), link);
     }
 
-    ServerDestroy();
-    DestroyClient();
     return status;
 }

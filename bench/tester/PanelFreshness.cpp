@@ -21,9 +21,7 @@
 #include "core/terminal/TradeCommands.h"
 #include "protocol/Numbers.h"
 
-#include <korvel_link.h>
 #include <korvel_link_api.h>
-#include <korvel_link_ext.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -205,16 +203,15 @@ int runTester(int argc, char **argv, double seconds)
             bids[tick.time] = tick.bid;
     }
 
-    KorvelLinkServerReadSlots(0, 1);
-    ServerCreate(testerId);
-    SetServerActive(1);
-    CreateClient(panelId);
+    LinkEndpoint endpoint;
+    const bool listening = endpoint.listen(testerId, 0, 1).ok();
+    endpoint.openClient();
     HookEndpoint hook(hookId);
-    if (!KorvelLinkServerListening() || !hook.open()) {
+    if (!listening || !hook.open()) {
         std::cerr << "korvel-panel-freshness: the endpoints " << testerId << " and " << hookId << " are taken\n";
         return 1;
     }
-    ReplayWorker worker(bars, symbol, AccountSettings {}, true);
+    ReplayWorker worker(bars, symbol, AccountSettings {}, true, nullptr, 0, {}, PanelLink { &endpoint, panelId });
     QProcess panel;
     panel.start(QCoreApplication::applicationFilePath(),
         { "--panel", QString::number(panelId), QString::number(testerId), QString::number(hookId) });
@@ -263,8 +260,6 @@ int runTester(int argc, char **argv, double seconds)
     panel.closeWriteChannel();
     if (!panel.waitForFinished(5000))
         panel.kill();
-    ServerDestroy();
-    DestroyClient();
     return 0;
 }
 

@@ -182,6 +182,12 @@ void TradeSession::setDroppedMessages(std::uint64_t count)
         emit linkStateChanged();
 }
 
+void TradeSession::setSendFailure(const QString &failure)
+{
+    if (assign(m_sendFailure, failure))
+        emit linkStateChanged();
+}
+
 void TradeSession::setOpenedTotals(const QString &count, const QString &profit)
 {
     const bool countChanged = assign(m_openedCount, count);

@@ -137,6 +137,10 @@ public:
     // Messages the panel's link client gave up on (dropped, or their endpoint had gone).
     std::uint64_t droppedMessages() const { return m_droppedMessages; }
     void setDroppedMessages(std::uint64_t count);
+    // Why the last send that failed with its peer running failed ("MT4 server: ..."); empty
+    // once a send works again.
+    QString sendFailure() const { return m_sendFailure; }
+    void setSendFailure(const QString &failure);
     // Started and the terminal agent's endpoint runs: orders can go out.
     bool linkUp() const { return m_linkStarted && m_mt4ServerRunning; }
 
@@ -199,6 +203,7 @@ private:
     bool m_mt4ServerRunning = false;
     bool m_hookTimeRunning = false;
     std::uint64_t m_droppedMessages = 0;
+    QString m_sendFailure;
     OrderTableModel *m_openedOrders = nullptr;
     OrderTableModel *m_historyOrders = nullptr;
     QString m_openedCount;

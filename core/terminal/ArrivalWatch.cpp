@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "core/terminal/ArrivalWatch.h"
 
-#include "korvel_link_ext.h"
+#include "core/terminal/LinkEndpoint.h"
 
 #include <chrono>
 
 namespace {
-// How long one wait on the link lasts: how long stopping the watch may take.
-constexpr int WaitMs = 50;
+// How long one wait on the link lasts: how long stopping the watch, or the server it
+// waits on, may take.
+constexpr int WaitMs = 20;
+// How long the watch sleeps while nothing listens.
+constexpr int NoServerMs = 50;
 } // namespace
 
-ArrivalWatch::ArrivalWatch(std::function<void()> arrived)
-    : m_arrived(std::move(arrived))
+ArrivalWatch::ArrivalWatch(const LinkEndpoint &endpoint, std::function<void()> arrived)
+    : m_endpoint(endpoint)
+    , m_arrived(std::move(arrived))
     , m_thread([this] { run(); })
 { }
 
@@ -42,13 +46,14 @@ void ArrivalWatch::run()
             m_changed.wait(lock, [this] { return m_stop || m_armed; });
             if (m_stop)
                 return;
-            if (KorvelLinkServerListening() == 0) { // no server to wait on (yet, or any more)
-                m_changed.wait_for(lock, std::chrono::milliseconds(WaitMs), [this] { return m_stop; });
-                continue;
-            }
         }
-        std::int32_t slot = 0;
-        if (KorvelLinkWaitMessage(WaitMs, &slot) == 0)
+        const LinkEndpoint::Wait waited = m_endpoint.waitForMessage(WaitMs);
+        if (waited == LinkEndpoint::Wait::NoServer) { // no server to wait on (yet, or any more)
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::milliseconds(NoServerMs), [this] { return m_stop; });
+            continue;
+        }
+        if (waited == LinkEndpoint::Wait::Quiet)
             continue;
         {
             const std::lock_guard lock(m_mutex);

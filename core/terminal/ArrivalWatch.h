@@ -6,15 +6,17 @@
 #include <mutex>
 #include <thread>
 
-// Tells when a message has arrived in this process's panel server, so the hook pass can
+class LinkEndpoint;
+
+// Tells when a message has arrived in the panel's server, so the hook pass can
 // read it at once instead of at the next hook tick. A thread of its own waits on the link;
 // it tells once, then waits until the reader has read the slots (rearm) before it looks
 // again, so messages left waiting never make it spin, and nothing waits on the GUI thread.
 class ArrivalWatch
 {
 public:
-    // `arrived` is called on the watching thread.
-    explicit ArrivalWatch(std::function<void()> arrived);
+    // `arrived` is called on the watching thread. The endpoint outlives the watch.
+    ArrivalWatch(const LinkEndpoint &endpoint, std::function<void()> arrived);
     ~ArrivalWatch();
     ArrivalWatch(const ArrivalWatch &) = delete;
     ArrivalWatch &operator=(const ArrivalWatch &) = delete;
@@ -25,6 +27,7 @@ public:
 private:
     void run();
 
+    const LinkEndpoint &m_endpoint;
     std::function<void()> m_arrived;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -7,9 +7,6 @@
 #include "core/rules/PendingButtons.h"
 #include "core/session/TradeSession.h"
 #include "core/terminal/ArrivalWatch.h"
-#include "core/terminal/LinkMessaging.h"
-#include "korvel_link.h"
-#include "korvel_link_ext.h"
 #include "protocol/Commands.h"
 #include "protocol/MessageFields.h"
 #include "protocol/TerminalMessages.h"
@@ -30,32 +27,6 @@ using protocol::TradeInfoSlot;
 // Most messages one hook tick takes from a slot, so a flood cannot hold the window.
 constexpr int MaxReadsPerTick = 4096;
 
-// The newest waiting message of a slot; the older ones are superseded and dropped.
-QString newestInSlot(int slot)
-{
-    QString newest;
-    for (int i = 0; i < MaxReadsPerTick; ++i) {
-        QString text = ReadServerSlot(slot, true);
-        if (text.isEmpty())
-            break;
-        newest = std::move(text);
-    }
-    return newest;
-}
-
-// Every waiting message of a slot, oldest first.
-QStringList allInSlot(int slot)
-{
-    QStringList texts;
-    for (int i = 0; i < MaxReadsPerTick; ++i) {
-        QString text = ReadServerSlot(slot, true);
-        if (text.isEmpty())
-            break;
-        texts << text;
-    }
-    return texts;
-}
-
 // The link carries one byte per character.
 std::string bytesOf(QStringView text)
 {
@@ -73,6 +44,32 @@ const QString &sectionSeparator()
 QString textOf(const std::string &bytes)
 {
     return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+// Every waiting message of a slot, oldest first (the link stores no empty text).
+QStringList allInSlot(LinkEndpoint &endpoint, int slot)
+{
+    QStringList texts;
+    for (int i = 0; i < MaxReadsPerTick; ++i) {
+        const std::optional<std::string> text = endpoint.take(slot);
+        if (!text)
+            break;
+        texts << textOf(*text);
+    }
+    return texts;
+}
+
+// The newest waiting message of a slot; the older ones are superseded and dropped.
+QString newestInSlot(LinkEndpoint &endpoint, int slot)
+{
+    std::optional<std::string> newest;
+    for (int i = 0; i < MaxReadsPerTick; ++i) {
+        std::optional<std::string> text = endpoint.take(slot);
+        if (!text)
+            break;
+        newest = std::move(text);
+    }
+    return newest ? textOf(*newest) : QString();
 }
 
 QStringList textsOf(const auto &list)
@@ -113,9 +110,6 @@ LinkController::LinkController(TradeSession &session, QObject *parent)
     m_openedApplied.watch(m_session.openedOrders(), this);
     m_historyApplied.watch(m_session.historyOrders(), this);
     m_statusTimer->start();
-    // Told on the watch's thread; the pass runs here, on this object's thread.
-    m_arrivals = std::make_unique<ArrivalWatch>(
-        [this] { QMetaObject::invokeMethod(this, &LinkController::onArrival, Qt::QueuedConnection); });
 }
 
 LinkController::~LinkController() = default;
@@ -158,11 +152,15 @@ int LinkController::fetchInterval() const
 
 void LinkController::openEndpoints()
 {
-    // The panel reads slots 0 to 2 only: frames for any other slot are refused at once,
-    // so nothing parked elsewhere can take the room trade information needs.
-    KorvelLinkServerReadSlots(0, 2);
-    ServerCreate(panelServerId());
-    CreateClient(mt4ServerId());
+    m_endpoint.openClient();
+    if (!m_arrivals) {
+        // Told on the watch's thread; the pass runs here, on this object's thread.
+        m_arrivals = std::make_unique<ArrivalWatch>(
+            m_endpoint, [this] { QMetaObject::invokeMethod(this, &LinkController::onArrival, Qt::QueuedConnection); });
+    }
+    // The server listens once the link starts, and again here after closeEndpoints.
+    if (m_session.linkStarted() && !m_endpoint.listening())
+        listenAsPanelServer();
 }
 
 void LinkController::closeEndpoints()
@@ -170,37 +168,54 @@ void LinkController::closeEndpoints()
     m_statusTimer->stop();
     m_hookTimer->stop();
     m_fetchTimer->stop();
-    ServerDestroy();
-    DestroyClient();
+    m_arrivals.reset();
+    m_endpoint.stopListening();
+    m_endpoint.closeClient();
+}
+
+bool LinkController::listenAsPanelServer()
+{
+    // The panel reads slots 0 to 2 only: frames for any other slot are refused at once,
+    // so nothing parked elsewhere can take the room trade information needs.
+    const bool listening = m_endpoint.listen(panelServerId(), TradeInfoSlot, StatusSlot).ok();
+    m_session.setPanelServerNameTaken(!listening);
+    return listening;
 }
 
 void LinkController::toggleStarted()
 {
     const bool starting = !m_session.linkStarted();
     if (starting) {
-        SetServerID(panelServerId());
-        SetClientID(mt4ServerId());
-        SetServerActive(1);
+        listenAsPanelServer();
         m_ticksSinceRetake = 0;
         m_hookTimer->start();
         m_fetchTimer->start();
     } else {
-        SetServerActive(0);
+        m_endpoint.stopListening();
+        m_session.setPanelServerNameTaken(false);
         m_hookTimer->stop();
         m_fetchTimer->stop();
     }
     m_session.setLinkStarted(starting);
-    m_session.setPanelServerNameTaken(starting && KorvelLinkServerListening() == 0);
 }
 
 bool LinkController::sendCommand(const QString &text)
 {
-    return SendMessageToTarget(protocol::CommandSlot, text);
+    return send(mt4ServerId(), protocol::CommandSlot, text, QStringLiteral("MT4 server"));
 }
 
-bool LinkController::sendCommandToMt4Server(const QString &text)
+bool LinkController::send(int id, int slot, const QString &text, const QString &peer)
 {
-    return SendMessageToID(mt4ServerId(), protocol::CommandSlot, text);
+    const LinkResult result = m_endpoint.post(id, slot, bytesOf(text));
+    // A peer that is not running is shown by its state label; any other failure is shown
+    // beside the dropped count until a send works again.
+    if (result.ok())
+        m_session.setSendFailure(QString());
+    else if (!result.notRunning())
+        m_session.setSendFailure(peer + QStringLiteral(": ") + QString::fromStdString(result.text()));
+    if (!result.ok())
+        m_session.setDroppedMessages(m_endpoint.dropped());
+    return result.ok();
 }
 
 void LinkController::onStatusTick()
@@ -208,12 +223,9 @@ void LinkController::onStatusTick()
     if (!m_session.firstShowDone())
         return;
     retakePanelServerName();
-    m_session.setHookTimeRunning(CheckTargetServerRunning_ID(hookTimeId()) != 0);
-    const bool mt4Running = CheckTargetServerRunning_ID(mt4ServerId()) != 0;
-    if (mt4Running)
-        SetClientID(mt4ServerId());
-    m_session.setMt4ServerRunning(mt4Running);
-    m_session.setDroppedMessages(KorvelLinkClientDropped());
+    m_session.setHookTimeRunning(m_endpoint.running(hookTimeId()));
+    m_session.setMt4ServerRunning(m_endpoint.running(mt4ServerId()));
+    m_session.setDroppedMessages(m_endpoint.dropped());
     if (!m_session.linkUp()) {
         // Emptied tables show emptied totals, not the figures of the orders just removed.
         m_session.setQuote(QString(), QString()); // no quote
@@ -230,25 +242,25 @@ void LinkController::retakePanelServerName()
 {
     if (!m_session.linkStarted())
         return;
-    const bool listening = KorvelLinkServerListening() != 0;
+    const bool listening = m_endpoint.listening();
     m_session.setPanelServerNameTaken(!listening);
     if (listening || ++m_ticksSinceRetake < RetakeEveryTicks)
         return;
     m_ticksSinceRetake = 0;
-    if (CheckTargetServerRunning_ID(panelServerId()) == 0) {
-        SetServerActive(1);
-        m_session.setPanelServerNameTaken(KorvelLinkServerListening() == 0);
-    }
+    if (!m_endpoint.running(panelServerId()))
+        listenAsPanelServer();
 }
 
 void LinkController::onFetchTick()
 {
     ++m_fetchCounter;
     if (m_fetchCounter % 2 == 0) {
-        SendMessageToTarget(protocol::FetchSlot, textOf(protocol::encode(protocol::FetchOrderList {})));
+        send(mt4ServerId(), protocol::FetchSlot, textOf(protocol::encode(protocol::FetchOrderList {})),
+            QStringLiteral("MT4 server"));
         m_fetchCounter = 0;
     } else {
-        SendMessageToTarget(protocol::FetchSlot, textOf(protocol::encode(protocol::FetchTradeInfo {})));
+        send(mt4ServerId(), protocol::FetchSlot, textOf(protocol::encode(protocol::FetchTradeInfo {})),
+            QStringLiteral("MT4 server"));
     }
 }
 
@@ -264,15 +276,16 @@ void LinkController::onHookTick()
 {
     // Trade information and order lists are snapshots: only the newest waiting one counts.
     // Status messages are events: each one is applied, in order.
-    const QString orderList = newestInSlot(OrderListSlot);
-    const QString tradeInfo = newestInSlot(TradeInfoSlot);
-    const QStringList statuses = allInSlot(StatusSlot);
+    const QString orderList = newestInSlot(m_endpoint, OrderListSlot);
+    const QString tradeInfo = newestInSlot(m_endpoint, TradeInfoSlot);
+    const QStringList statuses = allInSlot(m_endpoint, StatusSlot);
     applyOrderList(orderList);
     applyTradeInfo(tradeInfo);
     for (const QString &status : statuses)
         applyTerminalStatus(status);
     updatePendingButtons();
-    m_arrivals->rearm();
+    if (m_arrivals)
+        m_arrivals->rearm();
 }
 
 void LinkController::applyOrderList(const QString &text)
@@ -384,12 +397,9 @@ void LinkController::applyTradeInfo(const QString &text)
     reportBadTradeInfo(textsOf(protocol::tradeInfoProblems(info, ticked)).join(QStringLiteral("; ")));
 
     m_session.setAccountValues(textsOf(info.values));
-    if (info.terminalTimeField) {
-        // The client is shared by every sender: aim it back at the MT4 server right away.
-        SendMessageToID(
-            hookTimeId(), protocol::CommandSlot, textOf(protocol::terminalTimeRelay(*info.terminalTimeField)));
-        SetClientID(mt4ServerId());
-    }
+    if (info.terminalTimeField)
+        send(hookTimeId(), protocol::CommandSlot, textOf(protocol::terminalTimeRelay(*info.terminalTimeField)),
+            QStringLiteral("Hook time"));
     m_session.setRealizedProfitText(textOf(info.realizedPL));
     if (info.digits)
         m_session.setPriceDigits(*info.digits);

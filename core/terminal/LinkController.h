@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/terminal/LinkEndpoint.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -16,7 +18,9 @@ class TradeSession;
 // agent alternately for trade information and for the order list; the hook tick (100 ms)
 // reads the panel server's slots and applies the terminal agent's messages to the session
 // and its order tables. While the hook timer runs, a message that arrives also starts a hook
-// pass at once, so an answer is shown as soon as it comes, not up to a hook interval later.
+// pass at once, so an answer is shown as soon as it comes, not up to a hook interval later;
+// the hook tick stays as the pass that reads what the watch did not tell (it tells once per
+// pass). Every send names its peer, and a failed one is put in the session.
 class LinkController : public QObject
 {
     Q_OBJECT
@@ -38,16 +42,15 @@ public:
     int hookTimeId() const;
     int fetchInterval() const;
 
-    // Creates the panel server and the client under the current IDs; closes both.
+    // Opens the client and the watch for arrivals, and listens under the panel server ID
+    // when the link is started (after closeEndpoints); closes all of them.
     void openEndpoints();
     void closeEndpoints();
     // Starts the link when stopped and stops it when started.
     void toggleStarted();
 
-    // Sends a command (slot 0) to the MT4 server when it runs; false when dropped.
+    // Sends a command (slot 0) to the MT4 server when it runs; false when it was not sent.
     bool sendCommand(const QString &text);
-    // Sends a command to the MT4 server ID, aiming the client there.
-    bool sendCommandToMt4Server(const QString &text);
 
     QTimer *statusTimer() const { return m_statusTimer; }
     QTimer *hookTimer() const { return m_hookTimer; }
@@ -75,6 +78,11 @@ private:
     void applyOpenedOrders(QStringView text);
     void applyHistoryOrders(QStringView text);
     void retakePanelServerName();
+    // Listens under the panel server ID; whether the name could be taken.
+    bool listenAsPanelServer();
+    // Posts to endpoint id when it runs; a failure other than a peer not running is put in
+    // the session (naming the peer) for the connection window to show.
+    bool send(int id, int slot, const QString &text, const QString &peer);
     void onArrival();
     // Prints why (part of) a trade information message was not applied, once per run of bad
     // messages with the same reason.
@@ -99,6 +107,7 @@ private:
         bool matches(QStringView section) const;
         void record(QStringView section);
     };
+    LinkEndpoint m_endpoint; // before the watch that waits on it
     std::unique_ptr<ArrivalWatch> m_arrivals;
     AppliedSection m_openedApplied;
     AppliedSection m_historyApplied;

@@ -146,8 +146,7 @@ void TradeCommands::stepSpeed(int wheelDelta)
 
 void TradeCommands::sendSpeed()
 {
-    m_link.sendCommandToMt4Server(
-        text(protocol::SetSpeed { protocol::speedValue(SpeedKnobMax, m_session.speedPosition()) }));
+    m_link.sendCommand(text(protocol::SetSpeed { protocol::speedValue(SpeedKnobMax, m_session.speedPosition()) }));
 }
 
 void TradeCommands::closeMarketGroup(bool all)

@@ -55,15 +55,19 @@ void setStateStyle(QLabel *label, bool on)
     label->setFont(font);
 }
 
-// Messages the link gave up on replace the state's word, so a lost command is seen.
-void showDropped(QLabel *label, std::uint64_t dropped)
+// Messages the link gave up on replace the state's word, so a lost command is seen; the
+// hint tells why the last failed send failed.
+void showDropped(QLabel *label, std::uint64_t dropped, const QString &sendFailure)
 {
     const QString state = label->text().toLower();
     if (dropped > 0)
         label->setText(QStringLiteral("%1 dropped").arg(dropped));
-    label->setToolTip(dropped > 0
-            ? QStringLiteral("MT4 server: %1; %2 messages dropped, not delivered").arg(state).arg(dropped)
-            : QStringLiteral("MT4 server"));
+    QString hint = dropped > 0
+        ? QStringLiteral("MT4 server: %1; %2 messages dropped, not delivered").arg(state).arg(dropped)
+        : QStringLiteral("MT4 server");
+    if (!sendFailure.isEmpty())
+        hint += QStringLiteral("; last failed send: ") + sendFailure;
+    label->setToolTip(hint);
 }
 
 QLabel *makeLabel(const QString &caption, QWidget *parent)
@@ -235,7 +239,7 @@ void ConnectionWindow::onLinkStateChanged()
             ? QStringLiteral("Panel server: its ID is held by another process; retrying")
             : QStringLiteral("Panel server"));
     setStateStyle(m_ui.mt4ServerState, m_session.mt4ServerRunning());
-    showDropped(m_ui.mt4ServerState, m_session.droppedMessages());
+    showDropped(m_ui.mt4ServerState, m_session.droppedMessages(), m_session.sendFailure());
     setStateStyle(m_ui.hookTimeState, m_session.hookTimeRunning());
 }
 

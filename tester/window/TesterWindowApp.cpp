@@ -11,12 +11,12 @@
 
 int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::shared_ptr<const std::vector<Bar>> bars,
     std::size_t historyBars, std::shared_ptr<const ReplayTicks> ticks, SessionKeeper &keeper,
-    const std::optional<SessionFile::Session> &resumed, const volatile int &stopRequested)
+    const std::optional<SessionFile::Session> &resumed, const volatile int &stopRequested, PanelLink link)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel-tester"));
     ReplayWorker worker(
-        bars, options.symbol, options.account, options.waitForPanel, &keeper, historyBars, std::move(ticks));
+        bars, options.symbol, options.account, options.waitForPanel, &keeper, historyBars, std::move(ticks), link);
     TesterWindow window(worker, bars, options.symbol, options.account.startBalance);
     window.setSessionRun(keeper.run(), QString::fromStdString(options.resumeFile));
     if (resumed)

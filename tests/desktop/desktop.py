@@ -11,6 +11,7 @@ Only the Python standard library, xdotool and ImageMagick's `import` are used.
 import os
 import queue
 import selectors
+import shutil
 import socket
 import stat
 import struct
@@ -456,6 +457,13 @@ class Panel:
                 self.process.kill()
                 self.process.wait(10)
 
-    def close(self):
+    def running(self):
+        return self.process.poll() is None
+
+    def close(self, keep_output_as=None):
+        """Stops the program; its output is copied to keep_output_as (when given) before its
+        folder goes."""
         self.stop_process()
+        if keep_output_as:
+            shutil.copyfile(self.output_path, keep_output_as)
         self._dir.cleanup()

@@ -114,13 +114,30 @@ class PanelTestCase(unittest.TestCase):
         else:
             self.hook = self._keep(Endpoint(HOOK_TIME_ID))
         self.stream = self._keep(TradeInfoStream(trade_info(price=PRICE)))
-        self.panel = self._keep(Panel(PROGRAM))
+        self.panel = Panel(PROGRAM)
+        self.addCleanup(self._close_panel)
         self.addCleanup(self._screenshot)
+        # Runs first: a panel that ended during the test fails it, whatever the test saw.
+        self.addCleanup(self._check_panel_running)
         self._wait_for_link()
 
     def _keep(self, thing):
         self.addCleanup(thing.close)
         return thing
+
+    def _check_panel_running(self):
+        if not self.panel.running():
+            self.fail("the panel ended during the test (status %s):\n%s"
+                      % (self.panel.process.returncode, self.panel.output()))
+
+    def _close_panel(self):
+        """Stops the panel; its output is kept beside the screenshots."""
+        folder = os.environ.get("KORVEL_DESKTOP_SHOTS")
+        kept = None
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            kept = os.path.join(folder, self.id().split(".", 1)[1] + ".output.txt")
+        self.panel.close(keep_output_as=kept)
 
     def _screenshot(self, name=None):
         folder = os.environ.get("KORVEL_DESKTOP_SHOTS")

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/Numbers.h"
+#include "support/BuiltLocale.h"
 
 #include <clocale>
 #include <gtest/gtest.h>
@@ -189,9 +190,11 @@ private:
 
 TEST(NumberLocaleTest, GermanLocaleLeavesNumbersUnchanged)
 {
+    const BuiltLocale built("de_DE", "UTF-8");
+    if (!built.built())
+        GTEST_SKIP() << "no locale with a decimal comma to test under: " << built.why();
     GermanLocale german;
-    if (!german.german())
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    ASSERT_TRUE(german.german()) << "de_DE.UTF-8 was built but could not be set";
     ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
     EXPECT_EQ(priceText(1234567.891, 5), "1234567.89100");
     EXPECT_EQ(lotText(1.5), "1.50");

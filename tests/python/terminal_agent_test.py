@@ -34,6 +34,14 @@ class Lines:
         for line in stream:
             self._queue.put(line.rstrip("\n"))
 
+    def so_far(self):
+        """Every line read until now."""
+        while True:
+            try:
+                self.seen.append(self._queue.get_nowait())
+            except queue.Empty:
+                return self.seen
+
     def wait_for(self, wanted, timeout=60.0):
         deadline = time.monotonic() + timeout
         while True:
@@ -81,11 +89,12 @@ class ExampleAgentAgainstThePanel(unittest.TestCase):
 
         # The panel's first show sends its reset command with the knob's speed.
         self.assertTrue(agent_lines.wait_for(lambda line: line.startswith("command: ResetTradePanel,")),
-                        agent_lines.seen)
+                        (agent_lines.seen, panel_lines.so_far()))
         # The time field of the agent's trade information, relayed by the panel.
-        self.assertTrue(hook_lines.wait_for(lambda line: line.endswith("2024.01.15 10:00:00")), hook_lines.seen)
-        self.assertIsNone(panel.poll())
-        self.assertFalse([line for line in panel_lines.seen if "ignored" in line])
+        self.assertTrue(hook_lines.wait_for(lambda line: line.endswith("2024.01.15 10:00:00")),
+                        (hook_lines.seen, panel_lines.so_far()))
+        self.assertIsNone(panel.poll(), "the panel ended during the test: %s" % panel_lines.so_far())
+        self.assertFalse([line for line in panel_lines.so_far() if "ignored" in line])
 
 
 if __name__ == "__main__":

@@ -5,9 +5,7 @@
 #include "LinkLoop.h"
 #include "TextFormat.h"
 
-#include <korvel_link.h>
 #include <korvel_link_api.h>
-#include <korvel_link_ext.h>
 
 #include <gtest/gtest.h>
 
@@ -41,25 +39,21 @@ protected:
         m_testerId = base + 6;
         ASSERT_EQ(korvel_link_server_open(m_panelId, 0, nullptr, nullptr, &m_panel), KORVEL_LINK_OK);
         ASSERT_EQ(korvel_link_client_open(0, nullptr, nullptr, &m_client), KORVEL_LINK_OK);
-        KorvelLinkServerReadSlots(0, 1);
-        ServerCreate(m_testerId);
-        SetServerActive(1);
-        CreateClient(m_panelId);
-        ASSERT_EQ(KorvelLinkServerListening(), 1);
+        ASSERT_TRUE(m_tester.listen(m_testerId, 0, 1).ok());
+        m_tester.openClient();
     }
     void TearDown() override
     {
-        ServerDestroy();
-        DestroyClient();
         korvel_link_client_close(m_client);
         korvel_link_server_close(m_panel);
     }
 
-    void ask(const std::string &text)
+    void ask(const std::string &text, int slot = 1)
     {
-        ASSERT_EQ(
-            korvel_link_client_send(m_client, m_testerId, 1, text.data(), std::uint32_t(text.size())), KORVEL_LINK_OK);
+        ASSERT_EQ(korvel_link_client_send(m_client, m_testerId, slot, text.data(), std::uint32_t(text.size())),
+            KORVEL_LINK_OK);
     }
+    PanelLink link() { return { &m_tester, m_panelId }; }
     // Runs the loop for a while; the trade information messages the panel got meanwhile.
     std::vector<std::string> run(LinkLoop &loop, Clock::duration howLong)
     {
@@ -82,14 +76,21 @@ protected:
     int m_testerId = 0;
     korvel_link_server *m_panel = nullptr;
     korvel_link_client *m_client = nullptr;
+    LinkEndpoint m_tester;
 };
+
+ReplaySession someSession()
+{
+    return ReplaySession(std::make_shared<const std::vector<Bar>>(
+                             generateBars(5, 2000, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0))),
+        SymbolSpec {}, AccountSettings {});
+}
 
 TEST_F(LinkLoopAnswers, TheAnswerIsRenewedWhileTheReplayMovesAndOnlyThen)
 {
-    ReplaySession session(std::make_shared<const std::vector<Bar>>(
-                              generateBars(5, 2000, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0))),
-        SymbolSpec {}, AccountSettings {});
-    LinkLoop loop(session, true, [](const std::string &) {});
+    ReplaySession session = someSession();
+    LinkLoop loop(
+        session, true, [](const std::string &) {}, link());
     run(loop, 300ms); // the panel runs: the replay starts
     ASSERT_TRUE(loop.started());
     session.handleMessage("Speed,0"); // the fastest: a tick a millisecond
@@ -111,6 +112,34 @@ TEST_F(LinkLoopAnswers, TheAnswerIsRenewedWhileTheReplayMovesAndOnlyThen)
     const std::vector<std::string> moved = run(loop, 100ms);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(field(moved[0], 12), "1.20000");
+}
+
+// The commands of a slot are carried out in the order they came; a loop without an
+// endpoint reads nothing.
+TEST_F(LinkLoopAnswers, CommandsAreCarriedOutInTheOrderTheyCame)
+{
+    ReplaySession session = someSession();
+    LinkLoop loop(
+        session, true, [](const std::string &) {}, link());
+    run(loop, 300ms);
+    ASSERT_TRUE(loop.started());
+    loop.setPaused(true);
+    for (const char *command : { "OP_Buy,0.10,0,0", "OP_Sell,0.20,0,0", "OP_Buy,0.30,0,0" })
+        ask(command, 0);
+    ask("Fetch_MT4_Data,TradeInfo");
+    ASSERT_FALSE(run(loop, 200ms).empty()) << "the fetch behind the commands was answered";
+    const std::vector<Order> &orders = session.engine().openOrders();
+    ASSERT_EQ(orders.size(), 3u);
+    for (std::size_t i = 0; i < orders.size(); ++i)
+        EXPECT_DOUBLE_EQ(orders[i].lots, 0.1 * double(i + 1)) << i;
+
+    ReplaySession offline = someSession();
+    LinkLoop unlinked(offline, false, [](const std::string &) {});
+    ask("OP_Buy,0.40,0,0", 0);
+    for (int i = 0; i < 20; ++i)
+        unlinked.runOnce();
+    EXPECT_EQ(offline.engine().openOrders().size(), 0u);
+    EXPECT_EQ(m_tester.take(0), std::optional<std::string>("OP_Buy,0.40,0,0")) << "left for the linked loop";
 }
 
 } // namespace

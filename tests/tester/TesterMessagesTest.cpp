@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "EngineFixture.h"
 
+#include "support/BuiltLocale.h"
+
 #include <clocale>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -147,13 +150,21 @@ TEST_F(Messages, NumbersIgnoreTheProcessLocale)
     ASSERT_TRUE(send("OP_Buy,1.00,0,0"));
     const std::string info = AgentHost::tradeInformation(engine);
     const std::string list = AgentHost::orderList(engine);
-    const char *german = std::setlocale(LC_ALL, "de_DE.UTF-8");
-    if (german == nullptr)
-        german = std::setlocale(LC_ALL, "C.UTF-8");
-    EXPECT_EQ(AgentHost::tradeInformation(engine), info);
-    EXPECT_EQ(AgentHost::orderList(engine), list);
-    EXPECT_TRUE(send("Modify_TP,1,1.20000"));
+    const BuiltLocale german("de_DE", "UTF-8");
+    if (!german.built())
+        GTEST_SKIP() << "no locale with a decimal comma to test under: " << german.why();
+    const bool set = std::setlocale(LC_ALL, german.name().c_str()) != nullptr;
+    char written[8] = {};
+    std::snprintf(written, sizeof written, "%.1f", 1.5);
+    const std::string germanInfo = AgentHost::tradeInformation(engine);
+    const std::string germanList = AgentHost::orderList(engine);
+    const bool modified = send("Modify_TP,1,1.20000");
     std::setlocale(LC_ALL, "C");
+    ASSERT_TRUE(set) << german.name() << " was built but could not be set";
+    ASSERT_STREQ(written, "1,5") << "the locale writes a decimal comma";
+    EXPECT_EQ(germanInfo, info);
+    EXPECT_EQ(germanList, list);
+    EXPECT_TRUE(modified);
     EXPECT_DOUBLE_EQ(order(1)->tp, 1.2);
 }
 

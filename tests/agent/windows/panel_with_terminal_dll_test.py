@@ -85,6 +85,8 @@ def main():
         if shots:
             os.makedirs(shots, exist_ok=True)
             save_screenshot(os.path.join(shots, "panel-with-terminal-dll.png"))
+        if not panel.running():
+            failures.append("the panel ended during the test (status %s)" % panel.process.returncode)
         for failure in failures:
             print("FAILED: " + failure)
         if failures and panel is not None:

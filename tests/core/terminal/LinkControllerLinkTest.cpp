@@ -7,8 +7,7 @@
 #include "core/terminal/TradeCommands.h"
 #include "support/LinkPeer.h"
 
-#include "korvel_link.h"
-#include "korvel_link_ext.h"
+#include "korvel_link_api.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -57,7 +56,15 @@ protected:
         link.fetchTimer()->stop();
     }
 
+    // Whether an endpoint runs, as another program sees it.
+    bool runs(int id)
+    {
+        probe.openClient();
+        return probe.running(id);
+    }
+
     TradeSession session;
+    LinkEndpoint probe;
     LinkController link { session };
     TradeCommands commands { session, link }; // the terminal agent's start resets the panel there
 };
@@ -97,17 +104,65 @@ TEST_F(LinkControllerOverTheLink, StatusTickRetakesAPanelServerNameOnceItIsFree)
     start();
     link.statusTimer()->start();
     EXPECT_TRUE(session.panelServerNameTaken());
-    EXPECT_EQ(KorvelLinkServerListening(), 0);
 
     holder.reset();
     EXPECT_TRUE(waitFor([this] { return !session.panelServerNameTaken(); }, 5000));
-    EXPECT_EQ(KorvelLinkServerListening(), 1);
     EXPECT_TRUE(LinkPeer::send(link.panelServerId(), 0, tradeInfo(50)));
 
-    // Stopped, the name is given back and no longer retaken.
+    // Stopped, the name is given back at once and no longer retaken.
     link.toggleStarted();
     EXPECT_FALSE(session.panelServerNameTaken());
-    EXPECT_EQ(KorvelLinkServerListening(), 0);
+    EXPECT_FALSE(runs(link.panelServerId()));
+    pumpEvents(3 * LinkController::StatusInterval * LinkController::RetakeEveryTicks / 2);
+    EXPECT_FALSE(runs(link.panelServerId()));
+}
+
+// Closed, the panel's server is gone at once; opened again while started, it listens again.
+TEST_F(LinkControllerOverTheLink, ClosingTakesTheServerDownAtOnceAndOpeningBringsItBack)
+{
+    start();
+    ASSERT_TRUE(runs(link.panelServerId()));
+    link.closeEndpoints();
+    EXPECT_FALSE(runs(link.panelServerId()));
+    EXPECT_FALSE(link.sendCommand(QStringLiteral("no client")));
+    link.openEndpoints();
+    EXPECT_TRUE(runs(link.panelServerId()));
+    EXPECT_TRUE(LinkPeer::send(link.panelServerId(), 0, tradeInfo(70)));
+    link.onHookTick();
+    EXPECT_EQ(session.currentPrice(), 1.70);
+}
+
+// Every send names its peer: the hook-time relay in the middle of applying a trade
+// information goes to the hook-time endpoint, the commands before and after it to the MT4
+// server, in order; a send that fails with its peer running is put in the session until a
+// send works again, while a peer that is not running fails silently.
+TEST_F(LinkControllerOverTheLink, SendsGoToTheirPeerAndAFailedSendIsShown)
+{
+    LinkPeer mt4(link.mt4ServerId());
+    LinkPeer hook(link.hookTimeId());
+    start();
+    EXPECT_TRUE(link.sendCommand(QStringLiteral("before")));
+    link.applyTradeInfo(tradeInfo(80));
+    EXPECT_TRUE(link.sendCommand(QStringLiteral("after")));
+    const auto relayed = hook.next(3000);
+    ASSERT_TRUE(relayed);
+    EXPECT_EQ(relayed->text, QStringLiteral("HT"));
+    const auto frames = mt4.framesBefore(QStringLiteral("after"));
+    ASSERT_TRUE(frames);
+    ASSERT_EQ(frames->size(), 1u);
+    EXPECT_EQ(frames->front().text, QStringLiteral("before"));
+    EXPECT_TRUE(session.sendFailure().isEmpty());
+
+    EXPECT_FALSE(link.sendCommand(QString(16 * 1024 * 1024 + 1, QLatin1Char('x'))));
+    EXPECT_EQ(session.sendFailure(), QStringLiteral("MT4 server: the message was not handed over in time"));
+    EXPECT_EQ(session.droppedMessages(), 1u) << "counted at once, not at the next status tick";
+    EXPECT_TRUE(link.sendCommand(QStringLiteral("works again")));
+    EXPECT_TRUE(session.sendFailure().isEmpty());
+
+    session.setMt4ServerId(uniqueEndpointId(3));
+    EXPECT_FALSE(link.sendCommand(QStringLiteral("to nobody")));
+    EXPECT_TRUE(session.sendFailure().isEmpty()) << "a peer not running is shown by its state label";
+    EXPECT_EQ(session.droppedMessages(), 1u);
 }
 
 // A trade information is applied as soon as it arrives, not at the next hook tick: with a

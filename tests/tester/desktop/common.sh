@@ -33,6 +33,14 @@ fail() {
     exit 1
 }
 
+# Fails unless the program of pid $1 (called $2) still runs: one that ended during the test
+# (a crash) fails it, with the logs. A child that has ended is a zombie until it is waited for.
+still_running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || fail "$2 ended during the test"
+    [[ $state != Z* ]] || fail "$2 ended during the test"
+}
+
 # Waits up to $2 seconds for a line matching the pattern $1 in the tester's log; prints the
 # newest such line.
 wait_for_tester() {

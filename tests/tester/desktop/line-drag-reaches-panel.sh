@@ -20,7 +20,8 @@ pids+=($!)
 wait_for_tester 'waiting for the panel' 10 >/dev/null || fail "the tester did not start"
 
 "$panel_bin" >"$work/panel.log" 2>&1 &
-pids+=($!)
+panel_pid=$!
+pids+=("$panel_pid")
 wait_for_tester '^Replay started' 20 >/dev/null || fail "the panel did not connect"
 
 panel=$(find_window '^Korvel Remote$') || fail "no panel window"
@@ -92,3 +93,4 @@ xdotool mousemove "$buy_x" "$buy_y" click 1
 order=$(wait_for_tester '^.*order #[0-9]+ Buy .* tp ' 10) || fail "BUY did not reach the tester"
 echo "BUY sent: $order"
 grep -q " tp $price " <<<"$order" || fail "the BUY carried another TP than the dragged price $price"
+still_running "$panel_pid" "the panel"

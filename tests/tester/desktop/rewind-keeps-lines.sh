@@ -22,7 +22,8 @@ pids+=($!)
 exec {input}>"$work/input"
 wait_for_tester 'waiting for the panel' 10 >/dev/null || fail "the tester did not start"
 "$panel_bin" >"$work/panel.log" 2>&1 &
-pids+=($!)
+panel_pid=$!
+pids+=("$panel_pid")
 wait_for_tester '^Replay started' 20 >/dev/null || fail "the panel did not connect"
 printf 'pause\nbar\nbar\nbar\n' >&$input # three bars closed before the lines are ticked
 wait_for_tester '^replay paused' 10 >/dev/null || fail "the tester did not pause"
@@ -73,3 +74,4 @@ xdotool mousemove "$buy_x" "$buy_y" click 1
 order=$(wait_for_tester 'order #[0-9]+ Buy .* tp ' 10) || fail "BUY did not reach the tester"
 echo "BUY sent: $order"
 grep -q " tp $tp sl $sl$" <<<"$order" || fail "the BUY did not carry TP $tp and SL $sl"
+still_running "$panel_pid" "the panel"

@@ -3,12 +3,10 @@
 // plays the terminal agent (listening on the MT4 server ID) and sends the agent's
 // messages to the panel server.
 #include "core/orders/OrderTableModel.h"
-#include "core/terminal/LinkMessaging.h"
 #include "gui/orders/OrderCellText.h"
 #include "gui/style/Colors.h"
 #include "gui/widgets/ColorButton.h"
 #include "gui/widgets/SpeedKnob.h"
-#include "korvel_link.h"
 #include "support/LinkPeer.h"
 #include "support/TestApp.h"
 
@@ -82,14 +80,12 @@ public:
         connectionUi().mt4ServerIdEdit->setText(QString::number(mt4Id()));
         connectionUi().hookTimeIdEdit->setText(QString::number(hookId()));
         session().setFirstShowDone(true);
-        ServerCreate(panelId());
-        CreateClient(mt4Id());
+        link().openEndpoints();
         connectionUi().startButton->click();
     }
     void TearDown() override
     {
-        ServerDestroy();
-        DestroyClient();
+        link().closeEndpoints();
         TestApp::destroy();
     }
 };
@@ -197,7 +193,8 @@ TEST_F(ConnectionWindowTest, StartAndStopSwitchTheLinkAndTheStateLabels)
 }
 
 // Messages the link gave up on show in the MT4 server's state; the status tick keeps the
-// count the link's client reports (none here, so the state word comes back).
+// count the link's client reports (none here, so the state word comes back). A failed send
+// shows in its hint.
 TEST_F(ConnectionWindowTest, DroppedMessagesShowInTheMt4ServerState)
 {
     ASSERT_TRUE(waitForTicks(link().statusTimer(), 1));
@@ -207,6 +204,13 @@ TEST_F(ConnectionWindowTest, DroppedMessagesShowInTheMt4ServerState)
     ASSERT_TRUE(waitForTicks(link().statusTimer(), 1));
     EXPECT_EQ(session().droppedMessages(), 0u);
     EXPECT_EQ(connectionUi().mt4ServerState->text(), "Inactive");
+    EXPECT_EQ(connectionUi().mt4ServerState->toolTip(), "MT4 server");
+
+    // Why the last failed send failed stays in the hint until a send works again.
+    session().setSendFailure(QStringLiteral("MT4 server: the message was not handed over in time"));
+    EXPECT_EQ(connectionUi().mt4ServerState->toolTip(),
+        "MT4 server; last failed send: MT4 server: the message was not handed over in time");
+    session().setSendFailure(QString());
     EXPECT_EQ(connectionUi().mt4ServerState->toolTip(), "MT4 server");
 }
 
@@ -390,8 +394,8 @@ TEST_F(ConnectionWindowTest, RelayOnlyToARunningHookEndpointAndClientReaimedEith
         if (hookRunning)
             hook = std::make_unique<LinkPeer>(hookId());
         link().applyTradeInfo(tradeInfo({ { 15, hookRunning ? "up" : "down" } }));
-        // No event ran in between: the client points at the MT4 server again.
-        EXPECT_TRUE(SendMessageToTarget(0, QStringLiteral("probe")));
+        // No event ran in between: a command still goes to the MT4 server.
+        EXPECT_TRUE(link().sendCommand(QStringLiteral("probe")));
         EXPECT_EQ(nextCommand(*agent), "probe") << hookRunning;
         if (hook) {
             const auto relayed = hook->next(3000);

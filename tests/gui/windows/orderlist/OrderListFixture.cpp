@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "OrderListFixture.h"
 
-#include "korvel_link.h"
 #include "support/TestApp.h"
 
 #include <QCheckBox>
@@ -31,7 +30,8 @@ void OrderListTest::SetUpTestSuite()
     orderList().show();
     const int id = uniqueEndpointId(1);
     thePeer = std::make_unique<LinkPeer>(id);
-    CreateClient(id);
+    session().setMt4ServerId(id);
+    link().openEndpoints();
 }
 
 void OrderListTest::TearDownTestSuite() { }
@@ -45,7 +45,7 @@ public:
     {
         thePeer.reset();
         if (windowsCreated) {
-            DestroyClient();
+            link().closeEndpoints();
             TestApp::destroy();
         }
     }

@@ -2,7 +2,6 @@
 // Closing the panel, by "Exit" or by the close sign, takes its link endpoints down.
 #include "PanelFixture.h"
 
-#include "korvel_link.h"
 #include "support/TestApp.h"
 
 #include <QAction>
@@ -32,11 +31,8 @@ int panelServerId()
 // back first (the first show has run already), so its fixture starts with the link up.
 void ensureLinkUp()
 {
-    if (!endpointRuns(panelServerId())) {
-        ServerCreate(panelServerId());
-        SetServerActive(1);
-        CreateClient(connectionUi().mt4ServerIdEdit->text().toInt());
-    }
+    if (!endpointRuns(panelServerId()))
+        link().openEndpoints();
 }
 
 class PanelCloseTest : public PanelTest
