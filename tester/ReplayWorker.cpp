@@ -262,6 +262,7 @@ void ReplayWorker::apply(const Command &command)
         LinkLoop::Rewound rewound;
         const int speed = m_session.engine().speed();
         rewound.journal = m_session.replay(saved.log, saved.tick, true);
+        m_session.restoreTrades(saved.tradeNotes, saved.droppedTrades);
         // The panel's knob has not moved: the speed stays the knob's, as after a rewind. A
         // resume before the start takes the knob's start position with the start status.
         if (m_session.engine().speed() != speed)
