@@ -14,6 +14,8 @@ packages=(
     openbox xdotool x11-utils imagemagick
     clang libclang-rt-14-dev clang-format
     ccache iproute2
+    # The HTML report's rendering test: headless Chromium takes a picture of the page.
+    chromium
     # The Windows release: the mingw-w64 cross compilers (the -posix ones, for std::thread),
     # Debian's Qt source for Qt on Windows, NSIS for the installer, wine to test it all.
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64

@@ -3,6 +3,8 @@
 
 #include "TesterOptions.h"
 #include "TextFormat.h"
+#include "report/HtmlReport.h"
+#include "report/TradeShots.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -179,7 +181,15 @@ private:
         } else if (command == "status") {
             std::cout << engine.statusText() << '\n';
         } else if (command == "report") {
-            std::cout << formatReport(engine.report());
+            std::string rest; // a file name may hold blanks
+            std::getline(words, rest);
+            const std::string path = argument + rest;
+            if (HtmlReport::isHtmlName(path))
+                std::cout << HtmlReport::write(
+                    path, m_session, m_keeper.run(), TradeShots::folderFor(m_keeper.autosavePath()))
+                          << '\n';
+            else
+                std::cout << formatReport(engine.report());
         } else if (command == "quit") {
             m_quit = true;
         } else {
