@@ -3,6 +3,7 @@
 
 #include "TesterOptions.h"
 #include "TextFormat.h"
+#include "report/HtmlReport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -161,6 +162,22 @@ void ReplayWorker::jumpTo(std::int64_t time)
     post(command);
 }
 
+void ReplayWorker::editTrade(std::int64_t ticket, TradeNote note)
+{
+    Command command { Command::EditTrade };
+    command.where = ticket;
+    command.note = std::move(note);
+    post(command);
+}
+
+void ReplayWorker::exportReport(const std::string &path, const std::string &shotsFolder)
+{
+    Command command { Command::ExportReport };
+    command.text = path;
+    command.folder = shotsFolder;
+    post(command);
+}
+
 void ReplayWorker::post(const Command &command)
 {
     {
@@ -276,6 +293,11 @@ void ReplayWorker::apply(const Command &command)
         break;
     }
     case Command::Jump: m_loop.jumpTo(command.where); break;
+    case Command::EditTrade: print(m_session.editTrade(command.where, command.note)); break;
+    case Command::ExportReport:
+        print(HtmlReport::write(
+            command.text, m_session, m_keeper ? m_keeper->run() : SessionFile::Session {}, command.folder));
+        break;
     }
 }
 
@@ -324,6 +346,11 @@ bool ReplayWorker::updateState(TesterSnapshot &s)
     changed |= assignChanged(s.orders, engine.openOrders());
     if (s.replayed || !sameNewest(*s.history, engine.history())) {
         s.history.list = std::make_shared<const std::vector<ClosedOrder>>(engine.history());
+        changed = true;
+    }
+    if (s.replayed || m_tradesVersion != m_session.trades().version()) {
+        m_tradesVersion = m_session.trades().version();
+        s.trades = std::make_shared<const TradeJournal>(m_session.trades());
         changed = true;
     }
     changed |= assignChanged(s.report, engine.report());

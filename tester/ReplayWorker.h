@@ -39,6 +39,8 @@ struct TesterSnapshot
     TesterEngine::LineState lines[3];
     std::vector<Order> orders;
     SharedTrades history;
+    // The notes, tags and first stop losses of the trades, copied when they changed.
+    std::shared_ptr<const TradeJournal> trades = std::make_shared<const TradeJournal>();
     TradeReport report;
     double balance = 0;
     double equity = 0;
@@ -88,6 +90,11 @@ public:
     void resume(const SessionFile::Session &saved);
     // Plays up to the first bar at or after the time, then pauses.
     void jumpTo(std::int64_t time);
+    // The trader's note and tags on a trade; the journal says what became of them.
+    void editTrade(std::int64_t ticket, TradeNote note);
+    // Writes the HTML report on the worker's thread (with the pictures in `shotsFolder`);
+    // the journal says where, or why not.
+    void exportReport(const std::string &path, const std::string &shotsFolder);
 
     // Moves what changed since the last take into `out`; false when nothing did.
     bool take(TesterSnapshot &out);
@@ -113,6 +120,8 @@ private:
             WindowState,
             Resume,
             Jump,
+            EditTrade,
+            ExportReport,
         } kind;
         LineKind line = LineKind::TakeProfit;
         double price = 0;
@@ -120,6 +129,8 @@ private:
         std::int64_t where = 0; // bar index or time of a rewind, time of a jump
         std::string text {}; // a file path or a message
         std::shared_ptr<const SessionFile::Session> session {}; // resumed, or the window's state
+        std::string folder {}; // the pictures of an exported report
+        TradeNote note {};
     };
 
     void post(const Command &command);
@@ -146,5 +157,6 @@ private:
     std::function<void()> m_onChange;
     std::size_t m_curveSent = 0; // worker side only
     bool m_replayed = false; // worker side only: a replay since the last publish
+    std::uint64_t m_tradesVersion = 0; // the notes' version the snapshot holds
     std::vector<std::string> m_printed; // worker side only, moved out under the lock
 };

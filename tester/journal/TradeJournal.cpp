@@ -122,11 +122,13 @@ bool TradeJournal::set(std::int64_t ticket, TradeNote note)
         if (found == m_notes.end())
             return false;
         m_notes.erase(found);
+        ++m_version;
         return true;
     }
     if (found != m_notes.end() && found->second == note)
         return false;
     m_notes[ticket] = std::move(note);
+    ++m_version;
     return true;
 }
 
@@ -139,8 +141,8 @@ const TradeNote *TradeJournal::find(std::int64_t ticket) const
 void TradeJournal::noteStops(const std::vector<Order> &open)
 {
     for (const Order &order : open)
-        if (order.sl != 0)
-            m_firstStops.emplace(order.id, order.sl); // keeps the first one noted
+        if (order.sl != 0 && m_firstStops.emplace(order.id, order.sl).second) // keeps the first one noted
+            ++m_version;
 }
 
 void TradeJournal::afterReplay(
@@ -174,6 +176,7 @@ void TradeJournal::afterReplay(
         }
         m_dropped.push_back(std::move(dropped));
         entry = m_notes.erase(entry);
+        ++m_version;
     }
 }
 
@@ -181,4 +184,5 @@ void TradeJournal::restore(std::map<std::int64_t, TradeNote> notes, std::vector<
 {
     m_notes = std::move(notes);
     m_dropped = std::move(dropped);
+    ++m_version;
 }

@@ -77,15 +77,19 @@ public:
     void afterReplay(
         const std::vector<Order> &beforeOpen, const std::vector<ClosedOrder> &beforeHistory, const TesterEngine &after);
     // A replay notes the first stops again from its start.
-    void forgetStops() { m_firstStops.clear(); }
+    void forgetStops()
+    {
+        m_firstStops.clear();
+        ++m_version;
+    }
     // A saved session's notes come back after its replay.
     void restore(std::map<std::int64_t, TradeNote> notes, std::vector<DroppedTrade> dropped);
-    void clear() { *this = TradeJournal(); }
-
-    bool operator==(const TradeJournal &) const = default;
+    // Counts the changes, so a viewer copies the journal only when it changed.
+    std::uint64_t version() const { return m_version; }
 
 private:
     std::map<std::int64_t, TradeNote> m_notes;
     std::vector<DroppedTrade> m_dropped;
     std::map<std::int64_t, double> m_firstStops;
+    std::uint64_t m_version = 0;
 };

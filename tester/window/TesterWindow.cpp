@@ -85,6 +85,7 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
     splitter->setSizes({ 460, 90, 170 });
     setCentralWidget(splitter);
     buildControls(symbol);
+    buildJournalControls();
     resize(1100, 760);
 
     connect(m_chart, &ChartWidget::lineMoved, this,
@@ -222,6 +223,7 @@ void TesterWindow::refresh()
     m_snapshot = std::move(snapshot);
     m_haveSnapshot = true;
     showState(m_snapshot);
+    takeTradeShots(m_snapshot);
 }
 
 void TesterWindow::showState(const TesterSnapshot &s)
@@ -233,6 +235,7 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_chart->setEnded(s.ended);
     m_chart->setRisk(m_risk->value(), s.balance, m_symbolSpec);
     m_results->show(s.report, s.balance, s.equity);
+    m_results->showTrades(s, m_symbolSpec);
     m_curve->setCurrent(s.balance, s.equity);
     m_speed->setText(QString::fromStdString(SpeedKnob::text(s.speed) + " · " + SpeedKnob::rateText(s.speed)));
     m_time->setText(QString::fromStdString(TextFormat::dateTime(s.time)));

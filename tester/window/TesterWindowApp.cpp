@@ -3,6 +3,7 @@
 
 #include "ReplayWorker.h"
 #include "TesterWindow.h"
+#include "report/TradeShots.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,6 +19,7 @@ int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::sh
     ReplayWorker worker(bars, options.symbol, options.account, options.waitForPanel, &keeper, historyBars);
     TesterWindow window(worker, bars, options.symbol, options.account.startBalance);
     window.setSessionRun(keeper.run(), QString::fromStdString(options.resumeFile));
+    window.setShotsFolder(QString::fromStdString(TradeShots::folderFor(keeper.autosavePath())), options.shots);
     if (resumed)
         window.resumeSession(*resumed);
     window.show();
