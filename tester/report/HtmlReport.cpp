@@ -290,7 +290,7 @@ std::string page(const Input &in)
             + escape(QDir(QString::fromStdString(in.pageFolder))
                          .relativeFilePath(QString::fromStdString(in.shotsFolder))
                          .toStdString())
-            + " beside this page's session.</p>";
+            + " (relative to this page).</p>";
     html += tradesTable(in) + '\n' + droppedTable(in) + "\n</body></html>\n";
     return html;
 }

@@ -221,6 +221,8 @@ void ResultsPane::fillTrades(const TesterSnapshot &s, const SymbolSpec &symbol)
     for (int row = 0; row < m_tradesModel->rowCount(); ++row)
         if (m_tradesModel->item(row)->data(TicketRole).toLongLong() == current)
             m_tradesView->setCurrentIndex(m_tradesModel->index(row, 0));
+    if (m_tradesModel->rowCount() <= 500) // measuring costs a pass over every row
+        m_tradesView->resizeColumnsToContents();
 }
 
 void ResultsPane::fillSetups()
@@ -229,6 +231,7 @@ void ResultsPane::fillSetups()
         return;
     const auto by = static_cast<SetupStatistics::Breakdown>(m_breakdown->currentData().toInt());
     m_setupModel->setRows(by, SetupStatistics::breakdown(by, *m_shownHistory, *m_shownTrades, m_symbol));
+    m_setupView->resizeColumnsToContents();
 }
 
 void ResultsPane::editCurrentTrade()
