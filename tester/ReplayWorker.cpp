@@ -162,11 +162,12 @@ void ReplayWorker::jumpTo(std::int64_t time)
     post(command);
 }
 
-void ReplayWorker::editTrade(std::int64_t ticket, TradeNote note)
+void ReplayWorker::editTrade(std::int64_t ticket, TradeNote note, std::optional<std::size_t> generation)
 {
     Command command { Command::EditTrade };
     command.where = ticket;
     command.note = std::move(note);
+    command.generation = generation;
     post(command);
 }
 
@@ -293,7 +294,13 @@ void ReplayWorker::apply(const Command &command)
         break;
     }
     case Command::Jump: m_loop.jumpTo(command.where); break;
-    case Command::EditTrade: print(m_session.editTrade(command.where, command.note)); break;
+    case Command::EditTrade:
+        if (command.generation && *command.generation != m_session.generation())
+            print("note refused: the replay was rewound or restarted while the editor of #"
+                + std::to_string(command.where) + " was open; open it again");
+        else
+            print(m_session.editTrade(command.where, command.note));
+        break;
     case Command::ExportReport:
         print(HtmlReport::write(
             command.text, m_session, m_keeper ? m_keeper->run() : SessionFile::Session {}, command.folder));
@@ -353,6 +360,7 @@ bool ReplayWorker::updateState(TesterSnapshot &s)
         s.trades = std::make_shared<const TradeJournal>(m_session.trades());
         changed = true;
     }
+    changed |= assignChanged(s.generation, m_session.generation());
     changed |= assignChanged(s.report, engine.report());
     changed |= assignChanged(s.balance, engine.balance());
     changed |= assignChanged(s.equity, engine.equity());

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct TesterSnapshot
     SharedTrades history;
     // The notes, tags and first stop losses of the trades, copied when they changed.
     std::shared_ptr<const TradeJournal> trades = std::make_shared<const TradeJournal>();
+    std::size_t generation = 0; // counts the replays (ReplaySession::generation)
     TradeReport report;
     double balance = 0;
     double equity = 0;
@@ -90,8 +92,10 @@ public:
     void resume(const SessionFile::Session &saved);
     // Plays up to the first bar at or after the time, then pauses.
     void jumpTo(std::int64_t time);
-    // The trader's note and tags on a trade; the journal says what became of them.
-    void editTrade(std::int64_t ticket, TradeNote note);
+    // The trader's note and tags on a trade, as the snapshot of `generation` showed it: after
+    // a replay since, a ticket may name another trade, and the edit is refused. The
+    // journal says what became of it.
+    void editTrade(std::int64_t ticket, TradeNote note, std::optional<std::size_t> generation = std::nullopt);
     // Writes the HTML report on the worker's thread (with the pictures in `shotsFolder`);
     // the journal says where, or why not.
     void exportReport(const std::string &path, const std::string &shotsFolder);
@@ -131,6 +135,7 @@ private:
         std::shared_ptr<const SessionFile::Session> session {}; // resumed, or the window's state
         std::string folder {}; // the pictures of an exported report
         TradeNote note {};
+        std::optional<std::size_t> generation {};
     };
 
     void post(const Command &command);

@@ -49,9 +49,9 @@ void TesterWindow::editTrade(std::int64_t ticket)
     dialog->setObjectName(QStringLiteral("tradeNoteDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Not exec(): the window goes on showing the replay while the editor is open.
-    connect(dialog, &QDialog::accepted, this, [this, dialog, ticket] {
+    connect(dialog, &QDialog::accepted, this, [this, dialog, ticket, generation = m_snapshot.generation] {
         if (const auto note = dialog->edited())
-            m_worker.editTrade(ticket, *note);
+            m_worker.editTrade(ticket, *note, generation);
     });
     dialog->open();
 }

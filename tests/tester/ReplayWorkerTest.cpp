@@ -243,8 +243,18 @@ TEST(ReplayWorker, NotesReachTheSnapshotAndComeBackWithAResume)
     }));
     EXPECT_TRUE(taker.last.trades->dropped().empty()) << "the notes before the resume are not this session's";
 
+    // An editor opened before the replay: its ticket may name another trade now.
+    const std::size_t before = taker.last.generation;
     worker.restart();
     ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.replayed && s.trades->notes().empty(); }));
+    worker.command("OP_Buy,0.10,0,0");
+    worker.editTrade(1, { "meant for the old #1", {} }, before);
+    ASSERT_TRUE(taker.waitFor([&](const TesterSnapshot &) {
+        return taker.count("note refused: the replay was rewound or restarted while the editor of #1 was open; open "
+                           "it again")
+            == 1;
+    }));
+    EXPECT_TRUE(taker.last.trades->notes().empty());
     worker.stop();
 }
 
