@@ -26,7 +26,9 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
@@ -306,6 +308,19 @@ void TesterWindow::reportLineGeometry()
         const QPoint field = m_rewindTime->mapToGlobal(m_rewindTime->rect().center());
         const QPoint go = m_rewindGo->mapToGlobal(m_rewindGo->rect().center());
         text += QStringLiteral("\nrewind field %1,%2 go %3,%4").arg(field.x()).arg(field.y()).arg(go.x()).arg(go.y());
+    }
+    // The Results tab and its first trade's row, "-" while the row is hidden.
+    if (auto *tabs = findChild<QTabWidget *>()) {
+        const QPoint tab = tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(1).center());
+        text += QStringLiteral("\nresults tab %1,%2 trade ").arg(tab.x()).arg(tab.y());
+        QTableView *trades = m_results->tradesView();
+        const QRect row = trades->visualRect(trades->model()->index(0, 0));
+        if (trades->isVisible() && row.isValid() && trades->viewport()->rect().contains(row.center())) {
+            const QPoint at = trades->viewport()->mapToGlobal(row.center());
+            text += QStringLiteral("%1,%2").arg(at.x()).arg(at.y());
+        } else {
+            text += '-';
+        }
     }
     const auto tool = m_chart->drawingTool();
     text += QStringLiteral("\ndrawing tool %1")

@@ -3,7 +3,8 @@
 # On a real desktop: the context menu of an open order's line on the chart (a real right
 # click) opens the editor of its note and tags, which is filled in and confirmed with the
 # keyboard alone (Tab between the fields, Ctrl+Enter); the tester's journal says so and
-# the saved session holds the note and the tags.
+# the saved session holds the note and the tags. Then the trade's row in the Results tab,
+# selected with a click, opens the editor again with Enter, holding what was typed.
 #
 #   trade-note-keys.sh TESTER
 #
@@ -78,3 +79,18 @@ notes = json.load(open(sys.argv[1]))["trades"]["notes"]
 assert notes == [{"ticket": 1, "note": "waited for the retest <ok>", "tags": ["breakout", "A+"]}], notes
 PY
 echo "the saved session holds the note and tags"
+
+read -r tab_x tab_y <<<"$(wait_for_tester '^results tab [0-9]+,[0-9]+' 5 | sed -E 's/^results tab ([0-9]+),([0-9]+).*/\1 \2/')"
+[[ -n $tab_x ]] || fail "the Results tab's place was not reported"
+xdotool mousemove "$tab_x" "$tab_y" click 1
+row=$(wait_newest "$tester_log" 'results tab' 'trade [0-9]+,[0-9]+' 10) || fail "the Results trades never showed"
+read -r row_x row_y <<<"$(sed -E 's/.* trade ([0-9]+),([0-9]+).*/\1 \2/' <<<"$row")"
+xdotool mousemove "$row_x" "$row_y" click 1
+sleep 0.2
+xdotool key Return
+editor=$(find_window '^Note and tags on #1') || fail "Enter on the trade's row did not open the editor"
+xdotool key Tab ctrl+a
+xdotool type --delay 20 "second look"
+xdotool key ctrl+Return
+wait_for_tester 'order #1: note changed' 10 >/dev/null || fail "the changed note was not taken"
+echo "the Results row opened the editor with Enter; the note was changed"
