@@ -16,6 +16,8 @@ packages=(
     ccache iproute2
     # The sources of the German locale a test builds with localedef (a decimal comma).
     locales
+    # The HTML report's rendering test: headless Chromium takes a picture of the page.
+    chromium
     # The Windows release: the mingw-w64 cross compilers (the -posix ones, for std::thread),
     # Debian's Qt source for Qt on Windows, NSIS for the installer, wine to test it all.
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64

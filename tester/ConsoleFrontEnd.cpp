@@ -3,6 +3,8 @@
 
 #include "TesterOptions.h"
 #include "TextFormat.h"
+#include "report/HtmlReport.h"
+#include "report/TradeShots.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -174,19 +176,52 @@ private:
                 std::cout << "usage: save FILE\n";
             else
                 std::cout << m_keeper.save(argument + rest, m_session) << '\n';
+        } else if (command == "note" || command == "tag" || command == "untag") {
+            noteCommand(command, argument, line);
         } else if (command == "status") {
             std::cout << engine.statusText() << '\n';
         } else if (command == "report") {
-            std::cout << formatReport(engine.report());
+            std::string rest; // a file name may hold blanks
+            std::getline(words, rest);
+            const std::string path = argument + rest;
+            if (HtmlReport::isHtmlName(path))
+                std::cout << HtmlReport::write(
+                    path, m_session, m_keeper.run(), TradeShots::folderFor(m_keeper.autosavePath()))
+                          << '\n';
+            else
+                std::cout << formatReport(engine.report());
         } else if (command == "quit") {
             m_quit = true;
         } else {
             std::cout << "commands: tp PRICE, sl PRICE, pd PRICE, pause, resume, tick, bar, jump yyyy.mm.dd hh:mm, "
-                         "restart [yes], rewind yyyy.mm.dd hh:mm, save FILE, status, report, quit\n";
+                         "restart [yes], rewind yyyy.mm.dd hh:mm, save FILE, note TICKET TEXT, tag TICKET WORD, "
+                         "untag TICKET WORD, status, report [FILE.html], quit\n";
         }
         for (const std::string &journalLine : engine.takeJournal())
             std::cout << journalLine << '\n';
         std::cout.flush();
+    }
+
+    // "note 12 text", "tag 12 word", "untag 12 word": the text is the rest of the line as
+    // typed (only checked and stored, never read as a command or a path).
+    void noteCommand(const std::string &command, const std::string &argument, std::string line)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string digits = !argument.empty() && argument[0] == '#' ? argument.substr(1) : argument;
+        const auto ticket = TextFormat::parseUnsigned(digits);
+        const std::size_t at = line.find(argument, line.find(command) + command.size());
+        const std::size_t start = line.find_first_not_of(' ', at + argument.size());
+        const std::string rest = start == std::string::npos ? std::string() : line.substr(start);
+        const bool isNote = command == "note";
+        if (!ticket || *ticket == 0 || (!isNote && rest.empty())) {
+            std::cout << "usage: "
+                      << (isNote ? "note TICKET TEXT (no text: clears the note)" : command + " TICKET WORD") << '\n';
+            return;
+        }
+        const auto number = static_cast<std::int64_t>(*ticket);
+        std::cout << (isNote ? m_session.noteTrade(number, rest) : m_session.tagTrade(number, rest, command == "tag"))
+                  << '\n';
     }
 
     // A session with trades is ended only when asked twice: "restart yes". The ended
@@ -245,6 +280,7 @@ void resumeConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper
     keeper.attach(session);
     for (const std::string &line : session.replay(saved.log, saved.tick, true))
         std::cout << line << '\n';
+    session.restoreTrades(saved.tradeNotes, saved.droppedTrades);
     for (const std::string &note : saved.notes)
         std::cout << note << '\n';
     loop.setPaused(true);

@@ -48,6 +48,8 @@ struct Order
     double lots = 0;
     std::int64_t openTime = 0; // fill time, or placing time while pending
     double margin = 0; // held while the order is open in the market
+    double commission = 0; // account currency, charged so far (negative)
+    double swap = 0; // account currency, charged so far
 
     bool operator==(const Order &) const = default;
 };
@@ -59,4 +61,6 @@ struct ClosedOrder
     std::int64_t closeTime = 0;
     double profit = 0; // rounded to cents, as booked on the balance
     std::string reason; // "take profit", "stop loss", "stop out", "end of test", "by the panel", ...
+
+    bool operator==(const ClosedOrder &) const = default;
 };

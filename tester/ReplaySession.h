@@ -4,6 +4,7 @@
 #include "AgentHost.h"
 #include "ChartMath.h"
 #include "TesterEngine.h"
+#include "journal/TradeJournal.h"
 #include "replay/CommandLog.h"
 #include "replay/TickLayout.h"
 
@@ -35,6 +36,8 @@ public:
     virtual ~SessionRecorder() = default;
     virtual void recordCommand(const LoggedCommand &command) = 0;
     virtual void recordReplay(const CommandLog &log, std::size_t tick) = 0;
+    // A note or tag on a trade changed: it is in no command, so it is saved on its own.
+    virtual void recordNotes() { }
 };
 
 // The replay of a series through the engine, tick by tick: four generated ticks a bar, or a
@@ -68,6 +71,15 @@ public:
     MessageResult handleMessage(std::string_view message);
     bool moveLine(LineKind line, double price, bool quiet = false);
     const CommandLog &log() const { return m_log; }
+
+    // The trader's notes and tags on trades (journal/SessionNotes.cpp), kept beside the log,
+    // not in it: checked, and heard by the recorder. Each returns the line for the journal.
+    std::string noteTrade(std::int64_t ticket, const std::string &text);
+    std::string tagTrade(std::int64_t ticket, const std::string &word, bool add);
+    std::string editTrade(std::int64_t ticket, TradeNote note);
+    const TradeJournal &trades() const { return m_trades; }
+    // A resumed session's notes, after its replay; a restart starts without notes.
+    void restoreTrades(std::map<std::int64_t, TradeNote> notes, std::vector<DroppedTrade> dropped);
     // Set by whoever keeps the session on disk; null for none.
     void setRecorder(SessionRecorder *recorder) { m_recorder = recorder; }
 
@@ -106,6 +118,8 @@ private:
     void standBefore(std::size_t bar);
     // The next tick: the tick file's, or the generated one of the bar (made at its open).
     Tick nextTick(bool opensBar);
+    // Whether the engine holds an order (open, pending or closed) of that ticket.
+    bool holdsTicket(std::int64_t ticket) const;
 
     std::shared_ptr<const std::vector<Bar>> m_bars;
     std::shared_ptr<const ReplayTicks> m_ticks;
@@ -116,6 +130,7 @@ private:
     AccountSettings m_account;
     TesterEngine m_engine;
     CommandLog m_log;
+    TradeJournal m_trades;
     SessionRecorder *m_recorder = nullptr;
     std::size_t m_generation = 0;
     std::size_t m_historyBars = 0;

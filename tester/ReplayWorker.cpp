@@ -3,6 +3,7 @@
 
 #include "TesterOptions.h"
 #include "TextFormat.h"
+#include "report/HtmlReport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -164,6 +165,23 @@ void ReplayWorker::jumpTo(std::int64_t time)
     post(command);
 }
 
+void ReplayWorker::editTrade(std::int64_t ticket, TradeNote note, std::optional<std::size_t> generation)
+{
+    Command command { Command::EditTrade };
+    command.where = ticket;
+    command.note = std::move(note);
+    command.generation = generation;
+    post(command);
+}
+
+void ReplayWorker::exportReport(const std::string &path, const std::string &shotsFolder)
+{
+    Command command { Command::ExportReport };
+    command.text = path;
+    command.folder = shotsFolder;
+    post(command);
+}
+
 void ReplayWorker::post(const Command &command)
 {
     {
@@ -265,6 +283,7 @@ void ReplayWorker::apply(const Command &command)
         LinkLoop::Rewound rewound;
         const int speed = m_session.engine().speed();
         rewound.journal = m_session.replay(saved.log, saved.tick, true);
+        m_session.restoreTrades(saved.tradeNotes, saved.droppedTrades);
         // The panel's knob has not moved: the speed stays the knob's, as after a rewind. A
         // resume before the start takes the knob's start position with the start status.
         if (m_session.engine().speed() != speed)
@@ -278,6 +297,17 @@ void ReplayWorker::apply(const Command &command)
         break;
     }
     case Command::Jump: m_loop.jumpTo(command.where); break;
+    case Command::EditTrade:
+        if (command.generation && *command.generation != m_session.generation())
+            print("note refused: the replay was rewound or restarted while the editor of #"
+                + std::to_string(command.where) + " was open; open it again");
+        else
+            print(m_session.editTrade(command.where, command.note));
+        break;
+    case Command::ExportReport:
+        print(HtmlReport::write(
+            command.text, m_session, m_keeper ? m_keeper->run() : SessionFile::Session {}, command.folder));
+        break;
     }
 }
 
@@ -330,6 +360,12 @@ bool ReplayWorker::updateState(TesterSnapshot &s)
         s.history.list = std::make_shared<const std::vector<ClosedOrder>>(engine.history());
         changed = true;
     }
+    if (s.replayed || m_tradesVersion != m_session.trades().version()) {
+        m_tradesVersion = m_session.trades().version();
+        s.trades = std::make_shared<const TradeJournal>(m_session.trades());
+        changed = true;
+    }
+    changed |= assignChanged(s.generation, m_session.generation());
     changed |= assignChanged(s.report, engine.report());
     changed |= assignChanged(s.balance, engine.balance());
     changed |= assignChanged(s.equity, engine.equity());

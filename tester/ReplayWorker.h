@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct TesterSnapshot
     TesterEngine::LineState lines[3];
     std::vector<Order> orders;
     SharedTrades history;
+    // The notes, tags and first stop losses of the trades, copied when they changed.
+    std::shared_ptr<const TradeJournal> trades = std::make_shared<const TradeJournal>();
+    std::size_t generation = 0; // counts the replays (ReplaySession::generation)
     TradeReport report;
     double balance = 0;
     double equity = 0;
@@ -91,6 +95,13 @@ public:
     void resume(const SessionFile::Session &saved);
     // Plays up to the first bar at or after the time, then pauses.
     void jumpTo(std::int64_t time);
+    // The trader's note and tags on a trade, as the snapshot of `generation` showed it: after
+    // a replay since, a ticket may name another trade, and the edit is refused. The
+    // journal says what became of it.
+    void editTrade(std::int64_t ticket, TradeNote note, std::optional<std::size_t> generation = std::nullopt);
+    // Writes the HTML report on the worker's thread (with the pictures in `shotsFolder`);
+    // the journal says where, or why not.
+    void exportReport(const std::string &path, const std::string &shotsFolder);
 
     // The ticks the replay plays, history bars included (fixed for the run: read from any thread).
     std::size_t totalTicks() const { return m_totalTicks; }
@@ -119,6 +130,8 @@ private:
             WindowState,
             Resume,
             Jump,
+            EditTrade,
+            ExportReport,
         } kind;
         LineKind line = LineKind::TakeProfit;
         double price = 0;
@@ -126,6 +139,9 @@ private:
         std::int64_t where = 0; // bar index or time of a rewind, time of a jump
         std::string text {}; // a file path or a message
         std::shared_ptr<const SessionFile::Session> session {}; // resumed, or the window's state
+        std::string folder {}; // the pictures of an exported report
+        TradeNote note {};
+        std::optional<std::size_t> generation {};
     };
 
     void post(const Command &command);
@@ -153,5 +169,6 @@ private:
     std::function<void()> m_onChange;
     std::size_t m_curveSent = 0; // worker side only
     bool m_replayed = false; // worker side only: a replay since the last publish
+    std::uint64_t m_tradesVersion = 0; // the notes' version the snapshot holds
     std::vector<std::string> m_printed; // worker side only, moved out under the lock
 };

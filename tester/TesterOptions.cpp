@@ -40,6 +40,10 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
             options.headless = true;
             continue;
         }
+        if (name == "--no-shots") {
+            options.shots = false;
+            continue;
+        }
         if (name == "--speed") {
             result.error = "--speed is no longer an option: the panel's speed knob sets the replay speed";
             return result;
@@ -229,6 +233,8 @@ Window:
   With a display the tester opens its window: chart with the TP, SL and pending-open
   lines (drag them), orders and trades, replay controls, journal and results.
   --headless        no window: the journal on standard output, commands on standard input
+  --no-shots        no chart pictures at each trade's entry and exit (the window saves
+                    them as PNG files in a folder beside the autosave, autosave-ID-shots)
 
 Standard input (headless; lines are moved by typing):
   tp PRICE | sl PRICE | pd PRICE   move the TP, SL or pending-open line
@@ -241,7 +247,9 @@ Standard input (headless; lines are moved by typing):
   save FILE                        save the session (see --resume)
   tick | bar                       one tick or one bar forward
   jump yyyy.mm.dd hh:mm            play up to that time at once, then pause
-  report                           print the report so far
+  report [FILE.html]               print the report so far, or write it as one HTML page
+  note TICKET TEXT                 the trade's note (no text: clears it)
+  tag TICKET WORD | untag TICKET WORD   add or remove a tag (a setup name, one word)
   status                           print prices and account figures
   quit                             end the tester
 

@@ -26,6 +26,7 @@ struct TesterOptions
     bool spreadGiven = false; // --spread given; otherwise the data's own average, where it has one
     bool waitForPanel = true;
     bool headless = false;
+    bool shots = true; // --no-shots: no chart pictures at the trades' entries and exits
     bool help = false;
 };
 

@@ -23,6 +23,7 @@ LinkLoop::Rewound LinkLoop::restart()
     // trader's tools and stay, so the panel (which keeps its boxes and knob) still agrees.
     const TraderTools tools = m_session.tools();
     done.journal = m_session.replay(CommandLog {}, 1, false);
+    m_session.restoreTrades({}, {}); // a new session: the ended one kept its notes
     const std::string kept = m_session.restoreTools(tools);
     for (std::string &line : m_session.engine().takeJournal())
         done.journal.push_back(std::move(line));

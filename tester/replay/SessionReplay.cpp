@@ -36,7 +36,9 @@ MessageResult ReplaySession::handleMessage(std::string_view message)
 {
     if (!isFetch(message))
         record({ m_tickIndex, LoggedCommand::Source::Panel, std::string(message) });
-    return AgentHost::handleMessage(m_engine, message);
+    MessageResult result = AgentHost::handleMessage(m_engine, message);
+    m_trades.noteStops(m_engine.openOrders());
+    return result;
 }
 
 TraderTools ReplaySession::tools() const
@@ -75,6 +77,7 @@ std::string ReplaySession::restoreTools(const TraderTools &tools)
 bool ReplaySession::moveLine(LineKind line, double price, bool quiet)
 {
     const bool moved = m_engine.moveLine(line, price, quiet);
+    m_trades.noteStops(m_engine.openOrders());
     // Each step of a drag is quiet; the release says where the line ended, which is all a
     // replay needs. A refused move is logged too, for its journal line.
     // A moved line is logged at the price it took (snapped to the symbol's point), so the
@@ -90,6 +93,10 @@ std::vector<std::string> ReplaySession::replay(CommandLog log, std::size_t tick,
 {
     tick = std::clamp(tick, layout().firstOf(m_historyBars) + 1, totalTicks());
     log.truncate(tick, atTick);
+    // The trades as they stood, for the notes of those the replay does not reach again.
+    const std::vector<Order> openBefore = m_engine.openOrders();
+    const std::vector<ClosedOrder> historyBefore = m_engine.history();
+    m_trades.forgetStops();
     m_engine = TesterEngine(m_symbol, m_account);
     standBefore(m_historyBars);
     m_curve.clear();
@@ -98,13 +105,16 @@ std::vector<std::string> ReplaySession::replay(CommandLog log, std::size_t tick,
     const std::vector<LoggedCommand> &commands = log.commands();
     std::size_t next = 0;
     while (true) {
-        for (; next < commands.size() && commands[next].tick <= m_tickIndex; ++next)
+        for (; next < commands.size() && commands[next].tick <= m_tickIndex; ++next) {
             CommandLog::apply(m_engine, commands[next]);
+            m_trades.noteStops(m_engine.openOrders());
+        }
         if (m_tickIndex >= tick || finished())
             break;
         stepTick();
     }
     m_log = std::move(log);
+    m_trades.afterReplay(openBefore, historyBefore, m_engine);
     ++m_generation;
     if (m_recorder)
         m_recorder->recordReplay(m_log, m_tickIndex);

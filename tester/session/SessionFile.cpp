@@ -332,6 +332,8 @@ QByteArray toJson(const Session &s)
     root["commands"] = commands;
     root["drawings"] = drawingsJson(s.drawings);
     root["indicators"] = s.indicators;
+    if (!s.tradeNotes.empty() || !s.droppedTrades.empty())
+        root["trades"] = tradesJson(s); // only then: files without notes read as before
     return sealed(root);
 }
 
@@ -457,6 +459,8 @@ ReadResult fromJson(const QByteArray &json)
     if (!drawingsError.empty())
         r.fail(drawingsError);
     s.indicators = root.value("indicators").toArray();
+    if (r.error.empty())
+        r.fail(tradesFromJson(root.value("trades"), s));
     if (!r.error.empty()) {
         ReadResult damaged; // nothing of a damaged file is used
         damaged.error = "damaged session file: " + r.error;

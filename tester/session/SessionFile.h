@@ -4,6 +4,7 @@
 #include "PriceSeries.h"
 #include "TesterOptions.h"
 #include "drawings/Drawings.h"
+#include "journal/TradeJournal.h"
 #include "replay/CommandLog.h"
 
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,9 @@ struct Session
     CommandLog log;
     std::vector<Drawings::Drawing> drawings;
     QJsonArray indicators;
+    // The trader's notes and tags by ticket, and the trades a rewind dropped with theirs.
+    std::map<std::int64_t, TradeNote> tradeNotes;
+    std::vector<DroppedTrade> droppedTrades;
     // What reading it noticed (a torn journal line, say), for the journal; never saved.
     std::vector<std::string> notes;
 };
@@ -77,6 +82,11 @@ QByteArray sealed(QJsonObject root);
 // and no drawings.
 QJsonArray drawingsJson(const std::vector<Drawings::Drawing> &drawings);
 std::vector<Drawings::Drawing> drawingsFromJson(const QJsonValue &value, std::string &error);
+
+// The notes and dropped trades as a session file keeps them ("trades"), and back; a faulty
+// entry gives an error text.
+QJsonObject tradesJson(const Session &session);
+std::string tradesFromJson(const QJsonValue &value, Session &session);
 
 struct ReadResult
 {

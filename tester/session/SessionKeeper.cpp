@@ -72,6 +72,8 @@ SessionFile::Session SessionKeeper::current(const ReplaySession &replay) const
     SessionFile::Session session = m_run;
     session.tick = replay.tickIndex();
     session.log = replay.log();
+    session.tradeNotes = replay.trades().notes();
+    session.droppedTrades = replay.trades().dropped();
     return session;
 }
 
@@ -104,7 +106,7 @@ std::string SessionKeeper::autosaveIfDue(const ReplaySession &replay)
         if (m_pendingError.empty())
             m_pendingError = m_journal.position(m_journalTick);
     }
-    if (now - m_lastAutosave >= autosaveInterval) {
+    if (now - m_lastAutosave >= autosaveInterval || std::exchange(m_notesChanged, false)) {
         m_lastAutosave = now;
         const SessionFile::Session session = current(replay);
         if (SessionFile::toJson(session) != m_lastSaved) {

@@ -68,6 +68,8 @@ public:
 
     void recordCommand(const LoggedCommand &command) override;
     void recordReplay(const CommandLog &log, std::size_t tick) override;
+    // Notes are in no journal record: the next autosaveIfDue() writes the autosave at once.
+    void recordNotes() override { m_notesChanged = true; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -88,4 +90,5 @@ private:
     QByteArray m_lastSaved; // what the autosave holds
     std::string m_pendingError; // a journal write that failed, for the next report
     bool m_failing = false;
+    bool m_notesChanged = false;
 };

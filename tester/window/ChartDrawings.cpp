@@ -267,6 +267,15 @@ void ChartWidget::contextMenuEvent(QContextMenuEvent *event)
         return;
     const auto hit = drawingAt(event->pos());
     if (!hit) {
+        // An order's line: its note and tags.
+        if (const auto ticket = orderAt(event->pos().y())) {
+            auto *menu = new QMenu(this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->addAction(tr("Note and tags on #%1…").arg(*ticket), this,
+                [this, ticket = *ticket] { emit tradeNoteRequested(ticket); });
+            menu->popup(event->globalPos());
+            return;
+        }
         QWidget::contextMenuEvent(event);
         return;
     }

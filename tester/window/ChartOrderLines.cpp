@@ -76,6 +76,22 @@ std::optional<ChartWidget::OrderLevelDragTarget> ChartWidget::orderLevelAt(doubl
     return nearest;
 }
 
+std::optional<std::int64_t> ChartWidget::orderAt(double y) const
+{
+    const ChartMath::View v = view();
+    std::optional<std::int64_t> nearest;
+    double best = grabPixels + 1;
+    for (const Order &order : m_orders)
+        for (const double price : { order.price, order.tp, order.sl }) {
+            const double distance = std::abs(v.yOfPrice(price) - y);
+            if (price > 0 && distance <= grabPixels && distance < best) {
+                best = distance;
+                nearest = order.id;
+            }
+        }
+    return nearest;
+}
+
 bool ChartWidget::grabOrderLevel(QPointF at)
 {
     if (!plotRect().contains(at))

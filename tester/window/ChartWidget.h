@@ -104,6 +104,8 @@ signals:
     void rewindPickingChanged(bool picking);
     // An order's TP or SL line dragged and let go at a price snapped to the symbol's point.
     void orderLevelMoved(std::int64_t ticket, bool takeProfit, double price);
+    // The trader asked for the note and tags of an order (its line's context menu).
+    void tradeNoteRequested(std::int64_t ticket);
     // A drawing was added, moved, reshaped or deleted (once, when the mouse lets go).
     void drawingsChanged();
     // The tool was picked or put down, or the selection changed.
@@ -164,6 +166,8 @@ private:
     bool pickRewind(QMouseEvent *event);
     // Grabbing an order's TP or SL line, and the price axis (ChartOrderLines.cpp).
     std::optional<OrderLevelDragTarget> orderLevelAt(double y) const;
+    // The open order whose entry, TP or SL line lies at `y`, the nearest one.
+    std::optional<std::int64_t> orderAt(double y) const;
     bool grabOrderLevel(QPointF at);
     bool grabPriceAxis(QPointF at);
     void dragTo(QPointF at);

@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "ResultsPane.h"
 
+#include "SetupTableModel.h"
 #include "TextFormat.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,9 +65,15 @@ ResultsPane::ResultsPane(QWidget *parent)
     buttons->addWidget(exportReport);
     buttons->addStretch();
 
+    auto *tables = new QSplitter(Qt::Horizontal);
+    tables->addWidget(buildTrades());
+    tables->addWidget(buildSetups());
+    tables->setStretchFactor(0, 3);
+    tables->setStretchFactor(1, 2);
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addStretch();
+    layout->addWidget(tables, 1);
     layout->addLayout(buttons);
     show(TradeStatistics {}, 0, 0);
 }
@@ -98,4 +112,134 @@ void ResultsPane::show(const TradeStatistics &s, double balance, double equity)
     m_equity->setText(money(equity));
     m_spread->setText(QString::fromStdString(
         TextFormat::fixed(s.averageSpread, 1) + " / " + TextFormat::fixed(s.widestSpread, 0) + " points"));
+}
+
+namespace {
+
+QTableView *tableView(QWidget *parent)
+{
+    auto *view = new QTableView(parent);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setAlternatingRowColors(true);
+    return view;
+}
+
+constexpr int TicketRole = Qt::UserRole + 1;
+
+} // namespace
+
+QWidget *ResultsPane::buildTrades()
+{
+    m_tradesModel = new QStandardItemModel(0, 9, this);
+    m_tradesModel->setHorizontalHeaderLabels({ tr("Ticket"), tr("Type"), tr("Lots"), tr("Open time"), tr("Close time"),
+        tr("Profit"), tr("R"), tr("Tags"), tr("Note") });
+    m_tradesView = tableView(this);
+    m_tradesView->setObjectName(QStringLiteral("tradesView"));
+    m_tradesView->setModel(m_tradesModel);
+    m_tradesView->setToolTip(tr("Double-click or Enter: the trade's note and tags"));
+    m_tradesView->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Double-click and Enter (the platform's "activated").
+    connect(m_tradesView, &QAbstractItemView::activated, this, [this] { editCurrentTrade(); });
+    connect(m_tradesView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (!m_tradesView->indexAt(at).isValid())
+            return;
+        m_tradesView->setCurrentIndex(m_tradesView->indexAt(at));
+        auto *menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(tr("Note and tags…"), this, [this] { editCurrentTrade(); });
+        menu->popup(m_tradesView->viewport()->mapToGlobal(at));
+    });
+    return m_tradesView;
+}
+
+QWidget *ResultsPane::buildSetups()
+{
+    auto *box = new QWidget(this);
+    m_breakdown = new QComboBox(box);
+    m_breakdown->setObjectName(QStringLiteral("breakdownChooser"));
+    for (const SetupStatistics::Breakdown by : SetupStatistics::breakdowns)
+        m_breakdown->addItem(tr("By %1").arg(QString::fromLatin1(SetupStatistics::name(by))), int(by));
+    m_setupModel = new SetupTableModel(this);
+    m_setupProxy = new QSortFilterProxyModel(this);
+    m_setupProxy->setSourceModel(m_setupModel);
+    m_setupProxy->setSortRole(SetupTableModel::SortRole);
+    m_setupView = tableView(box);
+    m_setupView->setObjectName(QStringLiteral("setupView"));
+    m_setupView->setModel(m_setupProxy);
+    m_setupView->setSortingEnabled(true);
+    m_setupView->sortByColumn(0, Qt::AscendingOrder);
+    connect(m_breakdown, &QComboBox::currentIndexChanged, this, [this] { fillSetups(); });
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_breakdown);
+    layout->addWidget(m_setupView, 1);
+    return box;
+}
+
+void ResultsPane::showTrades(const TesterSnapshot &s, const SymbolSpec &symbol)
+{
+    if (s.history.list == m_shownHistory && s.trades == m_shownTrades && s.orders == m_shownOrders)
+        return;
+    m_shownHistory = s.history.list;
+    m_shownTrades = s.trades;
+    m_shownOrders = s.orders;
+    m_symbol = symbol;
+    fillTrades(s, symbol);
+    fillSetups();
+}
+
+void ResultsPane::fillTrades(const TesterSnapshot &s, const SymbolSpec &symbol)
+{
+    const std::int64_t current = m_tradesView->currentIndex().data(TicketRole).toLongLong();
+    m_tradesModel->removeRows(0, m_tradesModel->rowCount());
+    const TradeJournal &journal = *s.trades;
+    const auto addRow = [&](const Order &o, const QString &closeTime, const QString &profit, const QString &r) {
+        const TradeNote *note = journal.find(o.id);
+        QStringList tags;
+        if (note)
+            for (const std::string &tag : note->tags)
+                tags << QString::fromStdString(tag);
+        QList<QStandardItem *> row { new QStandardItem(QString::number(o.id)), new QStandardItem(typeWord(o.type)),
+            new QStandardItem(QString::fromStdString(TextFormat::fixed(o.lots, 2))),
+            new QStandardItem(QString::fromStdString(TextFormat::dateTime(o.openTime))), new QStandardItem(closeTime),
+            new QStandardItem(profit), new QStandardItem(r), new QStandardItem(tags.join(' ')),
+            new QStandardItem(note ? QString::fromStdString(note->text) : QString()) };
+        for (QStandardItem *item : row)
+            item->setData(qlonglong(o.id), TicketRole);
+        m_tradesModel->appendRow(row);
+    };
+    for (const ClosedOrder &c : *s.history) {
+        const auto r = SetupStatistics::rOf(c, journal.firstStops(), symbol);
+        addRow(c.order, QString::fromStdString(TextFormat::dateTime(c.closeTime)),
+            QString::fromStdString(TextFormat::fixed(c.profit, 2)),
+            r ? QString::fromStdString(TextFormat::fixed(*r, 2)) : QStringLiteral("-"));
+    }
+    for (const Order &o : s.orders)
+        addRow(o, isPending(o.type) ? tr("pending") : tr("open"), QStringLiteral("-"), QStringLiteral("-"));
+    for (int row = 0; row < m_tradesModel->rowCount(); ++row)
+        if (m_tradesModel->item(row)->data(TicketRole).toLongLong() == current)
+            m_tradesView->setCurrentIndex(m_tradesModel->index(row, 0));
+    if (m_tradesModel->rowCount() <= 500) // measuring costs a pass over every row
+        m_tradesView->resizeColumnsToContents();
+}
+
+void ResultsPane::fillSetups()
+{
+    if (!m_shownHistory || !m_shownTrades)
+        return;
+    const auto by = static_cast<SetupStatistics::Breakdown>(m_breakdown->currentData().toInt());
+    m_setupModel->setRows(by, SetupStatistics::breakdown(by, *m_shownHistory, *m_shownTrades, m_symbol));
+    m_setupView->resizeColumnsToContents();
+}
+
+void ResultsPane::editCurrentTrade()
+{
+    const QModelIndex index = m_tradesView->currentIndex();
+    if (index.isValid())
+        emit editTradeRequested(index.data(TicketRole).toLongLong());
 }

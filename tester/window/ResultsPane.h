@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ReplayWorker.h"
+#include "SetupStatistics.h"
 #include "Statistics.h"
 
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTableView;
+class SetupTableModel;
 
-// The live statistics of the test, with the buttons that export them.
+// The live statistics of the test, with the buttons that export them; the trades with
+// their notes and tags (double-click, Enter or the context menu edits them), and the
+// statistics by setup with a chooser of the breakdown.
 class ResultsPane : public QWidget
 {
     Q_OBJECT
@@ -15,14 +24,37 @@ class ResultsPane : public QWidget
 public:
     explicit ResultsPane(QWidget *parent = nullptr);
     void show(const TradeStatistics &statistics, double balance, double equity);
+    // Made again only when the trades, the open orders or the notes changed.
+    void showTrades(const TesterSnapshot &snapshot, const SymbolSpec &symbol);
+
+    QTableView *tradesView() const { return m_tradesView; }
+    QTableView *setupView() const { return m_setupView; }
+    QComboBox *breakdownChooser() const { return m_breakdown; }
 
 signals:
+    void editTradeRequested(std::int64_t ticket);
     void exportTradesRequested();
     void exportReportRequested();
 
 private:
     QLabel *addFigure(const QString &name, int row, int column);
+    QWidget *buildTrades();
+    QWidget *buildSetups();
+    void fillTrades(const TesterSnapshot &snapshot, const SymbolSpec &symbol);
+    void fillSetups();
+    void editCurrentTrade();
 
     QLabel *m_trades, *m_net, *m_winRate, *m_profitFactor, *m_expectancy, *m_averageWin, *m_averageLoss, *m_largestWin,
         *m_largestLoss, *m_winStreak, *m_lossStreak, *m_drawdown, *m_balance, *m_equity, *m_spread;
+    QTableView *m_tradesView;
+    QStandardItemModel *m_tradesModel;
+    QComboBox *m_breakdown;
+    SetupTableModel *m_setupModel;
+    QSortFilterProxyModel *m_setupProxy;
+    QTableView *m_setupView;
+    // What the tables show, to make them again only when it changed.
+    std::shared_ptr<const std::vector<ClosedOrder>> m_shownHistory;
+    std::shared_ptr<const TradeJournal> m_shownTrades;
+    std::vector<Order> m_shownOrders;
+    SymbolSpec m_symbol;
 };

@@ -26,7 +26,9 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
@@ -85,6 +87,7 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
     splitter->setSizes({ 460, 90, 170 });
     setCentralWidget(splitter);
     buildControls(symbol);
+    buildJournalControls();
     resize(1100, 760);
 
     connect(m_chart, &ChartWidget::lineMoved, this,
@@ -230,6 +233,7 @@ void TesterWindow::refresh()
     m_snapshot = std::move(snapshot);
     m_haveSnapshot = true;
     showState(m_snapshot);
+    takeTradeShots(m_snapshot);
 }
 
 void TesterWindow::showState(const TesterSnapshot &s)
@@ -241,6 +245,7 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_chart->setEnded(s.ended);
     m_chart->setRisk(m_risk->value(), s.balance, m_symbolSpec);
     m_results->show(s.report, s.balance, s.equity);
+    m_results->showTrades(s, m_symbolSpec);
     m_curve->setCurrent(s.balance, s.equity);
     m_speed->setText(QString::fromStdString(SpeedKnob::text(s.speed) + " · " + SpeedKnob::rateText(s.speed)));
     m_time->setText(QString::fromStdString(TextFormat::dateTime(s.time)));
@@ -322,6 +327,19 @@ void TesterWindow::reportLineGeometry()
         const QPoint field = m_rewindTime->mapToGlobal(m_rewindTime->rect().center());
         const QPoint go = m_rewindGo->mapToGlobal(m_rewindGo->rect().center());
         text += QStringLiteral("\nrewind field %1,%2 go %3,%4").arg(field.x()).arg(field.y()).arg(go.x()).arg(go.y());
+    }
+    // The Results tab and its first trade's row, "-" while the row is hidden.
+    if (auto *tabs = findChild<QTabWidget *>()) {
+        const QPoint tab = tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(1).center());
+        text += QStringLiteral("\nresults tab %1,%2 trade ").arg(tab.x()).arg(tab.y());
+        QTableView *trades = m_results->tradesView();
+        const QRect row = trades->visualRect(trades->model()->index(0, 0));
+        if (trades->isVisible() && row.isValid() && trades->viewport()->rect().contains(row.center())) {
+            const QPoint at = trades->viewport()->mapToGlobal(row.center());
+            text += QStringLiteral("%1,%2").arg(at.x()).arg(at.y());
+        } else {
+            text += '-';
+        }
     }
     const auto tool = m_chart->drawingTool();
     text += QStringLiteral("\ndrawing tool %1")

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 class Banner;
 class ChartWidget;
@@ -46,6 +47,12 @@ public:
     // An unfinished session found in the autosave at the start and kept aside: offered to
     // resume when it replays this window's data, else where it is kept is told.
     void offerPrevious(const SessionKeeper::Previous &previous);
+    // The trade journal (TesterWindowJournal.cpp): chart pictures at each trade's entry and
+    // exit into `folder` while `on`; the editor of a trade's note and tags; the HTML report.
+    void setShotsFolder(const QString &folder, bool on);
+    bool shotsOn() const { return m_shotsOn; }
+    void editTrade(std::int64_t ticket);
+    ResultsPane *results() const { return m_results; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -69,6 +76,12 @@ private:
     void saveSession(bool choosePath);
     void sendWindowState();
     void tell(const QString &title, const QString &text);
+    void buildJournalControls();
+    void exportHtmlReport();
+    // Pictures of the trades that opened or closed since the last snapshot; none for what a
+    // replay (rewind, restart, resume) played again.
+    void takeTradeShots(const TesterSnapshot &snapshot);
+    void saveShot(std::int64_t ticket, bool entry, std::int64_t time);
 
     ReplayWorker &m_worker;
     std::shared_ptr<const std::vector<Bar>> m_bars;
@@ -101,6 +114,10 @@ private:
     bool m_rewindTimeEdited = false; // by the trader, since the last Go
     QDoubleSpinBox *m_risk = nullptr;
     SymbolSpec m_symbolSpec;
+    QString m_shotsFolder;
+    bool m_shotsOn = false;
+    std::set<std::int64_t> m_shotEntries; // market orders whose entry is behind us
+    std::size_t m_shotExits = 0; // closed trades whose exit is behind us
     bool m_reportGeometry = false;
     QString m_lastGeometry;
 };

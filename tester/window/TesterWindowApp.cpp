@@ -3,6 +3,7 @@
 
 #include "ReplayWorker.h"
 #include "TesterWindow.h"
+#include "report/TradeShots.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -19,6 +20,7 @@ int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::sh
         bars, options.symbol, options.account, options.waitForPanel, &keeper, historyBars, std::move(ticks), link);
     TesterWindow window(worker, bars, options.symbol, options.account.startBalance);
     window.setSessionRun(keeper.run(), QString::fromStdString(options.resumeFile));
+    window.setShotsFolder(QString::fromStdString(TradeShots::folderFor(keeper.autosavePath())), options.shots);
     if (resumed)
         window.resumeSession(*resumed);
     window.show();

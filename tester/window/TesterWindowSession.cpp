@@ -88,6 +88,8 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
     file->addAction(tr("&Save session"), QKeySequence::Save, this, [this] { saveSession(false); });
     file->addAction(tr("Save session &as…"), QKeySequence(tr("Ctrl+Shift+S")), this, [this] { saveSession(true); });
     file->addSeparator();
+    file->addAction(tr("Export &report (HTML)…"), QKeySequence(tr("Ctrl+E")), this, &TesterWindow::exportHtmlReport);
+    file->addSeparator();
     file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
 
     QMenu *indicators = menuBar()->addMenu(tr("&Indicators"));

@@ -218,4 +218,44 @@ TEST(ReplayWorker, AResumedSessionKeepsTheKnobsSpeed)
     worker.stop();
 }
 
+// The window's path for notes: an edit posted to the worker reaches the snapshot; a
+// resumed session's notes replace those of the session before it; a restart clears them.
+TEST(ReplayWorker, NotesReachTheSnapshotAndComeBackWithAResume)
+{
+    ReplayWorker worker(someBars(50), SymbolSpec {}, AccountSettings {}, false);
+    Taker taker { worker, {}, {}, {} };
+    worker.pause();
+    worker.start();
+    worker.command("OP_Buy,0.10,0,0");
+    worker.editTrade(1, { "first try", { "scalp" } });
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.trades->find(1) != nullptr; }));
+    EXPECT_EQ(*taker.last.trades->find(1), (TradeNote { "first try", { "scalp" } }));
+    EXPECT_EQ(taker.count("order #1: note added, tags scalp"), 1);
+
+    SessionFile::Session saved;
+    saved.log.append({ 2, LoggedCommand::Source::Panel, "OP_Sell,0.10,0,0" });
+    saved.tick = 8;
+    saved.tradeNotes = { { 1, { "the saved one", {} } } };
+    worker.resume(saved);
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) {
+        const TradeNote *note = s.trades->find(1);
+        return s.replayed && note && note->text == "the saved one";
+    }));
+    EXPECT_TRUE(taker.last.trades->dropped().empty()) << "the notes before the resume are not this session's";
+
+    // An editor opened before the replay: its ticket may name another trade now.
+    const std::size_t before = taker.last.generation;
+    worker.restart();
+    ASSERT_TRUE(taker.waitFor([](const TesterSnapshot &s) { return s.replayed && s.trades->notes().empty(); }));
+    worker.command("OP_Buy,0.10,0,0");
+    worker.editTrade(1, { "meant for the old #1", {} }, before);
+    ASSERT_TRUE(taker.waitFor([&](const TesterSnapshot &) {
+        return taker.count("note refused: the replay was rewound or restarted while the editor of #1 was open; open "
+                           "it again")
+            == 1;
+    }));
+    EXPECT_TRUE(taker.last.trades->notes().empty());
+    worker.stop();
+}
+
 } // namespace

@@ -6,13 +6,22 @@
 #include "TextFormat.h"
 #include "window/Banner.h"
 #include "window/CurveWidget.h"
+#include "window/ResultsPane.h"
 #include "window/TesterDialogs.h"
+#include "window/TradeNoteDialog.h"
 
+#include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -97,6 +106,61 @@ TEST_F(WindowFixture, AFailedExportIsADialogWithTheReasonAndNeverASuccess)
     ASSERT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("exported to ") + savePath); }));
     EXPECT_EQ(warnings.size(), 1);
     std::remove(name);
+}
+
+// The texts of a table's column, top to bottom.
+QStringList column(const QTableView *view, int col)
+{
+    QStringList texts;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        texts << view->model()->index(row, col).data().toString();
+    return texts;
+}
+
+TEST_F(WindowFixture, ATradeGetsANoteTagsAndPicturesAtEntryAndExit)
+{
+    QTemporaryDir shots;
+    window.setShotsFolder(shots.path(), true);
+    const auto pictures = [&](const QString &pattern) { return QDir(shots.path()).entryList({ pattern }); };
+    worker.command("OP_Buy,0.10,0,0");
+    ASSERT_TRUE(waitFor([&] { return pictures("1-entry-*.png").size() == 1; }));
+
+    // The editor refuses a tag that is not one word and says why; then takes the fixed one.
+    window.editTrade(1);
+    auto *dialog = window.findChild<TradeNoteDialog *>();
+    ASSERT_TRUE(dialog);
+    dialog->tagsField()->setText(QStringLiteral("breakout retest,late"));
+    dialog->noteField()->setPlainText(QStringLiteral("entered <b>late</b>"));
+    dialog->accept();
+    EXPECT_TRUE(dialog->isVisible()) << "a refused tag keeps the editor open";
+    dialog->tagsField()->setText(QStringLiteral("breakout retest"));
+    dialog->accept();
+    ASSERT_TRUE(waitFor([&] {
+        return journal().contains(QStringLiteral("order #1: note added, tags breakout retest"));
+    })) << journal().toStdString();
+    QTableView *trades = window.results()->tradesView();
+    ASSERT_TRUE(waitFor([&] { return column(trades, 8) == QStringList { QStringLiteral("entered <b>late</b>") }; }));
+    EXPECT_EQ(column(trades, 7), QStringList { QStringLiteral("breakout retest") });
+
+    worker.command("Close_Order,1");
+    ASSERT_TRUE(waitFor([&] { return pictures("1-exit-*.png").size() == 1; }));
+    window.results()->breakdownChooser()->setCurrentIndex(0); // by tag
+    ASSERT_TRUE(waitFor([&] {
+        return column(window.results()->setupView(), 0)
+            == QStringList({ QStringLiteral("breakout"), QStringLiteral("retest") });
+    }));
+
+    // Switched off in the View menu: no pictures of #2; #3's, once on again, come next.
+    auto *switchShots = window.findChild<QAction *>(QStringLiteral("shotsAction"));
+    ASSERT_TRUE(switchShots);
+    switchShots->setChecked(false);
+    worker.command("OP_Sell,0.10,0,0");
+    worker.command("Close_Order,2");
+    ASSERT_TRUE(waitFor([&] { return window.snapshot().history.size() == 2; }));
+    switchShots->setChecked(true);
+    worker.command("OP_Sell,0.10,0,0");
+    ASSERT_TRUE(waitFor([&] { return pictures("3-entry-*.png").size() == 1; }));
+    EXPECT_TRUE(pictures("2-*").isEmpty());
 }
 
 TEST_F(WindowFixture, RefusalsShowOverTheChartAndMarkTheJournalTab)

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ReplaySession.h"
+
+#include <string>
+#include <vector>
+
+// The curves of the HTML report as inline SVG.
+namespace HtmlCurves {
+
+// The colours the curves are drawn in (a test looks for them in the rendered page).
+constexpr const char *equityColour = "#1565c0";
+constexpr const char *balanceColour = "#2e7d32";
+constexpr const char *drawdownColour = "#c62828";
+
+// Equity and balance over time; an empty text without two points.
+std::string equityAndBalance(const std::vector<CurvePoint> &curve);
+// The fall of the equity below its running peak, in money, as a filled area.
+std::string drawdown(const std::vector<CurvePoint> &curve, double start);
+
+} // namespace HtmlCurves

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+// The HTML report's content: settings and checksum, curves, the tables by setup, every
+// trade with its costs, note, tags and pictures, dropped trades, and the trader's texts
+// escaped.
+#include "report/HtmlReport.h"
+#include "TextFormat.h"
+#include "report/HtmlCurves.h"
+#include "report/TradeShots.h"
+#include "session/SessionKeeper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<const std::vector<Bar>> someBars()
+{
+    return std::make_shared<const std::vector<Bar>>(
+        generateBars(11, 600, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0)));
+}
+
+bool has(const std::string &page, const std::string &part)
+{
+    return page.find(part) != std::string::npos;
+}
+
+struct Journal
+{
+    std::shared_ptr<const std::vector<Bar>> bars = someBars();
+    ReplaySession replay { bars, SymbolSpec {}, AccountSettings {} };
+    SessionFile::Session run;
+
+    Journal()
+    {
+        TesterOptions options;
+        options.dataFile = "/data/a&b <EURUSD>.csv";
+        run = SessionFile::describe(options, SessionFile::barsChecksum(*bars));
+        for (int i = 0; i < 40; ++i)
+            replay.stepTick();
+        const std::string sl = TextFormat::fixed(replay.engine().bid() - 0.0020, 5);
+        replay.handleMessage("OP_Buy,0.10,0," + sl); // #1
+        for (int i = 0; i < 40; ++i)
+            replay.stepTick();
+        replay.handleMessage("Close_Order,1");
+        replay.noteTrade(1, "<script>alert('x')</script> & done");
+        replay.tagTrade(1, "breakout", true);
+        for (int i = 0; i < 8; ++i)
+            replay.stepTick();
+        replay.handleMessage("OP_Sell,0.10,0,0"); // #2, dropped below
+        replay.noteTrade(2, "a dropped idea");
+        replay.replay(replay.log(), replay.tickIndex() - 1, false);
+        replay.handleMessage("OP_Sell,0.20,0,0"); // #2 again, still open
+    }
+};
+
+TEST(HtmlReport, ThePageHoldsSettingsCurvesSetupsTradesAndDroppedTrades)
+{
+    Journal j;
+    QTemporaryDir folder;
+    const std::string shots = folder.path().toStdString() + "/session-1-shots";
+    QDir().mkpath(QString::fromStdString(shots));
+    const Order &first = j.replay.engine().history().at(0).order;
+    const std::string entryShot = TradeShots::fileName(1, true, first.openTime);
+    QFile(QString::fromStdString(shots + "/" + entryShot)).open(QIODevice::WriteOnly);
+
+    const std::string page = HtmlReport::page({ j.replay, j.run, shots, folder.path().toStdString() });
+    EXPECT_TRUE(has(page, "<!DOCTYPE html>"));
+    EXPECT_TRUE(has(page, j.run.checksum)) << "the data's SHA-256";
+    EXPECT_TRUE(has(page, "/data/a&amp;b &lt;EURUSD&gt;.csv"));
+    EXPECT_TRUE(has(page, "<polyline fill=\"none\" stroke=\"" + std::string(HtmlCurves::equityColour)));
+    EXPECT_TRUE(has(page, "<polygon fill=\"" + std::string(HtmlCurves::drawdownColour)));
+    for (const char *breakdown : { "By tag", "By weekday", "By hour of entry", "By side" })
+        EXPECT_TRUE(has(page, breakdown)) << breakdown;
+    EXPECT_TRUE(has(page, "<td class=\"text\">breakout</td><td>1</td>")) << "the tag's row";
+    EXPECT_TRUE(has(page, "<th class=\"text\">commission</th>"));
+    EXPECT_TRUE(has(page, "<th class=\"text\">swap</th>"));
+
+    // The trader's note is text, never markup.
+    EXPECT_FALSE(has(page, "<script>"));
+    EXPECT_TRUE(has(page, "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; done"));
+    EXPECT_TRUE(has(page, "<span class=\"tag\">breakout</span>"));
+    // The entry picture is on the disk and linked relative to the page; the exit one is not.
+    EXPECT_TRUE(has(page, "src=\"session-1-shots/" + entryShot + "\""));
+    EXPECT_FALSE(has(page, "-exit-"));
+    // The dropped trade keeps its note apart; the new #2 is still open, without it.
+    const std::size_t dropped = page.find("Trades a rewind dropped");
+    ASSERT_NE(dropped, std::string::npos);
+    EXPECT_GT(page.find("a dropped idea"), dropped);
+    EXPECT_TRUE(has(page, "still open"));
+}
+
+TEST(HtmlReport, ReportNamesAndPictureNames)
+{
+    struct Case
+    {
+        const char *path;
+        bool html;
+    };
+    for (const Case c : { Case { "out.html", true }, Case { "OUT.HTM", true }, Case { "report.txt", false },
+             Case { "html", false }, Case { "a.html.txt", false } })
+        EXPECT_EQ(HtmlReport::isHtmlName(c.path), c.html) << c.path;
+    EXPECT_EQ(TradeShots::folderFor("/x/autosave-1.json"), "/x/autosave-1-shots");
+    EXPECT_EQ(TradeShots::folderFor("/x.y/session"), "/x.y/session-shots");
+    EXPECT_EQ(
+        TradeShots::fileName(12, false, *TextFormat::toEpoch(2024, 1, 15, 9, 30)), "12-exit-2024-01-15-093000.png");
+}
+
+TEST(HtmlReport, WritingIsWholeOrAnErrorLine)
+{
+    Journal j;
+    QTemporaryDir folder;
+    const std::string path = folder.path().toStdString() + "/report.html";
+    EXPECT_EQ(HtmlReport::write(path, j.replay, j.run, {}), "report written to " + path);
+    EXPECT_GT(QFile(QString::fromStdString(path)).size(), 1000);
+    const std::string line
+        = HtmlReport::write(folder.path().toStdString() + "/no/such/folder.html", j.replay, j.run, {});
+    EXPECT_EQ(line.rfind("writing the report failed: ", 0), 0u) << line;
+}
+
+} // namespace

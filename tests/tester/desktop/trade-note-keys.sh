@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# On a real desktop: the context menu of an open order's line on the chart (a real right
+# click) opens the editor of its note and tags, which is filled in and confirmed with the
+# keyboard alone (Tab between the fields, Ctrl+Enter); the tester's journal says so and
+# the saved session holds the note and the tags. Then the trade's row in the Results tab,
+# selected with a click, opens the editor again with Enter, holding what was typed.
+#
+#   trade-note-keys.sh TESTER
+#
+# Runs inside with-desktop.sh. The tester uses endpoint IDs of its own and needs no panel.
+set -euo pipefail
+tester_bin=$1
+# shellcheck source=common.sh
+source "$(dirname "$0")/common.sh"
+logs+=("$tester_log")
+
+export KORVEL_TESTER_AUTOSAVE=$work/autosave.json KORVEL_TESTER_NO_DIALOGS=1
+
+# A session of the built-in data with one buy and its TP and SL, 76 bars in.
+save_start_session "$tester_bin" "$work/base.json"
+python3 - "$work/base.json" "$work/session.json" <<'PY'
+import json, sys
+session = json.load(open(sys.argv[1]))
+session["tick"] = 304
+session["commands"] = [{"tick": 300, "panel": "OP_Buy,0.50,1.08750,1.08500"}]
+del session["checksum"]
+session["version"] = 1
+json.dump(session, open(sys.argv[2], "w"))
+PY
+
+KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resume "$work/session.json" >"$tester_log" 2>&1 &
+pids+=($!)
+wait_for_tester '^resumed at' 20 >/dev/null || fail "the session was not resumed"
+tester=$(find_window '^Korvel Tester') || fail "no tester window"
+
+# The order's SL line, brought into sight by dragging the price axis when it is not.
+line=$(wait_for_tester '^order 1 TP [0-9]+,[0-9]+ SL [0-9]+,[0-9]+' 3) || {
+    eval "$(xdotool getwindowgeometry --shell "$tester")"
+    axis_x=$((X + WIDTH - 30)) axis_y=$((Y + HEIGHT / 3))
+    xdotool mousemove "$axis_x" "$axis_y" mousedown 1
+    for step in 1 2 3 4 5 6 7 8 9 10 11 12; do xdotool mousemove "$axis_x" $((axis_y + step * 25)); sleep 0.05; done
+    xdotool mouseup 1
+    line=$(wait_for_tester '^order 1 TP [0-9]+,[0-9]+ SL [0-9]+,[0-9]+' 10) || fail "the order's lines never came into sight"
+}
+same=0
+for _ in $(seq 1 100); do
+    now=$(grep -E '^order 1 TP [0-9]+,[0-9]+ SL [0-9]+,[0-9]+' "$tester_log" | tail -n1)
+    if [[ $now == "$line" ]]; then ((++same)); else same=0; line=$now; fi
+    ((same >= 10)) && break
+    sleep 0.05
+done
+read -r sl_x sl_y <<<"$(sed -E 's/.* SL ([0-9]+),([0-9]+).*/\1 \2/' <<<"$line")"
+echo "order 1 SL line at $sl_x,$sl_y"
+
+xdotool mousemove "$sl_x" "$sl_y"
+sleep 0.2
+xdotool click 3
+sleep 0.3
+# The menu's one entry: Down picks it, Return takes it.
+xdotool key Down Return
+editor=$(find_window '^Note and tags on #1') || fail "the menu did not open the note editor"
+xdotool windowactivate --sync "$editor" || true
+xdotool type --delay 20 "breakout A+"
+xdotool key Tab
+xdotool type --delay 20 "waited for the retest <ok>"
+xdotool key ctrl+Return
+wait_for_tester 'order #1: note added, tags breakout A\+' 10 >/dev/null || fail "the note was not taken"
+echo "the note and tags were taken"
+
+xdotool windowactivate --sync "$tester" key ctrl+shift+s
+find_window 'Save session' >/dev/null || fail "no save dialog"
+xdotool key ctrl+a type --delay 20 "$work/saved.json"
+xdotool key Return
+wait_for_tester 'session saved to' 10 >/dev/null || fail "the session was not saved"
+python3 - "$work/saved.json" <<'PY' || fail "the saved session lacks the note"
+import json, sys
+notes = json.load(open(sys.argv[1]))["trades"]["notes"]
+assert notes == [{"ticket": 1, "note": "waited for the retest <ok>", "tags": ["breakout", "A+"]}], notes
+PY
+echo "the saved session holds the note and tags"
+
+read -r tab_x tab_y <<<"$(wait_for_tester '^results tab [0-9]+,[0-9]+' 5 | sed -E 's/^results tab ([0-9]+),([0-9]+).*/\1 \2/')"
+[[ -n $tab_x ]] || fail "the Results tab's place was not reported"
+xdotool mousemove "$tab_x" "$tab_y" click 1
+row=$(wait_newest "$tester_log" 'results tab' 'trade [0-9]+,[0-9]+' 10) || fail "the Results trades never showed"
+read -r row_x row_y <<<"$(sed -E 's/.* trade ([0-9]+),([0-9]+).*/\1 \2/' <<<"$row")"
+xdotool mousemove "$row_x" "$row_y" click 1
+sleep 0.2
+xdotool key Return
+editor=$(find_window '^Note and tags on #1') || fail "Enter on the trade's row did not open the editor"
+xdotool key Tab ctrl+a
+xdotool type --delay 20 "second look"
+xdotool key ctrl+Return
+wait_for_tester 'order #1: note changed' 10 >/dev/null || fail "the changed note was not taken"
+echo "the Results row opened the editor with Enter; the note was changed"
