@@ -122,8 +122,8 @@ std::optional<std::string> AgentSession::fitToTerminal(agent::TradeRequest &requ
         return std::nullopt;
     const auto volume = mql5::onVolumeStep(request.lots, *m_terms);
     if (!volume) {
-        return what + ": " + m_agent.market().symbol + " trades from " + protocol::lotText(m_terms->volumeMin)
-            + " to " + protocol::lotText(m_terms->volumeMax) + " lots";
+        return what + ": " + m_agent.market().symbol + " trades from " + protocol::lotText(m_terms->volumeMin) + " to "
+            + protocol::lotText(m_terms->volumeMax) + " lots";
     }
     request.lots = *volume;
     const int digits = m_agent.market().digits;

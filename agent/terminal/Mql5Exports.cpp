@@ -15,8 +15,8 @@ std::string utf8(const korvel_utf16 *text)
     return toUtf8(viewOf(text));
 }
 
-agent::Order orderOf(std::int64_t ticket, int type, double lots, double openPrice, double stopLoss,
-    double takeProfit, const korvel_utf16 *openTime, const korvel_utf16 *symbol)
+agent::Order orderOf(std::int64_t ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit,
+    const korvel_utf16 *openTime, const korvel_utf16 *symbol)
 {
     agent::Order order;
     order.ticket = ticket;
@@ -39,7 +39,8 @@ void KORVEL_STDCALL AgentSetAccountMode(int agent, int marginMode)
     withSession(agent, [&](AgentSession &session) { session.setNetting(mql5::netting(marginMode)); });
 }
 
-void KORVEL_STDCALL AgentSetSymbolTerms(int agent, double tickSize, double volumeMin, double volumeStep, double volumeMax)
+void KORVEL_STDCALL AgentSetSymbolTerms(
+    int agent, double tickSize, double volumeMin, double volumeStep, double volumeMax)
 {
     withSession(agent, [&](AgentSession &session) {
         session.setSymbolTerms({ tickSize, volumeMin, volumeStep, volumeMax });

@@ -196,8 +196,8 @@ TEST_F(KorvelAgentMq5Test, RefusesToStartWithoutDllImportsItsIdOrTheTester)
 TEST_F(KorvelAgentMq5Test, TradesThroughTheTerminalsOwnRequests)
 {
     ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
-    runTick({ "OP_Buy,0.10,1.10500,1.09500", "OP_SellStop,1.09000,1.00,0.00000,0.00000" },
-        { "Fetch_MT4_Data,OrderList" });
+    runTick(
+        { "OP_Buy,0.10,1.10500,1.09500", "OP_SellStop,1.09000,1.00,0.00000,0.00000" }, { "Fetch_MT4_Data,OrderList" });
     ASSERT_EQ(engineOrders().size(), 2u) << journal();
     EXPECT_TRUE(journalHas("Korvel agent: order #1 Buy 0.10 EURUSD at 1.10010 tp 1.10500 sl 1.09500")) << journal();
     EXPECT_TRUE(journalHas("Korvel agent: order #2 SellStop 1.00 EURUSD at 1.09000")) << journal();
@@ -251,8 +251,8 @@ TEST_F(KorvelAgentMq5Test, TradesThroughTheTerminalsOwnRequests)
 TEST_F(KorvelAgentMq5Test, RequestsFitTheSymbolAndRefusalsReachTheJournal)
 {
     ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
-    runTick({ "OP_Buy,0.25,0.00000,0.00000", "OP_Buy,0.05,0.00000,0.00000",
-        "OP_BuyLimit,1.09003,0.30,0.00000,1.08001" });
+    runTick(
+        { "OP_Buy,0.25,0.00000,0.00000", "OP_Buy,0.05,0.00000,0.00000", "OP_BuyLimit,1.09003,0.30,0.00000,1.08001" });
     ASSERT_EQ(engineOrders().size(), 2u) << journal();
     EXPECT_EQ(engineOrders()[0].lots, 0.2);
     EXPECT_TRUE(journalHas("refused: Buy 0.05 EURUSD: EURUSD trades from 0.10 to 50.00 lots")) << journal();
@@ -402,28 +402,27 @@ TEST_F(KorvelAgentMq5Test, TheStandInTerminalChecksAsTheReferenceSays)
         };
     };
     const Case cases[] = {
-        { "buy filled or killed", deal([](auto &r) { r.type_filling = ORDER_FILLING_FOK; }),
-            TRADE_RETCODE_INVALID_FILL, false },
+        { "buy filled or killed", deal([](auto &r) { r.type_filling = ORDER_FILLING_FOK; }), TRADE_RETCODE_INVALID_FILL,
+            false },
         { "buy returned", deal([](auto &r) { r.type_filling = ORDER_FILLING_RETURN; }), TRADE_RETCODE_INVALID_FILL,
             false },
         { "buy of 0.15 lots", deal([](auto &r) { r.volume = 0.15; }), TRADE_RETCODE_INVALID_VOLUME, false },
         { "buy of 0.05 lots", deal([](auto &r) { r.volume = 0.05; }), TRADE_RETCODE_INVALID_VOLUME, false },
         { "buy between ticks", deal([](auto &r) { r.price = 1.10011; }), TRADE_RETCODE_INVALID_PRICE, false },
         { "buy far from the ask", deal([](auto &r) { r.price = 1.1; }), TRADE_RETCODE_REQUOTE, false },
-        { "buy with an SL inside the stops level", deal([](auto &r) { r.sl = 1.09995; }),
-            TRADE_RETCODE_INVALID_STOPS, false },
+        { "buy with an SL inside the stops level", deal([](auto &r) { r.sl = 1.09995; }), TRADE_RETCODE_INVALID_STOPS,
+            false },
         { "buy of another symbol", deal([](auto &r) { r.symbol = "GBPUSD"; }), TRADE_RETCODE_INVALID, false },
         { "buy of more than the margin", deal([](auto &r) { r.volume = 50; }), TRADE_RETCODE_NO_MONEY, true },
         { "close with a buy", deal([](auto &r) { r.position = 1; }), TRADE_RETCODE_INVALID, false },
         { "close of no position", deal([](auto &r) { r.position = 9; }), TRADE_RETCODE_POSITION_CLOSED, false },
         { "close of a pending order", deal([](auto &r) { r.position = 2; }), TRADE_RETCODE_POSITION_CLOSED, false },
-        { "close of more than the position",
-            deal([](auto &r) {
-                r.position = 1;
-                r.type = ORDER_TYPE_SELL;
-                r.price = 1.1;
-                r.volume = 0.2;
-            }),
+        { "close of more than the position", deal([](auto &r) {
+             r.position = 1;
+             r.type = ORDER_TYPE_SELL;
+             r.price = 1.1;
+             r.volume = 0.2;
+         }),
             TRADE_RETCODE_INVALID_CLOSE_VOLUME, false },
         { "pending order filled or killed",
             [&](auto &r) {
@@ -503,7 +502,12 @@ TEST(Mql5Rules, FillingVolumeAndReturnCodes)
 
     const SymbolTerms terms { 0.00005, 0.1, 0.1, 50 };
     const std::tuple<double, std::optional<double>> volumes[] = {
-        { 0.1, 0.1 }, { 0.3, 0.3 }, { 0.25, 0.2 }, { 0.19, 0.1 }, { 0.09, std::nullopt }, { 50, 50.0 },
+        { 0.1, 0.1 },
+        { 0.3, 0.3 },
+        { 0.25, 0.2 },
+        { 0.19, 0.1 },
+        { 0.09, std::nullopt },
+        { 50, 50.0 },
         { 50.1, std::nullopt },
     };
     for (const auto &[lots, volume] : volumes)

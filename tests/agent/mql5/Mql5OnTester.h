@@ -117,9 +117,22 @@ inline constexpr int TIME_MINUTES = 2;
 inline constexpr int TIME_SECONDS = 4;
 inline constexpr color clrNONE = -1;
 
-enum ENUM_MQL_INFO_INTEGER { MQL_DLLS_ALLOWED, MQL_TESTER, MQL_VISUAL_MODE, MQL_TRADE_ALLOWED };
-enum ENUM_SYMBOL_INFO_INTEGER { SYMBOL_DIGITS, SYMBOL_TRADE_STOPS_LEVEL, SYMBOL_FILLING_MODE, SYMBOL_TRADE_EXEMODE };
-enum ENUM_SYMBOL_INFO_DOUBLE {
+enum ENUM_MQL_INFO_INTEGER
+{
+    MQL_DLLS_ALLOWED,
+    MQL_TESTER,
+    MQL_VISUAL_MODE,
+    MQL_TRADE_ALLOWED
+};
+enum ENUM_SYMBOL_INFO_INTEGER
+{
+    SYMBOL_DIGITS,
+    SYMBOL_TRADE_STOPS_LEVEL,
+    SYMBOL_FILLING_MODE,
+    SYMBOL_TRADE_EXEMODE
+};
+enum ENUM_SYMBOL_INFO_DOUBLE
+{
     SYMBOL_BID,
     SYMBOL_ASK,
     SYMBOL_POINT,
@@ -128,15 +141,26 @@ enum ENUM_SYMBOL_INFO_DOUBLE {
     SYMBOL_VOLUME_STEP,
     SYMBOL_VOLUME_MAX
 };
-enum ENUM_ACCOUNT_INFO_DOUBLE { ACCOUNT_BALANCE, ACCOUNT_EQUITY, ACCOUNT_MARGIN, ACCOUNT_MARGIN_FREE };
-enum ENUM_ACCOUNT_INFO_INTEGER { ACCOUNT_MARGIN_MODE, ACCOUNT_LEVERAGE };
+enum ENUM_ACCOUNT_INFO_DOUBLE
+{
+    ACCOUNT_BALANCE,
+    ACCOUNT_EQUITY,
+    ACCOUNT_MARGIN,
+    ACCOUNT_MARGIN_FREE
+};
+enum ENUM_ACCOUNT_INFO_INTEGER
+{
+    ACCOUNT_MARGIN_MODE,
+    ACCOUNT_LEVERAGE
+};
 inline constexpr int ACCOUNT_MARGIN_MODE_RETAIL_NETTING = 0;
 inline constexpr int ACCOUNT_MARGIN_MODE_EXCHANGE = 1;
 inline constexpr int ACCOUNT_MARGIN_MODE_RETAIL_HEDGING = 2;
 inline constexpr int SYMBOL_FILLING_FOK = 1;
 inline constexpr int SYMBOL_FILLING_IOC = 2;
 
-enum ENUM_ORDER_TYPE {
+enum ENUM_ORDER_TYPE
+{
     ORDER_TYPE_BUY,
     ORDER_TYPE_SELL,
     ORDER_TYPE_BUY_LIMIT,
@@ -147,7 +171,8 @@ enum ENUM_ORDER_TYPE {
     ORDER_TYPE_SELL_STOP_LIMIT,
     ORDER_TYPE_CLOSE_BY
 };
-enum ENUM_TRADE_REQUEST_ACTIONS {
+enum ENUM_TRADE_REQUEST_ACTIONS
+{
     TRADE_ACTION_DEAL = 1,
     TRADE_ACTION_PENDING = 5,
     TRADE_ACTION_SLTP = 6,
@@ -155,11 +180,30 @@ enum ENUM_TRADE_REQUEST_ACTIONS {
     TRADE_ACTION_REMOVE = 8,
     TRADE_ACTION_CLOSE_BY = 10
 };
-enum ENUM_ORDER_TYPE_FILLING { ORDER_FILLING_FOK, ORDER_FILLING_IOC, ORDER_FILLING_RETURN, ORDER_FILLING_BOC };
-enum ENUM_ORDER_TYPE_TIME { ORDER_TIME_GTC, ORDER_TIME_DAY, ORDER_TIME_SPECIFIED, ORDER_TIME_SPECIFIED_DAY };
+enum ENUM_ORDER_TYPE_FILLING
+{
+    ORDER_FILLING_FOK,
+    ORDER_FILLING_IOC,
+    ORDER_FILLING_RETURN,
+    ORDER_FILLING_BOC
+};
+enum ENUM_ORDER_TYPE_TIME
+{
+    ORDER_TIME_GTC,
+    ORDER_TIME_DAY,
+    ORDER_TIME_SPECIFIED,
+    ORDER_TIME_SPECIFIED_DAY
+};
 
-enum ENUM_POSITION_PROPERTY_INTEGER { POSITION_TICKET, POSITION_TIME, POSITION_TYPE, POSITION_IDENTIFIER };
-enum ENUM_POSITION_PROPERTY_DOUBLE {
+enum ENUM_POSITION_PROPERTY_INTEGER
+{
+    POSITION_TICKET,
+    POSITION_TIME,
+    POSITION_TYPE,
+    POSITION_IDENTIFIER
+};
+enum ENUM_POSITION_PROPERTY_DOUBLE
+{
     POSITION_VOLUME,
     POSITION_PRICE_OPEN,
     POSITION_SL,
@@ -168,18 +212,62 @@ enum ENUM_POSITION_PROPERTY_DOUBLE {
     POSITION_SWAP,
     POSITION_PROFIT
 };
-enum ENUM_POSITION_PROPERTY_STRING { POSITION_SYMBOL, POSITION_COMMENT };
-enum ENUM_ORDER_PROPERTY_INTEGER { ORDER_TICKET, ORDER_TIME_SETUP, ORDER_TYPE, ORDER_STATE, ORDER_POSITION_ID };
-enum ENUM_ORDER_PROPERTY_DOUBLE { ORDER_VOLUME_INITIAL, ORDER_VOLUME_CURRENT, ORDER_PRICE_OPEN, ORDER_SL, ORDER_TP };
-enum ENUM_ORDER_PROPERTY_STRING { ORDER_SYMBOL, ORDER_COMMENT };
-enum ENUM_DEAL_PROPERTY_INTEGER { DEAL_TICKET, DEAL_ORDER, DEAL_TIME, DEAL_TYPE, DEAL_ENTRY, DEAL_POSITION_ID };
-enum ENUM_DEAL_PROPERTY_DOUBLE { DEAL_VOLUME, DEAL_PRICE, DEAL_COMMISSION, DEAL_SWAP, DEAL_PROFIT, DEAL_SL, DEAL_TP };
+enum ENUM_POSITION_PROPERTY_STRING
+{
+    POSITION_SYMBOL,
+    POSITION_COMMENT
+};
+enum ENUM_ORDER_PROPERTY_INTEGER
+{
+    ORDER_TICKET,
+    ORDER_TIME_SETUP,
+    ORDER_TYPE,
+    ORDER_STATE,
+    ORDER_POSITION_ID
+};
+enum ENUM_ORDER_PROPERTY_DOUBLE
+{
+    ORDER_VOLUME_INITIAL,
+    ORDER_VOLUME_CURRENT,
+    ORDER_PRICE_OPEN,
+    ORDER_SL,
+    ORDER_TP
+};
+enum ENUM_ORDER_PROPERTY_STRING
+{
+    ORDER_SYMBOL,
+    ORDER_COMMENT
+};
+enum ENUM_DEAL_PROPERTY_INTEGER
+{
+    DEAL_TICKET,
+    DEAL_ORDER,
+    DEAL_TIME,
+    DEAL_TYPE,
+    DEAL_ENTRY,
+    DEAL_POSITION_ID
+};
+enum ENUM_DEAL_PROPERTY_DOUBLE
+{
+    DEAL_VOLUME,
+    DEAL_PRICE,
+    DEAL_COMMISSION,
+    DEAL_SWAP,
+    DEAL_PROFIT,
+    DEAL_SL,
+    DEAL_TP
+};
 inline constexpr int DEAL_ENTRY_IN = 0;
 inline constexpr int DEAL_ENTRY_OUT = 1;
 
-enum ENUM_OBJECT { OBJ_VLINE, OBJ_HLINE };
+enum ENUM_OBJECT
+{
+    OBJ_VLINE,
+    OBJ_HLINE
+};
 // The object properties ObjectSetInteger, ObjectSetString and ObjectGetDouble take.
-enum ENUM_OBJECT_PROPERTY {
+enum ENUM_OBJECT_PROPERTY
+{
     OBJPROP_COLOR,
     OBJPROP_STYLE,
     OBJPROP_WIDTH,
@@ -389,9 +477,9 @@ inline void enter(const Order &order)
 {
     if (!terminal.entered.insert(order.id).second)
         return;
-    terminal.deals.push_back({ ++terminal.lastDealTicket, std::uint64_t(order.id), order.openTime,
-        order.type == OrderType::Buy ? 0 : 1, DEAL_ENTRY_IN, order.id, order.lots, order.price, 0, order.sl,
-        order.tp });
+    terminal.deals.push_back(
+        { ++terminal.lastDealTicket, std::uint64_t(order.id), order.openTime, order.type == OrderType::Buy ? 0 : 1,
+            DEAL_ENTRY_IN, order.id, order.lots, order.price, 0, order.sl, order.tp });
 }
 // Brings the server's deal history up to the engine: an entry deal for each position, an
 // exit deal, by its closing order, for each one closed.
@@ -432,7 +520,8 @@ inline int PositionsTotal()
 inline ulong PositionGetTicket(int index)
 {
     const auto positions = mql5::engineOrders(false);
-    mql5::terminal.selectedPosition = index >= 0 && index < int(positions.size()) ? positions[std::size_t(index)]->id : 0;
+    mql5::terminal.selectedPosition
+        = index >= 0 && index < int(positions.size()) ? positions[std::size_t(index)]->id : 0;
     return ulong(mql5::terminal.selectedPosition);
 }
 inline long PositionGetInteger(ENUM_POSITION_PROPERTY_INTEGER property)
@@ -472,7 +561,7 @@ inline double PositionGetDouble(ENUM_POSITION_PROPERTY_DOUBLE property)
 inline string PositionGetString(ENUM_POSITION_PROPERTY_STRING property)
 {
     return property == POSITION_SYMBOL && mql5::engineOrder(mql5::terminal.selectedPosition, false) ? Symbol()
-                                                                                                     : string();
+                                                                                                    : string();
 }
 
 inline int OrdersTotal()
@@ -706,10 +795,10 @@ inline Outcome pendingOrder(const MqlTradeRequest &request)
         return refused(TRADE_RETCODE_INVALID_PRICE);
     if (!validLevel(request.sl, request.price) || !validLevel(request.tp, request.price))
         return refused(TRADE_RETCODE_INVALID_STOPS);
-    const bool done = run(protocol::PendingOrder { kind->second, request.price, request.volume, request.tp,
-        request.sl, engine.symbol().digits });
-    return server(done, TRADE_RETCODE_PLACED, TRADE_RETCODE_INVALID_PRICE,
-        done ? ulong(engine.openOrders().back().id) : 0);
+    const bool done = run(protocol::PendingOrder {
+        kind->second, request.price, request.volume, request.tp, request.sl, engine.symbol().digits });
+    return server(
+        done, TRADE_RETCODE_PLACED, TRADE_RETCODE_INVALID_PRICE, done ? ulong(engine.openOrders().back().id) : 0);
 }
 
 // New levels of an open order, which the engine sets both at once.

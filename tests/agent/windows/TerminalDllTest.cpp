@@ -59,8 +59,8 @@ using AddDeal = void(__stdcall *)(
     int, long long, int, int, double, double, const wchar_t *, double, double, double, double, double);
 using AddPosition = void(__stdcall *)(
     int, long long, int, double, double, double, double, const wchar_t *, double, double, const wchar_t *);
-using AddPending = void(__stdcall *)(
-    int, long long, int, double, double, double, double, const wchar_t *, const wchar_t *);
+using AddPending
+    = void(__stdcall *)(int, long long, int, double, double, double, double, const wchar_t *, const wchar_t *);
 using TradeDone = void(__stdcall *)(int, int, int, long long);
 
 std::wstring journalLine(int agent)
@@ -287,15 +287,12 @@ int main(int argc, char **argv)
     load<TradeDone>("AgentTradeDone")(agent, 10016, 4756, 0);
     check(journalLine(agent).find(L"(error 10016: invalid stops in the request)") != std::wstring::npos,
         "a refusing return code reaches the journal");
-    load<AddDeal>("AgentAddDeal")(
-        agent, big + 1, 0, 1, 0.1, 1.1, L"2026.01.02 10:00:00", 0, 0, -0.5, 0, 0);
-    load<AddDeal>("AgentAddDeal")(
-        agent, big + 1, 1, 0, 0.1, 1.099, L"2026.01.02 10:05:00", 10, -0.25, -0.5, 0, 1.09);
+    load<AddDeal>("AgentAddDeal")(agent, big + 1, 0, 1, 0.1, 1.1, L"2026.01.02 10:00:00", 0, 0, -0.5, 0, 0);
+    load<AddDeal>("AgentAddDeal")(agent, big + 1, 1, 0, 0.1, 1.099, L"2026.01.02 10:05:00", 10, -0.25, -0.5, 0, 1.09);
     load<VoidInt>("AgentClearOpenOrders")(agent);
     load<AddPosition>("AgentAddPosition")(
         agent, big + 2, 0, 0.1, 1.1001, 0, 0, L"2026.01.02 10:06:00", -1, 0, L"EURUSD");
-    load<AddPending>("AgentAddPendingOrder")(
-        agent, big, 2, 0.2, 1.09005, 0, 0, L"2026.01.02 10:04:00", L"EURUSD");
+    load<AddPending>("AgentAddPendingOrder")(agent, big, 2, 0.2, 1.09005, 0, 0, L"2026.01.02 10:04:00", L"EURUSD");
     load<SendString>("ClientSendMessageString")(1, L"Fetch_MT4_Data,OrderList");
     Sleep(300);
     load<IntInt>("AgentPoll")(agent);
