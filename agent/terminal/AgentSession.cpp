@@ -101,29 +101,40 @@ void AgentSession::addPosition(agent::Order order)
     m_agent.addOpenOrderByTicket(std::move(order));
 }
 
-std::optional<std::string> AgentSession::fitToTerminal(agent::TradeRequest &request) const
+std::optional<std::string> AgentSession::nettingProblem(const agent::TradeRequest &request) const
 {
-    using Kind = agent::TradeRequest::Kind;
-    if (request.kind != Kind::Open)
+    if (!m_netting || !agent::isMarket(request.type))
         return std::nullopt;
-    const std::string what = std::string(agent::typeWord(request.type)) + " " + protocol::lotText(request.lots) + " "
-        + m_agent.market().symbol;
-    if (m_netting && agent::isMarket(request.type)) {
-        const auto &open = m_agent.openOrders();
-        const auto position = std::find_if(
-            open.begin(), open.end(), [](const agent::Order &order) { return agent::isMarket(order.type); });
-        if (position != open.end() || m_openedSinceTold) {
-            const std::string which = position != open.end() ? "#" + std::to_string(position->ticket) + " " : "";
-            return what + ": this account nets positions and the position " + which
-                + "is open; a second order would add to it or reduce it, so close it first";
-        }
-    }
+    const std::string &symbol = m_agent.market().symbol;
+    const auto &open = m_agent.openOrders();
+    const auto position = std::find_if(open.begin(), open.end(),
+        [&](const agent::Order &order) { return agent::isMarket(order.type) && order.symbol == symbol; });
+    if (position == open.end() && !m_openedSinceTold)
+        return std::nullopt;
+    const std::string which = position != open.end() ? "#" + std::to_string(position->ticket) + " " : "";
+    return "this account nets positions and the position " + which
+        + "is open; a second order would add to it or reduce it, so close it first";
+}
+
+std::optional<std::string> AgentSession::fitToTerminal(agent::TradeRequest &request)
+{
+    if (request.kind != agent::TradeRequest::Kind::Open)
+        return std::nullopt;
+    const std::string &symbol = m_agent.market().symbol;
+    const std::string what
+        = std::string(agent::typeWord(request.type)) + " " + protocol::lotText(request.lots) + " " + symbol;
+    if (const auto problem = nettingProblem(request))
+        return what + ": " + *problem;
     if (!m_terms)
         return std::nullopt;
     const auto volume = mql5::onVolumeStep(request.lots, *m_terms);
     if (!volume) {
-        return what + ": " + m_agent.market().symbol + " trades from " + protocol::lotText(m_terms->volumeMin) + " to "
+        return what + ": " + symbol + " trades from " + protocol::lotText(m_terms->volumeMin) + " to "
             + protocol::lotText(m_terms->volumeMax) + " lots";
+    }
+    if (*volume != request.lots) {
+        m_journal.push_back(what + ": " + protocol::lotText(*volume) + " lots, as " + symbol + " trades in steps of "
+            + protocol::lotText(m_terms->volumeStep));
     }
     request.lots = *volume;
     const int digits = m_agent.market().digits;

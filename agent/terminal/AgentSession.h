@@ -66,7 +66,9 @@ private:
     mql5::PositionBook m_positions;
 
     // The request put on the symbol's grid, or the reason it cannot be carried out here.
-    std::optional<std::string> fitToTerminal(agent::TradeRequest &request) const;
+    std::optional<std::string> fitToTerminal(agent::TradeRequest &request);
+    // Why a market order cannot open on a netting account now, if it cannot.
+    std::optional<std::string> nettingProblem(const agent::TradeRequest &request) const;
 };
 
 } // namespace terminal

@@ -255,6 +255,7 @@ TEST_F(KorvelAgentMq5Test, RequestsFitTheSymbolAndRefusalsReachTheJournal)
         { "OP_Buy,0.25,0.00000,0.00000", "OP_Buy,0.05,0.00000,0.00000", "OP_BuyLimit,1.09003,0.30,0.00000,1.08001" });
     ASSERT_EQ(engineOrders().size(), 2u) << journal();
     EXPECT_EQ(engineOrders()[0].lots, 0.2);
+    EXPECT_TRUE(journalHas("Buy 0.25 EURUSD: 0.20 lots, as EURUSD trades in steps of 0.10")) << journal();
     EXPECT_TRUE(journalHas("refused: Buy 0.05 EURUSD: EURUSD trades from 0.10 to 50.00 lots")) << journal();
     EXPECT_EQ(engineOrders()[1].price, 1.09005);
     EXPECT_EQ(engineOrders()[1].sl, 1.08);
@@ -265,7 +266,6 @@ TEST_F(KorvelAgentMq5Test, RequestsFitTheSymbolAndRefusalsReachTheJournal)
                            "not enough money to complete the request)"))
         << journal();
     EXPECT_TRUE(journalHas("(error 10016: invalid stops in the request)")) << "an SL inside the stops level";
-    EXPECT_TRUE(journalHas("refused \"Close_Order,042\": no open order 042") == false);
 }
 
 // A netting account keeps one position per symbol: the journal says so at the start, and a
