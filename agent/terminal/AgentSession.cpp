@@ -111,9 +111,10 @@ std::optional<std::string> AgentSession::nettingProblem(const agent::TradeReques
         [&](const agent::Order &order) { return agent::isMarket(order.type) && order.symbol == symbol; });
     if (position == open.end() && !m_openedSinceTold)
         return std::nullopt;
-    const std::string which = position != open.end() ? "#" + std::to_string(position->ticket) + " " : "";
-    return "this account nets positions and the position " + which
-        + "is open; a second order would add to it or reduce it, so close it first";
+    std::string text = "this account nets positions and the position ";
+    if (position != open.end())
+        text += '#' + std::to_string(position->ticket) + ' ';
+    return text + "is open; a second order would add to it or reduce it, so close it first";
 }
 
 std::optional<std::string> AgentSession::fitToTerminal(agent::TradeRequest &request)
