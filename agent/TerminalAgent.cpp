@@ -121,6 +121,43 @@ std::string errorText(int error)
         { 4108, "invalid ticket" },
         { 4109, "trade is not allowed: enable \"Allow live trading\" in the Expert Advisor's properties" },
         { 4111, "short positions only" },
+        // The trade server return codes of MT5.
+        { 10004, "requote" },
+        { 10006, "request rejected" },
+        { 10007, "request canceled by trader" },
+        { 10011, "request processing error" },
+        { 10012, "request canceled by timeout" },
+        { 10013, "invalid request" },
+        { 10014, "invalid volume in the request" },
+        { 10015, "invalid price in the request" },
+        { 10016, "invalid stops in the request" },
+        { 10017, "trade is disabled" },
+        { 10018, "market is closed" },
+        { 10019, "there is not enough money to complete the request" },
+        { 10020, "prices changed" },
+        { 10021, "there are no quotes to process the request" },
+        { 10022, "invalid order expiration date in the request" },
+        { 10023, "order state changed" },
+        { 10024, "too frequent requests" },
+        { 10025, "no changes in request" },
+        { 10026, "autotrading disabled by server" },
+        { 10027, "autotrading disabled by client terminal: enable \"Algo Trading\"" },
+        { 10028, "request locked for processing" },
+        { 10029, "order or position frozen" },
+        { 10030, "invalid order filling type" },
+        { 10031, "no connection with the trade server" },
+        { 10033, "the number of pending orders has reached the limit" },
+        { 10034, "the volume of orders and positions for the symbol has reached the limit" },
+        { 10035, "incorrect or prohibited order type" },
+        { 10036, "position with the specified identifier has already been closed" },
+        { 10038, "a close volume exceeds the current position volume" },
+        { 10040, "the number of open positions has reached the limit" },
+        { 10042, "only long positions are allowed" },
+        { 10043, "only short positions are allowed" },
+        { 10044, "only position closing is allowed" },
+        { 10045, "position closing is allowed only by FIFO rule" },
+        { 10046, "opposite positions on a single symbol are disabled" },
+        { 4756, "trade request sending failed" },
     };
     for (const auto &[code, text] : known) {
         if (code == error)
@@ -155,6 +192,13 @@ void TerminalAgent::setOrders(std::vector<Order> open, std::vector<ClosedOrder> 
     m_history.reserve(history.size());
     for (ClosedOrder &closed : history)
         addClosedOrder(std::move(closed));
+}
+
+void TerminalAgent::addOpenOrderByTicket(Order order)
+{
+    const auto after = std::upper_bound(m_open.begin(), m_open.end(), order.ticket,
+        [](std::int64_t ticket, const Order &open) { return ticket < open.ticket; });
+    m_open.insert(after, std::move(order));
 }
 
 void TerminalAgent::addClosedOrder(ClosedOrder closed)

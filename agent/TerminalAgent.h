@@ -37,6 +37,10 @@ public:
     // order's line of the order list is composed once, not per answer.
     void clearOpenOrders() { m_open.clear(); }
     void addOpenOrder(Order order) { m_open.push_back(std::move(order)); }
+    // The same for a host whose positions and pending orders come apart (MT5): kept in ticket
+    // order, as a terminal that lists them together would.
+    void addOpenOrderByTicket(Order order);
+    const std::vector<Order> &openOrders() const { return m_open; }
     void addClosedOrder(ClosedOrder closed);
     void setLine(protocol::Line line, ChartLine state) { m_lines[std::size_t(line)] = state; }
 

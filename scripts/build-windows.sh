@@ -4,9 +4,10 @@
 # mingw-w64 -posix compilers:
 #   MQL4/Libraries/korvel_link.dll, MQL4/Experts/KorvelAgent.mq4   the 32-bit terminal's files
 #   64-bit-terminal/MQL4/...                                          the same for 64-bit terminals
+#   MQL5/Libraries/korvel_link.dll, MQL5/Experts/KorvelAgent.mq5   MT5's files (64-bit)
 #   Korvel Remote/                    korvel-remote.exe and korvel-tester.exe (64-bit) with the
 #                                     Qt DLLs and plugins, the notices, and the terminal files
-#                                     under MT4/
+#                                     under MT4/ and MT5/
 #   korvel-remote-VERSION-windows-x64.zip   that folder, zipped
 #   korvel-remote-VERSION-setup.exe         the per-user installer (NSIS)
 # Qt for Windows comes from a cache outside the checkout (scripts/build-qt-windows.sh); only

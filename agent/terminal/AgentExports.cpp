@@ -107,6 +107,12 @@ void setPortFactory(PortFactory factory)
     const std::lock_guard lock(agents().mutex);
     agents().factory = std::move(factory);
 }
+
+void withSession(int handle, const std::function<void(AgentSession &)> &f)
+{
+    const std::lock_guard lock(agents().mutex);
+    f(agents().session(handle));
+}
 } // namespace terminal
 
 extern "C" {

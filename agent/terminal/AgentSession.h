@@ -3,6 +3,7 @@
 
 #include "agent/TerminalAgent.h"
 #include "agent/terminal/MessagePort.h"
+#include "agent/terminal/Mql5Rules.h"
 
 #include <deque>
 #include <memory>
@@ -27,9 +28,23 @@ public:
     void announceStart();
 
     // The open orders are told again before every poll; each closed order once, kept.
-    void clearOpenOrders() { m_agent.clearOpenOrders(); }
+    void clearOpenOrders()
+    {
+        m_agent.clearOpenOrders();
+        m_openedSinceTold = false;
+    }
     void addOrder(agent::Order order) { m_agent.addOpenOrder(std::move(order)); }
     void addClosedOrder(agent::ClosedOrder order) { m_agent.addClosedOrder(std::move(order)); }
+
+    // An MT5 terminal's terms: the symbol's price and volume grid the requests are put on, a
+    // netting account (one position per symbol), and the deal history the closed positions
+    // are read from. A host that tells none of them (MT4) gets the requests as they are.
+    void setSymbolTerms(const mql5::SymbolTerms &terms) { m_terms = terms; }
+    void setNetting(bool netting);
+    void addDeal(const mql5::Deal &deal);
+    // An open position, with the commission its entry deals charged.
+    void addPosition(agent::Order order);
+    void addPendingOrder(agent::Order order) { m_agent.addOpenOrderByTicket(std::move(order)); }
 
     int poll();
     std::optional<agent::TradeRequest> nextRequest();
@@ -45,6 +60,15 @@ private:
     std::optional<agent::TradeRequest> m_current; // handed out, not yet answered
     std::deque<agent::Reply> m_answers;
     std::deque<std::string> m_journal;
+    std::optional<mql5::SymbolTerms> m_terms;
+    bool m_netting = false;
+    bool m_openedSinceTold = false; // a position opened since the open orders were told
+    mql5::PositionBook m_positions;
+
+    // The request put on the symbol's grid, or the reason it cannot be carried out here.
+    std::optional<std::string> fitToTerminal(agent::TradeRequest &request);
+    // Why a market order cannot open on a netting account now, if it cannot.
+    std::optional<std::string> nettingProblem(const agent::TradeRequest &request) const;
 };
 
 } // namespace terminal

@@ -107,6 +107,36 @@ KORVEL_TERMINAL_API int KORVEL_STDCALL AgentJournal(int agent, korvel_utf16 *buf
 KORVEL_TERMINAL_API int KORVEL_STDCALL AgentPauseMilliseconds(int agent);
 KORVEL_TERMINAL_API void KORVEL_STDCALL AgentPause(int agent);
 
+/* The MT5 Expert Advisor's functions; tickets and position identifiers are 64-bit there.
+ * AgentSetAccountMode: ACCOUNT_MARGIN_MODE; on a netting account (not retail hedging) a market
+ * order is refused while a position is open, and the journal says what differs.
+ * AgentSetSymbolTerms: SYMBOL_TRADE_TICK_SIZE, SYMBOL_VOLUME_MIN, _STEP and _MAX: the requests'
+ * prices are put on the tick, their volume rounded down to the step, and refused outside.
+ * AgentFillingMode: the ORDER_FILLING_* a request of orderType (ORDER_TYPE_*) takes, from
+ * SYMBOL_FILLING_MODE and SYMBOL_TRADE_EXEMODE. */
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentSetAccountMode(int agent, int marginMode);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentSetSymbolTerms(
+    int agent, double tickSize, double volumeMin, double volumeStep, double volumeMax);
+KORVEL_TERMINAL_API int KORVEL_STDCALL AgentFillingMode(int agent, int fillingFlags, int executionMode, int orderType);
+/* Each deal of the history once, in its order (DEAL_POSITION_ID, DEAL_ENTRY, DEAL_TYPE, ...):
+ * a position whose exit deals took all its volume becomes a closed order, its profit, swap and
+ * commission summed over its deals, its levels those of the last exit deal. */
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAddDeal(int agent, int64_t position, int entry, int type, double volume,
+    double price, const korvel_utf16 *time, double profit, double swap, double commission, double stopLoss,
+    double takeProfit);
+/* The open positions (type POSITION_TYPE_BUY 0 or SELL 1, their commission from the deals told)
+ * and the pending orders (the four kinds ORDER_TYPE_BUY_LIMIT 2 .. SELL_STOP 5; others are
+ * left out), each time after AgentClearOpenOrders; listed in ticket order. */
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAddPosition(int agent, int64_t ticket, int type, double lots,
+    double openPrice, double stopLoss, double takeProfit, const korvel_utf16 *openTime, double profit, double swap,
+    const korvel_utf16 *symbol);
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentAddPendingOrder(int agent, int64_t ticket, int type, double lots,
+    double openPrice, double stopLoss, double takeProfit, const korvel_utf16 *openTime, const korvel_utf16 *symbol);
+/* Answers the request handed out last with OrderSend's outcome: done when retcode is
+ * TRADE_RETCODE_PLACED, DONE or DONE_PARTIAL; else failed with the retcode, or with lastError
+ * (GetLastError) when none came back. ticket: MqlTradeResult.order. */
+KORVEL_TERMINAL_API void KORVEL_STDCALL AgentTradeDone(int agent, int retcode, int lastError, int64_t ticket);
+
 #ifdef __cplusplus
 }
 #endif

@@ -12,7 +12,9 @@
 ; It installs into %LOCALAPPDATA%\Programs\Korvel Remote, adds Start-menu entries and an
 ; entry under "Apps" (HKCU), and copies the terminal files (the 32-bit korvel_link.dll
 ; and KorvelAgent.mq4) into MQL4\Libraries and MQL4\Experts of every MT4 data folder of
-; this user (%APPDATA%\MetaQuotes\Terminal\<id>). The uninstaller removes exactly what
+; this user (%APPDATA%\MetaQuotes\Terminal\<id>), and the 64-bit korvel_link.dll and
+; KorvelAgent.mq5 into MQL5\Libraries and MQL5\Experts of every MT5 data folder there.
+; The uninstaller removes exactly what
 ; was installed, the terminal files it placed and the Expert Advisor the terminal
 ; compiled from them, and the empty folders left behind.
 
@@ -82,6 +84,7 @@ Section "${PRODUCT} and Korvel Tester" SecPrograms
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\Korvel Tester.lnk" "$INSTDIR\korvel-tester.exe" "" \
         "$INSTDIR\korvel-tester.exe" 0 SW_SHOWNORMAL "" "Visual tester that plays the terminal agent"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\MT4 terminal files.lnk" "$INSTDIR\MT4"
+    CreateShortcut "$SMPROGRAMS\${PRODUCT}\MT5 terminal files.lnk" "$INSTDIR\MT5"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk" "$INSTDIR\uninstall.exe"
 
     WriteRegStr HKCU "${SETTINGS_KEY}" "InstallDir" "$INSTDIR"
@@ -132,6 +135,26 @@ Section "MT4 terminal files (into every MT4 data folder found)" SecTerminal
     FileClose $9
 SectionEnd
 
+Section "MT5 terminal files (into every MT5 data folder found)" SecTerminal5
+    SetShellVarContext current
+    FileOpen $9 "$INSTDIR\${PLACED_LIST}" a
+    FileSeek $9 0 END
+    FindFirst $0 $1 "${TERMINALS}\*"
+    ${DoWhile} $1 != ""
+        ${If} $1 != "."
+        ${AndIf} $1 != ".."
+        ${AndIf} ${FileExists} "${TERMINALS}\$1\MQL5\*.*"
+            !insertmacro PlaceTerminalFile "$INSTDIR\MT5\MQL5\Libraries\korvel_link.dll" \
+                "${TERMINALS}\$1\MQL5\Libraries" "korvel_link.dll"
+            !insertmacro PlaceTerminalFile "$INSTDIR\MT5\MQL5\Experts\KorvelAgent.mq5" \
+                "${TERMINALS}\$1\MQL5\Experts" "KorvelAgent.mq5"
+        ${EndIf}
+        FindNext $0 $1
+    ${Loop}
+    FindClose $0
+    FileClose $9
+SectionEnd
+
 Section "Uninstall"
     SetShellVarContext current
     ; The terminal files this installer placed, and the Expert Advisor each terminal
@@ -152,6 +175,10 @@ Section "Uninstall"
                 ${GetParent} "$2" $4
                 Delete "$4\KorvelAgent.ex4"
             ${EndIf}
+            ${If} $3 == "mq5"
+                ${GetParent} "$2" $4
+                Delete "$4\KorvelAgent.ex5"
+            ${EndIf}
         ${Loop}
         FileClose $9
     ${EndIf}
@@ -164,6 +191,7 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"
     Delete "$SMPROGRAMS\${PRODUCT}\Korvel Tester.lnk"
     Delete "$SMPROGRAMS\${PRODUCT}\MT4 terminal files.lnk"
+    Delete "$SMPROGRAMS\${PRODUCT}\MT5 terminal files.lnk"
     Delete "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk"
     RMDir "$SMPROGRAMS\${PRODUCT}"
 

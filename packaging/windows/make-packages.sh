@@ -18,7 +18,8 @@ version=${3:?}
 for tool in makensis zip python3; do
     command -v "$tool" >/dev/null || { echo "make-packages: $tool is missing (see scripts/deps.sh)" >&2; exit 2; }
 done
-for f in korvel-remote.exe korvel-tester.exe MT4/MQL4/Libraries/korvel_link.dll MT4/MQL4/Experts/KorvelAgent.mq4; do
+for f in korvel-remote.exe korvel-tester.exe MT4/MQL4/Libraries/korvel_link.dll MT4/MQL4/Experts/KorvelAgent.mq4 \
+    MT5/MQL5/Libraries/korvel_link.dll MT5/MQL5/Experts/KorvelAgent.mq5; do
     [[ -f $stage/$f ]] || { echo "make-packages: $stage/$f is missing" >&2; exit 1; }
 done
 

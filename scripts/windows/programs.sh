@@ -4,7 +4,7 @@
 #
 #   install_programs DIST   builds korvel-remote.exe and korvel-tester.exe against the
 #                           cached Qt for Windows, lays them out in "DIST/Korvel Remote"
-#                           with Qt, the notices and the terminal files (MT4/), and packs
+#                           with Qt, the notices and the terminal files (MT4/, MT5/), and packs
 #                           that folder into a zip and an NSIS installer in DIST.
 install_programs() {
     local dist=$1
@@ -31,6 +31,9 @@ install_programs() {
     if [[ -d $dist/64-bit-terminal ]]; then
         cp -r "$dist/64-bit-terminal" "$stage/MT4/"
     fi
+    rm -rf "$stage/MT5"
+    mkdir -p "$stage/MT5"
+    cp -r "$dist/MQL5" "$stage/MT5/"
 
     bash "$KORVEL_ROOT/packaging/windows/make-packages.sh" "$stage" "$dist" "$version"
 }

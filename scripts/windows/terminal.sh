@@ -18,7 +18,8 @@ build_terminal_dll() {
 }
 
 # DIST/MQL4/Libraries/korvel_link.dll and DIST/MQL4/Experts/KorvelAgent.mq4 for the 32-bit
-# terminal; the same for 64-bit terminals under DIST/64-bit-terminal/.
+# terminal; the same for 64-bit terminals under DIST/64-bit-terminal/; and for MT5 (64-bit
+# only) DIST/MQL5/Libraries/korvel_link.dll and DIST/MQL5/Experts/KorvelAgent.mq5.
 install_terminal() {
     local dist=$1
     local build32=${KORVEL_WIN32_BUILD:-$KORVEL_ROOT/build-win32}
@@ -33,5 +34,9 @@ install_terminal() {
     done
     cp "$build32/agent/korvel_link.dll" "$dist/MQL4/Libraries/"
     cp "$build64/agent/korvel_link.dll" "$dist/64-bit-terminal/MQL4/Libraries/"
-    echo "terminal files in $dist/MQL4 (32-bit) and $dist/64-bit-terminal/MQL4 (64-bit)"
+    rm -rf "$dist/MQL5"
+    mkdir -p "$dist/MQL5/Libraries" "$dist/MQL5/Experts"
+    cp "$KORVEL_ROOT/agent/mql5/KorvelAgent.mq5" "$dist/MQL5/Experts/"
+    cp "$build64/agent/korvel_link.dll" "$dist/MQL5/Libraries/"
+    echo "terminal files in $dist/MQL4 (32-bit), $dist/64-bit-terminal/MQL4 (64-bit) and $dist/MQL5 (MT5)"
 }

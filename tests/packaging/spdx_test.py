@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Every tracked source file names its licence in its first line (its second after a
-shebang): "// SPDX-License-Identifier: MIT" in C, C++ and MQL4 (public C headers and C
+shebang): "// SPDX-License-Identifier: MIT" in C, C++, MQL4 and MQL5 (public C headers and C
 files may use "/* ... */", which every C compiler reads), "# ..." in Python, shell and
 CMake.
 
@@ -19,7 +19,7 @@ HASH = "# SPDX-License-Identifier: MIT"
 def expected_lines(name):
     if name.endswith((".h", ".c")):
         return (SLASHES, C_BLOCK)
-    if name.endswith((".cpp", ".mq4", ".mqh")):
+    if name.endswith((".cpp", ".mq4", ".mq5", ".mqh")):
         return (SLASHES,)
     if name.endswith((".py", ".sh", ".cmake", ".cmake.in")) or name == "CMakeLists.txt":
         return (HASH,)

@@ -116,6 +116,18 @@ def dominant_colour(shot, x0, y0, width, height):
     return max(counts, key=counts.get)
 
 
+# The machine field of a PE file's header: which processor a DLL is for.
+PE_I386 = 0x14C
+PE_AMD64 = 0x8664
+
+
+def pe_machine(path):
+    with open(path, "rb") as f:
+        data = f.read(4096)
+    offset = int.from_bytes(data[0x3C:0x40], "little")
+    return int.from_bytes(data[offset + 4:offset + 6], "little")
+
+
 class WineReleaseTest(unittest.TestCase):
     wine = None
 
@@ -127,6 +139,12 @@ class WineReleaseTest(unittest.TestCase):
         cls.terminal = cls.wine.roaming("MetaQuotes", "Terminal", "0123456789ABCDEF0123456789ABCDEF", "MQL4")
         for sub in ("Experts", "Libraries", "Indicators"):
             os.makedirs(os.path.join(cls.terminal, sub))
+        # And an MT5 data folder beside it, with an Expert Advisor of the trader's own.
+        cls.terminal5 = cls.wine.roaming("MetaQuotes", "Terminal", "FEDCBA9876543210FEDCBA9876543210", "MQL5")
+        for sub in ("Experts", "Libraries", "Indicators"):
+            os.makedirs(os.path.join(cls.terminal5, sub))
+        with open(os.path.join(cls.terminal5, "Experts", "Own.mq5"), "w") as own:
+            own.write("// the trader's own\n")
         cls.install_dir = cls.wine.local("Programs", "Korvel Remote")
         cls.start_menu = cls.wine.roaming("Microsoft", "Windows", "Start Menu", "Programs", "Korvel Remote")
 
@@ -159,12 +177,17 @@ class WineReleaseTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
         for name in ("korvel-remote.exe", "korvel-tester.exe", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll",
                      "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "uninstall.exe",
-                     "MT4/MQL4/Libraries/korvel_link.dll", "MT4/MQL4/Experts/KorvelAgent.mq4"):
+                     "MT4/MQL4/Libraries/korvel_link.dll", "MT4/MQL4/Experts/KorvelAgent.mq4",
+                     "MT5/MQL5/Libraries/korvel_link.dll", "MT5/MQL5/Experts/KorvelAgent.mq5"):
             self.assertTrue(os.path.isfile(os.path.join(self.install_dir, name)), name)
         for link in ("Korvel Remote.lnk", "Korvel Tester.lnk", "Uninstall Korvel Remote.lnk"):
             self.assertTrue(os.path.isfile(os.path.join(self.start_menu, link)), link)
         self.assertTrue(os.path.isfile(os.path.join(self.terminal, "Libraries", "korvel_link.dll")))
         self.assertTrue(os.path.isfile(os.path.join(self.terminal, "Experts", "KorvelAgent.mq4")))
+        self.assertTrue(os.path.isfile(os.path.join(self.terminal5, "Experts", "KorvelAgent.mq5")))
+        self.assertEqual(pe_machine(os.path.join(self.terminal, "Libraries", "korvel_link.dll")), PE_I386)
+        self.assertEqual(pe_machine(os.path.join(self.terminal5, "Libraries", "korvel_link.dll")), PE_AMD64)
+        self.assertFalse(os.path.exists(os.path.join(self.terminal5, "Experts", "KorvelAgent.mq4")))
         self.assertTrue(self.wine.registry_has(r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KorvelRemote"))
         # Nothing outside the user's own folders.
         self.assertFalse(os.path.exists(os.path.join(self.wine.prefix, "drive_c", "Program Files", "Korvel Remote")))
@@ -242,6 +265,9 @@ class WineReleaseTest(unittest.TestCase):
     def test_3_uninstalls_without_a_trace(self):
         uninstaller = os.path.join(self.install_dir, "uninstall.exe")
         self.assertTrue(os.path.isfile(uninstaller))
+        # What MT5 compiles from the placed source goes with it.
+        with open(os.path.join(self.terminal5, "Experts", "KorvelAgent.ex5"), "wb") as compiled:
+            compiled.write(b"EX5")
         self.wine.run(uninstaller, "/S")
         self.wine.wait()  # the uninstaller runs on from a copy of itself
         self.assertFalse(os.path.exists(self.install_dir), self.leftovers(self.install_dir))
@@ -249,6 +275,8 @@ class WineReleaseTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.wine.local("Korvel")), self.leftovers(self.wine.local("Korvel")))
         self.assertEqual(sorted(os.listdir(os.path.join(self.terminal, "Experts"))), [])
         self.assertEqual(sorted(os.listdir(os.path.join(self.terminal, "Libraries"))), [])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.terminal5, "Experts"))), ["Own.mq5"])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.terminal5, "Libraries"))), [])
         self.assertFalse(self.wine.registry_has(r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KorvelRemote"))
         self.assertFalse(self.wine.registry_has(r"HKCU\Software\Korvel"))
 

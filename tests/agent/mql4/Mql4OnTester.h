@@ -10,6 +10,7 @@
 // order's open price), fails too, so a mistake in the .mq4 shows as a failed request.
 #pragma once
 
+#include "TerminalOnTester.h"
 #include "agent/terminal/korvel_terminal.h"
 #include "protocol/Commands.h"
 #include "tester/AgentHost.h"
@@ -25,35 +26,8 @@
 
 namespace mql4 {
 
-// The terminal's string: UTF-16, handed to DLL functions as a pointer to its text.
-class String
-{
-public:
-    String() = default;
-    String(const char *text)
-        : m_text(text, text + std::char_traits<char>::length(text))
-    { }
-    String(std::u16string text)
-        : m_text(std::move(text))
-    { }
-    operator const char16_t *() const { return m_text.c_str(); }
-    bool operator==(const String &other) const { return m_text == other.m_text; }
-    const std::u16string &text() const { return m_text; }
-    std::string narrow() const { return std::string(m_text.begin(), m_text.end()); }
-
-private:
-    std::u16string m_text;
-};
-
-// A chart object as the terminal keeps it: a horizontal line, with the properties set.
-struct ChartObject
-{
-    int type = 0;
-    int subwindow = 0;
-    double price = 0;
-    std::map<int, long long> integers; // OBJPROP_COLOR, OBJPROP_SELECTABLE, ...
-    std::u16string text; // OBJPROP_TEXT: the description shown beside the line
-};
+using String = standin::String;
+using ChartObject = standin::ChartObject;
 
 // The terminal as the Expert Advisor sees it: one engine, one chart (ID 0, no subwindows
 // beyond the main window 0) with its objects, the journal the EA prints.
@@ -80,9 +54,6 @@ inline Terminal terminal;
 // ---- The language's types, constants and predefined variables ----
 #define input
 using string = mql4::String;
-// Text buffers go to the DLL as UTF-16 (a macro: the C library has its own ushort).
-#define ushort char16_t
-using datetime = long long;
 using color = int;
 
 inline constexpr int INIT_SUCCEEDED = 0;
@@ -133,11 +104,6 @@ inline double Bid = 0;
 inline double Ask = 0;
 inline int Digits = 5;
 
-inline string operator+(const string &a, const string &b)
-{
-    return string(a.text() + b.text());
-}
-
 // ---- Common functions ----
 inline bool IsDllsAllowed()
 {
@@ -162,37 +128,9 @@ inline int GetLastError()
     return error;
 }
 
-namespace mql4 {
-inline void appendText(std::string &line, const string &s)
+inline std::vector<std::string> &standinJournal()
 {
-    line += s.narrow();
-}
-inline void appendText(std::string &line, const char *s)
-{
-    line += s;
-}
-inline void appendText(std::string &line, int v)
-{
-    line += std::to_string(v);
-}
-} // namespace mql4
-
-template <typename... Parts> void Print(const Parts &...parts)
-{
-    std::string line;
-    (mql4::appendText(line, parts), ...);
-    mql4::terminal.journal.push_back(std::move(line));
-}
-
-inline string ShortArrayToString(const ushort *array, int start, int count)
-{
-    return string(std::u16string(array + start, array + start + count));
-}
-
-inline string TimeToString(datetime time, int)
-{
-    const std::string text = TextFormat::dateTime(time);
-    return string(text.c_str());
+    return mql4::terminal.journal;
 }
 
 // ---- Market and account ----
@@ -465,110 +403,45 @@ inline bool OrderModify(int ticket, double price, double stoploss, double takepr
 
 // ---- Chart objects: horizontal lines on the one chart ----
 namespace mql4 {
-inline bool checkChart(long long chart)
+inline const standin::ObjectRules objectRules { OBJ_HLINE, OBJPROP_PRICE, OBJPROP_TEXT,
+    { OBJPROP_COLOR, OBJPROP_STYLE, OBJPROP_WIDTH, OBJPROP_BACK, OBJPROP_SELECTED, OBJPROP_SELECTABLE },
+    ERR_CHART_NOT_FOUND, ERR_NO_SPECIFIED_SUBWINDOW, ERR_UNKNOWN_OBJECT_TYPE, ERR_OBJECT_ALREADY_EXISTS,
+    ERR_OBJECT_DOES_NOT_EXIST, ERR_OBJECT_COORDINATES_ERROR, ERR_UNKNOWN_OBJECT_PROPERTY };
+inline standin::Chart chart()
 {
-    return chart == 0 || fail(ERR_CHART_NOT_FOUND);
-}
-inline ChartObject *object(long long chart, const string &name)
-{
-    if (!checkChart(chart))
-        return nullptr;
-    const auto found = terminal.objects.find(name.text());
-    if (found == terminal.objects.end()) {
-        fail(ERR_OBJECT_DOES_NOT_EXIST);
-        return nullptr;
-    }
-    return &found->second;
-}
-// The properties ObjectSetInteger takes.
-inline bool integerProperty(int property)
-{
-    switch (property) {
-    case OBJPROP_COLOR:
-    case OBJPROP_STYLE:
-    case OBJPROP_WIDTH:
-    case OBJPROP_BACK:
-    case OBJPROP_SELECTED:
-    case OBJPROP_SELECTABLE: return true;
-    }
-    return false;
+    return { terminal.objects, terminal.lastError, objectRules };
 }
 } // namespace mql4
 
 // The subwindow the object is in, or -1.
 inline int ObjectFind(long long chart, const string &name)
 {
-    if (!mql4::checkChart(chart))
-        return -1;
-    const auto found = mql4::terminal.objects.find(name.text());
-    return found == mql4::terminal.objects.end() ? -1 : found->second.subwindow;
+    return mql4::chart().find(chart, name);
 }
 // The chart has its main window only: subwindow 0.
 inline bool ObjectCreate(long long chart, const string &name, int type, int subwindow, datetime, double price)
 {
-    auto &objects = mql4::terminal.objects;
-    if (!mql4::checkChart(chart))
-        return false;
-    if (type != OBJ_HLINE)
-        return mql4::fail(ERR_UNKNOWN_OBJECT_TYPE);
-    if (subwindow != 0)
-        return mql4::fail(ERR_NO_SPECIFIED_SUBWINDOW);
-    if (objects.count(name.text()))
-        return mql4::fail(ERR_OBJECT_ALREADY_EXISTS);
-    if (!(price > 0))
-        return mql4::fail(ERR_OBJECT_COORDINATES_ERROR);
-    objects[name.text()] = mql4::ChartObject { type, subwindow, price, {}, {} };
-    return true;
+    return mql4::chart().create(chart, name, type, subwindow, price);
 }
-// A horizontal line has one anchor point, number 0.
 inline bool ObjectMove(long long chart, const string &name, int point, datetime, double price)
 {
-    mql4::ChartObject *object = mql4::object(chart, name);
-    if (!object)
-        return false;
-    if (point != 0 || !(price > 0))
-        return mql4::fail(ERR_OBJECT_COORDINATES_ERROR);
-    object->price = price;
-    return true;
+    return mql4::chart().move(chart, name, point, price);
 }
 inline bool ObjectDelete(long long chart, const string &name)
 {
-    if (!mql4::object(chart, name))
-        return false;
-    mql4::terminal.objects.erase(name.text());
-    return true;
+    return mql4::chart().remove(chart, name);
 }
-// A horizontal line's price is OBJPROP_PRICE of anchor point 0; anything else reads 0.
 inline double ObjectGetDouble(long long chart, const string &name, int property, int point)
 {
-    const mql4::ChartObject *object = mql4::object(chart, name);
-    if (!object)
-        return 0;
-    if (property != OBJPROP_PRICE || point != 0) {
-        mql4::fail(ERR_UNKNOWN_OBJECT_PROPERTY);
-        return 0;
-    }
-    return object->price;
+    return mql4::chart().price(chart, name, property, point);
 }
 inline bool ObjectSetInteger(long long chart, const string &name, int property, long long value)
 {
-    mql4::ChartObject *object = mql4::object(chart, name);
-    if (!object)
-        return false;
-    if (!mql4::integerProperty(property))
-        return mql4::fail(ERR_UNKNOWN_OBJECT_PROPERTY);
-    object->integers[property] = value;
-    return true;
+    return mql4::chart().setInteger(chart, name, property, value);
 }
 inline bool ObjectSetString(long long chart, const string &name, int property, const string &value)
 {
-    mql4::ChartObject *object = mql4::object(chart, name);
-    if (!object)
-        return false;
-    if (property != OBJPROP_TEXT)
-        return mql4::fail(ERR_UNKNOWN_OBJECT_PROPERTY);
-    object->text = value.text();
-    return true;
+    return mql4::chart().setString(chart, name, property, value);
 }
 
 // ---- The agent's pause per tick, counted ----

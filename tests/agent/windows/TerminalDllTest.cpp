@@ -44,6 +44,7 @@ using IntVoid = int(__stdcall *)();
 using GetString = void(__stdcall *)(int, wchar_t *);
 using SendString = void(__stdcall *)(int, const wchar_t *);
 using IntIntInt = int(__stdcall *)(int, int);
+using VoidIntInt = void(__stdcall *)(int, int);
 using SetMarket = void(__stdcall *)(int, const wchar_t *, int, double, double, const wchar_t *);
 using SetAccount = void(__stdcall *)(int, double, double, double, double);
 using AddOrder = void(__stdcall *)(
@@ -51,6 +52,16 @@ using AddOrder = void(__stdcall *)(
 using NextRequest = int(__stdcall *)(int, double *, int);
 using RequestDone = void(__stdcall *)(int, int, int, int);
 using Journal = int(__stdcall *)(int, wchar_t *, int);
+// The functions only the MT5 Expert Advisor calls; its tickets are 64-bit.
+using SymbolTerms = void(__stdcall *)(int, double, double, double, double);
+using FillingMode = int(__stdcall *)(int, int, int, int);
+using AddDeal = void(__stdcall *)(
+    int, long long, int, int, double, double, const wchar_t *, double, double, double, double, double);
+using AddPosition = void(__stdcall *)(
+    int, long long, int, double, double, double, double, const wchar_t *, double, double, const wchar_t *);
+using AddPending
+    = void(__stdcall *)(int, long long, int, double, double, double, double, const wchar_t *, const wchar_t *);
+using TradeDone = void(__stdcall *)(int, int, int, long long);
 
 std::wstring journalLine(int agent)
 {
@@ -240,6 +251,58 @@ int main(int argc, char **argv)
     check(waiting == 1 && load<NextRequest>("AgentNextRequest")(agent, request, 8) == 1 && request[3] == 0.2,
         "the buy sent after it is carried out");
     load<RequestDone>("AgentRequestDone")(agent, 1, 0, 78);
+
+    // What the MT5 Expert Advisor calls: the symbol's terms put a pending order on its tick
+    // and volume step, the trade server's return code answers it, and a 64-bit ticket stays
+    // whole from the request to the order list.
+    load<VoidIntInt>("AgentSetAccountMode")(agent, 2);
+    load<SymbolTerms>("AgentSetSymbolTerms")(agent, 0.00005, 0.1, 0.1, 50);
+    const auto filling = load<FillingMode>("AgentFillingMode");
+    check(filling(agent, 2, 2, 0) == 1 && filling(agent, 3, 2, 1) == 0 && filling(agent, 2, 2, 2) == 2,
+        "the filling policy: IOC or FOK as the symbol allows for a deal, Return for a pending order");
+    load<SendString>("ClientSendMessageString")(0, L"OP_BuyLimit,1.09003,0.25,0.00000,0.00000");
+    waiting = 0;
+    for (int i = 0; i < 100 && waiting == 0; ++i) {
+        waiting = load<IntInt>("AgentPoll")(agent);
+        if (waiting == 0)
+            Sleep(20);
+    }
+    check(waiting == 1 && load<NextRequest>("AgentNextRequest")(agent, request, 8) == 1 && request[1] == 2
+            && request[3] == 0.2 && request[4] == 1.09005,
+        "a pending order on the symbol's tick and volume step");
+    const long long big = 5000000000LL;
+    load<TradeDone>("AgentTradeDone")(agent, 10008, 0, big);
+    std::wstring line;
+    for (std::wstring next = journalLine(agent); !next.empty(); next = journalLine(agent))
+        line = next;
+    check(line.find(L"order #5000000000 BuyLimit 0.20") != std::wstring::npos, "TRADE_RETCODE_PLACED: placed");
+    load<SendString>("ClientSendMessageString")(0, L"OP_Buy,0.10,0.00000,0.00000");
+    waiting = 0;
+    for (int i = 0; i < 100 && waiting == 0; ++i) {
+        waiting = load<IntInt>("AgentPoll")(agent);
+        if (waiting == 0)
+            Sleep(20);
+    }
+    check(waiting == 1 && load<NextRequest>("AgentNextRequest")(agent, request, 8) == 1, "a buy to refuse");
+    load<TradeDone>("AgentTradeDone")(agent, 10016, 4756, 0);
+    check(journalLine(agent).find(L"(error 10016: invalid stops in the request)") != std::wstring::npos,
+        "a refusing return code reaches the journal");
+    load<AddDeal>("AgentAddDeal")(agent, big + 1, 0, 1, 0.1, 1.1, L"2026.01.02 10:00:00", 0, 0, -0.5, 0, 0);
+    load<AddDeal>("AgentAddDeal")(agent, big + 1, 1, 0, 0.1, 1.099, L"2026.01.02 10:05:00", 10, -0.25, -0.5, 0, 1.09);
+    load<VoidInt>("AgentClearOpenOrders")(agent);
+    load<AddPosition>("AgentAddPosition")(
+        agent, big + 2, 0, 0.1, 1.1001, 0, 0, L"2026.01.02 10:06:00", -1, 0, L"EURUSD");
+    load<AddPending>("AgentAddPendingOrder")(agent, big, 2, 0.2, 1.09005, 0, 0, L"2026.01.02 10:04:00", L"EURUSD");
+    load<SendString>("ClientSendMessageString")(1, L"Fetch_MT4_Data,OrderList");
+    Sleep(300);
+    load<IntInt>("AgentPoll")(agent);
+    load<VoidInt>("AgentAnswer")(agent);
+    const std::wstring list = waitForText(1);
+    check(list.rfind(L"5000000000,BuyLimit,", 0) == 0 && list.find(L"\n5000000002,Buy,") != std::wstring::npos
+            && list.find(L"5000000001,Sell,1.10000,1.09000,0.00000,1.09900,") != std::wstring::npos
+            && list.find(L",8.75") != std::wstring::npos,
+        "the order list: orders in ticket order, the closed position from its deals, costs summed");
+    std::wprintf(L"%ls\n", list.c_str());
 
     // A second chart's agent under another ID runs beside the first; the same ID is refused.
     const int second = load<IntIntInt>("AgentOpen")(agentId + 1, panelId);

@@ -46,7 +46,9 @@ exports=$("$objdump" -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p
 if grep -q '@' <<<"$exports"; then fail "decorated export names: $(grep '@' <<<"$exports" | tr '\n' ' ')"; fi
 for name in ServerCreate SetServerID SetServerActive GetServerParamSizeString GetServerParamString \
     ResetServerParamString ServerDestroy CreateClient SetClientID CheckTargetServerRunning \
-    CheckTargetServerRunning_ID ClientSendMessageString DestroyClient AgentOpen AgentPoll AgentNextRequest; do
+    CheckTargetServerRunning_ID ClientSendMessageString DestroyClient AgentOpen AgentPoll AgentNextRequest \
+    AgentSetAccountMode AgentSetSymbolTerms AgentFillingMode AgentAddDeal AgentAddPosition AgentAddPendingOrder \
+    AgentTradeDone; do
     grep -qx "$name" <<<"$exports" || fail "export $name is missing"
 done
 echo "exports: $(wc -l <<<"$exports") plain names"
