@@ -48,6 +48,8 @@ struct Order
     double lots = 0;
     std::int64_t openTime = 0; // fill time, or placing time while pending
     double margin = 0; // held while the order is open in the market
+    double commission = 0; // account currency, charged so far (negative)
+    double swap = 0; // account currency, charged so far
 
     bool operator==(const Order &) const = default;
 };
@@ -57,6 +59,6 @@ struct ClosedOrder
     Order order;
     double closePrice = 0;
     std::int64_t closeTime = 0;
-    double profit = 0; // rounded to cents, as booked on the balance
+    double profit = 0; // the trade's own, rounded to cents; booked on the balance with its swap and commission
     std::string reason; // "take profit", "stop loss", "stop out", "end of test", "by the panel", ...
 };

@@ -26,6 +26,9 @@ struct TradeStatistics
     // through a price gap, or with the stop-out switched off.
     double lowestBalance = 0;
     bool negativeBalanceThroughGap = false;
+    // Of the closed trades, booked in the net profit with their trades' own profits.
+    double commission = 0; // 0 or below
+    double swap = 0;
 
     bool operator==(const TradeStatistics &) const = default;
 
