@@ -31,7 +31,7 @@ struct SymbolSpec
     double contractSize = 100000;
     QuoteConversion conversion = QuoteConversion::None;
     double conversionRate = 1;
-    TradingCosts costs;
+    TradingCosts costs = {};
 };
 
 struct AccountSettings
