@@ -220,7 +220,8 @@ Symbol and account:
   --stop-out PCT    margin level at which open positions are closed, the most losing
                     first, until the level is above it again (default 50; 0 = never)
 
-Costs (see the README's cost model):
+Costs (on the order while it is open, counted in the equity at once, and booked on the
+balance with the trade's profit when it closes):
   --commission X    account currency per 1.00 lot per side (pro rata for other lots),
                     charged when a position opens and again when it closes (default 0)
   --swap-long P     points per 1.00 lot per night for a buy, converted into the account
