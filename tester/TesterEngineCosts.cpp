@@ -45,8 +45,7 @@ void TesterEngine::chargeRollovers(std::int64_t fromTime, std::int64_t toTime)
         // Converted as the position's profit is, at the last quote before the rollover.
         const bool buy = order.type == OrderType::Buy;
         const double points = buy ? costs.swapLong : costs.swapShort;
-        const double perNight
-            = toAccount(points * point() * order.lots * m_symbol.contractSize, buy ? m_bid : m_ask);
+        const double perNight = toAccount(points * point() * order.lots * m_symbol.contractSize, buy ? m_bid : m_ask);
         const double charge = static_cast<double>(nights.single) * roundCents(perNight)
             + static_cast<double>(nights.triple) * roundCents(3 * perNight);
         order.swap = roundCents(order.swap + charge);

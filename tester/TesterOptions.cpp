@@ -45,10 +45,10 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
             result.error = "--speed is no longer an option: the panel's speed knob sets the replay speed";
             return result;
         }
-        static const std::string valued[] = { "--id", "--panel-id", "--data", "--symbol", "--digits", "--spread",
-            "--contract", "--leverage", "--balance", "--from", "--to", "--seed", "--currency", "--rate",
-            "--margin-call", "--stop-out", "--resume", "--commission", "--swap-long", "--swap-short",
-            "--triple-swap-day" };
+        static const std::string valued[]
+            = { "--id", "--panel-id", "--data", "--symbol", "--digits", "--spread", "--contract", "--leverage",
+                  "--balance", "--from", "--to", "--seed", "--currency", "--rate", "--margin-call", "--stop-out",
+                  "--resume", "--commission", "--swap-long", "--swap-short", "--triple-swap-day" };
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued)) {
             result.error = "unknown option " + DataSniffing::quoteField(name) + " (see --help)";
             return result;

@@ -60,7 +60,8 @@ TEST(CostOptions, AreKeptInTheSessionAndAnOlderFileReadsWithoutCosts)
 
     SessionFile::Session other = read.session;
     EXPECT_TRUE(SessionFile::sameRun(read.session, other));
-    for (double TradingCosts::*cost : { &TradingCosts::commission, &TradingCosts::swapLong, &TradingCosts::swapShort }) {
+    for (double TradingCosts::*cost :
+        { &TradingCosts::commission, &TradingCosts::swapLong, &TradingCosts::swapShort }) {
         other = read.session;
         other.symbol.costs.*cost += 0.01;
         EXPECT_FALSE(SessionFile::sameRun(read.session, other)) << "another cost is another run";

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Commission and swap: the rules, the hand-worked trades, the account's figures while a
 // position pays them, and how they reach the report and the order list message.
+#include "TradingCosts.h"
 #include "AgentHost.h"
 #include "ReportCsv.h"
 #include "TesterEngine.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
-#include "TradingCosts.h"
 
 #include "protocol/TerminalMessages.h"
 
@@ -60,9 +60,10 @@ TEST(TradingCostRules, CommissionIsPerSideProRataInCentsAndTheTripleDayIsAWeekda
     EXPECT_EQ(TradingCostRules::commissionPerSide(3.5, 0.01), -0.04) << "0.035 rounds to a cent";
     EXPECT_EQ(TradingCostRules::commissionPerSide(0, 2.0), 0);
 
-    const std::pair<const char *, std::optional<int>> days[] = { { "Wednesday", 3 }, { "wed", 3 }, { "FRIDAY", 5 },
-        { "1", 1 }, { "5", 5 }, { "Mon", 1 }, { "0", std::nullopt }, { "6", std::nullopt }, { "Saturday", std::nullopt },
-        { "sunday", std::nullopt }, { "Wednes", std::nullopt }, { "", std::nullopt }, { "33", std::nullopt } };
+    const std::pair<const char *, std::optional<int>> days[]
+        = { { "Wednesday", 3 }, { "wed", 3 }, { "FRIDAY", 5 }, { "1", 1 }, { "5", 5 }, { "Mon", 1 },
+              { "0", std::nullopt }, { "6", std::nullopt }, { "Saturday", std::nullopt }, { "sunday", std::nullopt },
+              { "Wednes", std::nullopt }, { "", std::nullopt }, { "33", std::nullopt } };
     for (const auto &[text, day] : days)
         EXPECT_EQ(TradingCostRules::parseTripleSwapDay(text), day) << text;
 }
@@ -88,12 +89,12 @@ TEST(TradingCosts, HandWorkedTradesOnAFlatMarketCloseAtTheirCosts)
         double swap, commission, result;
     };
     const Case cases[] = {
-        { "the issue's buy: 2 x 3.50 commission and five nights of 2.00",
-            flatSymbol("EURUSD", 5, { 3.5, -2, 0, 3 }), 1.1, "OP_Buy,1.00,0,0", at(15, 10), at(18, 10), -10, -7, -17 },
+        { "the issue's buy: 2 x 3.50 commission and five nights of 2.00", flatSymbol("EURUSD", 5, { 3.5, -2, 0, 3 }),
+            1.1, "OP_Buy,1.00,0,0", at(15, 10), at(18, 10), -10, -7, -17 },
         { "a sell pays the short swap", flatSymbol("EURUSD", 5, { 0, -2, -1.5, 3 }), 1.1, "OP_Sell,1.00,0,0",
             at(15, 10), at(17, 10), -3, 0, -3 },
-        { "a positive swap is earned", flatSymbol("EURUSD", 5, { 0, -2, 1.2, 3 }), 1.1, "OP_Sell,1.00,0,0",
-            at(15, 10), at(16, 10), 1.2, 0, 1.2 },
+        { "a positive swap is earned", flatSymbol("EURUSD", 5, { 0, -2, 1.2, 3 }), 1.1, "OP_Sell,1.00,0,0", at(15, 10),
+            at(16, 10), 1.2, 0, 1.2 },
         { "0.10 lot pays a tenth", flatSymbol("EURUSD", 5, { 3.5, -2, 0, 3 }), 1.1, "OP_Buy,0.10,0,0", at(15, 10),
             at(18, 10), -1, -0.7, -1.7 },
         { "Friday to Monday: Friday's night only", flatSymbol("EURUSD", 5, { 0, -2, 0, 3 }), 1.1, "OP_Buy,1.00,0,0",

@@ -514,8 +514,7 @@ TEST_P(TheTwoHosts, TheTesterAnswersWithTheExpertAdvisorsBytes)
     EXPECT_EQ(engine.history()[1].order.commission != 0, costs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Costs, TheTwoHosts,
-    ::testing::Values(TradingCosts {}, TradingCosts { 3.5, -7.25, 1.5, 3 }),
+INSTANTIATE_TEST_SUITE_P(Costs, TheTwoHosts, ::testing::Values(TradingCosts {}, TradingCosts { 3.5, -7.25, 1.5, 3 }),
     [](const ::testing::TestParamInfo<TradingCosts> &info) {
         return info.param == TradingCosts {} ? "NoCosts" : "CommissionAndSwap";
     });
