@@ -110,13 +110,13 @@ TEST(TesterSession, RandomCommandsKeepTheBooksBalanced)
     playRandomSession(SymbolSpec {}, 15);
 }
 
-// The same with commission and swap, ticks a quarter of an hour apart: some hundred
-// rollovers, each charged to the positions open then.
+// The same with commission and swap, ticks three hours apart: a rollover every eight
+// ticks, each charged to the positions open then.
 TEST(TesterSession, RandomCommandsKeepTheBooksBalancedWithCommissionAndSwap)
 {
     SymbolSpec symbol;
     symbol.costs = TradingCosts { 3.5, -6.1, 2.3, 3 };
-    playRandomSession(symbol, 900);
+    playRandomSession(symbol, 3 * 3600);
 }
 
 } // namespace

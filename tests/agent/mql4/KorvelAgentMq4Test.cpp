@@ -508,7 +508,7 @@ TEST_P(TheTwoHosts, TheTesterAnswersWithTheExpertAdvisorsBytes)
         EXPECT_EQ(answer(protocol::TradeInfoSlot), AgentHost::tradeInformation(engine));
         EXPECT_EQ(answer(protocol::OrderListSlot), AgentHost::orderList(engine));
     }
-    EXPECT_EQ(engine.history().size(), 2u) << "the steps traded";
+    ASSERT_EQ(engine.history().size(), 2u) << "the steps traded";
     const bool costs = GetParam() != TradingCosts {};
     EXPECT_EQ(engine.history()[0].order.swap != 0, costs) << "the sell was held over rollovers";
     EXPECT_EQ(engine.history()[1].order.commission != 0, costs);
