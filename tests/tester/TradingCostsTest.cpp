@@ -211,6 +211,23 @@ TEST(TradingCosts, GroupClosesAndTheStopOutJudgeAPositionWithItsCosts)
     EXPECT_EQ(engine.openOrders().size(), 1u) << "not in profit once its commission is counted";
     ASSERT_TRUE(AgentHost::handleMessage(engine, "Group_Order,none,none,none,AllLoss").accepted);
     EXPECT_TRUE(engine.openOrders().empty());
+
+    // A hedge of two lots: the buy is 300.00 up on its own and the sell 300.00 down, but
+    // the buy pays 1000.00 a night. Two nights take the equity from 3000 to 1000, a margin
+    // level of 45 %: the stop-out closes the buy, the most losing with its swap, and the
+    // level is above 50 % again.
+    TesterEngine hedge(flatSymbol("EURUSD", 5, { 0, -1000, 0, 3 }), AccountSettings { 3000, 100 });
+    hedge.onTick(Tick { at(15, 10), 1.1, true });
+    ASSERT_TRUE(AgentHost::handleMessage(hedge, "OP_Buy,1.00,0,0").accepted);
+    ASSERT_TRUE(AgentHost::handleMessage(hedge, "OP_Sell,1.00,0,0").accepted);
+    hedge.onTick(Tick { at(15, 11), 1.103, false });
+    hedge.onTick(Tick { at(16, 0), 1.103, false });
+    ASSERT_EQ(hedge.openOrders().size(), 2u) << "one night: a margin call, no stop-out yet";
+    hedge.onTick(Tick { at(17, 0), 1.103, false });
+    ASSERT_EQ(hedge.history().size(), 1u);
+    EXPECT_EQ(hedge.history()[0].reason, "stop out");
+    EXPECT_EQ(hedge.history()[0].order.id, 1) << "the buy, not the sell that lost more on its own";
+    EXPECT_NEAR(hedge.balance(), 3000 + 300 - 2000, 1e-9);
 }
 
 TEST(TradingCosts, TheReportGivesCommissionAndSwapOnTheirOwnAndNetProfitIncludesThem)
