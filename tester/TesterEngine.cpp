@@ -197,8 +197,8 @@ void TesterEngine::onTick(const Tick &tick)
     const std::int64_t previous = m_time;
     m_time = tick.time;
     // The rollovers since the last tick were passed before this tick's price came.
-    if (m_hasPrice)
-        chargeRollovers(previous, tick.time);
+    if (tick.time >= m_nextRollover)
+        passRollovers(previous);
     m_tickBid = tick.bid;
     m_tickAsk = normalize(tick.bid + m_symbol.spreadPoints * point());
     // Between two ticks of a bar the price moves through every level on the way, in order.

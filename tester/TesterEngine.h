@@ -187,6 +187,9 @@ private:
     // Charges the swap of every open position for the rollovers after `fromTime` up to and
     // with `toTime`.
     void chargeRollovers(std::int64_t fromTime, std::int64_t toTime);
+    // A tick at or past the next rollover: charges those since `previous`, the last tick's
+    // time, and sets the next.
+    void passRollovers(std::int64_t previous);
 
     // Margin call and stop-out (TesterEngineMargin.cpp).
     void runTriggers(bool gap);
@@ -227,6 +230,7 @@ private:
     double m_sellVolume = 0;
     double m_sellCost = 0;
     double m_openCosts = 0; // the swap and commission charged to the open positions
+    std::int64_t m_nextRollover = 0; // 00:00 of the day after the last tick's
 
     double m_peakEquity;
     double m_maxDrawdown = 0;

@@ -28,6 +28,13 @@ void TesterEngine::chargeClosingCommission(Order &order) const
         = roundCents(order.commission + TradingCostRules::commissionPerSide(m_symbol.costs.commission, order.lots));
 }
 
+void TesterEngine::passRollovers(std::int64_t previous)
+{
+    if (m_hasPrice)
+        chargeRollovers(previous, m_time);
+    m_nextRollover = (TradingCostRules::dayOf(m_time) + 1) * 86400;
+}
+
 void TesterEngine::chargeRollovers(std::int64_t fromTime, std::int64_t toTime)
 {
     const TradingCosts &costs = m_symbol.costs;
