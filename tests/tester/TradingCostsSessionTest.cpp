@@ -74,6 +74,7 @@ TEST(CostOptions, AreKeptInTheSessionAndAnOlderFileReadsWithoutCosts)
     for (const char *key : { "commission", "swapLong", "swapShort", "tripleSwapDay" })
         older.remove(key);
     json["options"] = older;
+    json["version"] = 2; // as the tester before the costs wrote it
     const SessionFile::ReadResult old = SessionFile::fromJson(SessionFile::sealed(json));
     ASSERT_EQ(old.error, "");
     EXPECT_EQ(old.session.symbol.costs, TradingCosts {});
