@@ -89,8 +89,8 @@ TEST(TradingCosts, HandWorkedTradesOnAFlatMarketCloseAtTheirCosts)
         double swap, commission, result;
     };
     const Case cases[] = {
-        { "the issue's buy: 2 x 3.50 commission and five nights of 2.00", flatSymbol("EURUSD", 5, { 3.5, -2, 0, 3 }),
-            1.1, "OP_Buy,1.00,0,0", at(15, 10), at(18, 10), -10, -7, -17 },
+        { "a buy from Monday to Thursday: 2 x 3.50 commission and five nights of 2.00",
+            flatSymbol("EURUSD", 5, { 3.5, -2, 0, 3 }), 1.1, "OP_Buy,1.00,0,0", at(15, 10), at(18, 10), -10, -7, -17 },
         { "a sell pays the short swap", flatSymbol("EURUSD", 5, { 0, -2, -1.5, 3 }), 1.1, "OP_Sell,1.00,0,0",
             at(15, 10), at(17, 10), -3, 0, -3 },
         { "a positive swap is earned", flatSymbol("EURUSD", 5, { 0, -2, 1.2, 3 }), 1.1, "OP_Sell,1.00,0,0", at(15, 10),
