@@ -38,6 +38,8 @@ agent::Order agentOrder(const Order &order, double profit, const std::string &sy
         out.openTime = TextFormat::dateTime(order.openTime);
     out.profit = profit;
     out.symbol = symbol;
+    out.swap = order.swap;
+    out.commission = order.commission;
     return out;
 }
 

@@ -59,7 +59,7 @@ struct ClosedOrder
     Order order;
     double closePrice = 0;
     std::int64_t closeTime = 0;
-    double profit = 0; // rounded to cents, as booked on the balance
+    double profit = 0; // the trade's own, rounded to cents; booked on the balance with its swap and commission
     std::string reason; // "take profit", "stop loss", "stop out", "end of test", "by the panel", ...
 
     bool operator==(const ClosedOrder &) const = default;

@@ -7,14 +7,16 @@ namespace ReportCsv {
 
 std::string trades(const std::vector<ClosedOrder> &history, int digits)
 {
-    std::string text = "ticket,type,lots,open time,open price,close time,close price,tp,sl,profit,closed by\n";
+    std::string text
+        = "ticket,type,lots,open time,open price,close time,close price,tp,sl,profit,swap,commission,closed by\n";
     for (const ClosedOrder &entry : history) {
         const Order &o = entry.order;
         text += std::to_string(o.id) + ',' + typeWord(o.type) + ',' + TextFormat::fixed(o.lots, 2) + ','
             + TextFormat::dateTime(o.openTime) + ',' + TextFormat::fixed(o.price, digits) + ','
             + TextFormat::dateTime(entry.closeTime) + ',' + TextFormat::fixed(entry.closePrice, digits) + ','
             + TextFormat::fixed(o.tp, digits) + ',' + TextFormat::fixed(o.sl, digits) + ','
-            + TextFormat::fixed(entry.profit, 2) + ',' + entry.reason + '\n';
+            + TextFormat::fixed(entry.profit, 2) + ',' + TextFormat::fixed(o.swap, 2) + ','
+            + TextFormat::fixed(o.commission, 2) + ',' + entry.reason + '\n';
     }
     return text;
 }
@@ -28,6 +30,8 @@ std::string report(const TradeStatistics &s)
     std::string text = "figure,value\n";
     text += "trades," + std::to_string(s.trades) + '\n';
     text += "net profit," + money(s.netProfit) + '\n';
+    text += "commission," + money(s.commission) + '\n';
+    text += "swap," + money(s.swap) + '\n';
     text += "gross profit," + money(s.grossProfit) + '\n';
     text += "gross loss," + money(s.grossLoss) + '\n';
     text += "win rate %," + maybe(s.winRate(), 2) + '\n';

@@ -30,6 +30,9 @@ struct TradeStatistics
     // spread).
     double averageSpread = 0;
     double widestSpread = 0;
+    // Of the closed trades, booked in the net profit with their trades' own profits.
+    double commission = 0; // 0 or below
+    double swap = 0;
 
     bool operator==(const TradeStatistics &) const = default;
 

@@ -161,12 +161,13 @@ const TriggerLevels &TesterEngine::levels() const
 void TesterEngine::recomputeExposure()
 {
     m_levelsStale = true;
-    m_margin = m_buyVolume = m_buyCost = m_sellVolume = m_sellCost = 0;
+    m_margin = m_buyVolume = m_buyCost = m_sellVolume = m_sellCost = m_openCosts = 0;
     for (const Order &order : m_orders) {
         if (isPending(order.type))
             continue;
         const double volume = order.lots * m_symbol.contractSize;
         m_margin += order.margin;
+        m_openCosts += order.swap + order.commission;
         if (order.type == OrderType::Buy) {
             m_buyVolume += volume;
             m_buyCost += volume * order.price;
@@ -193,7 +194,11 @@ void TesterEngine::trackDrawdown()
 
 void TesterEngine::onTick(const Tick &tick)
 {
+    const std::int64_t previous = m_time;
     m_time = tick.time;
+    // The rollovers since the last tick were passed before this tick's price came.
+    if (tick.time >= m_nextRollover)
+        passRollovers(previous);
     m_tickBid = tick.bid;
     m_tickAsk = askOf(tick);
     // Between two ticks of a bar the price moves through every level on the way, in order;
@@ -258,6 +263,7 @@ bool TesterEngine::fillPending(Order &order, double fillPrice)
     order.price = fillPrice;
     order.openTime = m_time;
     order.margin = needed;
+    chargeOpeningCommission(order);
     recomputeExposure();
     journal("order #" + std::to_string(order.id) + " " + typeWord(from) + " filled at " + price(fillPrice));
     return true;
@@ -270,15 +276,18 @@ void TesterEngine::closeOrderAt(std::size_t index, double closePrice, const char
     closed.closePrice = closePrice;
     closed.closeTime = m_time;
     closed.reason = reason;
+    chargeClosingCommission(closed.order);
     const double difference
         = closed.order.type == OrderType::Buy ? closePrice - closed.order.price : closed.order.price - closePrice;
     closed.profit = roundCents(toAccount(difference * closed.order.lots * m_symbol.contractSize, closePrice));
-    m_balance += closed.profit;
+    m_balance += bookedResult(closed);
     m_lowestBalance = std::min(m_lowestBalance, m_balance);
     m_orders.erase(m_orders.begin() + static_cast<std::ptrdiff_t>(index));
     recomputeExposure();
+    const bool costs = closed.order.swap != 0 || closed.order.commission != 0;
     journal("order #" + std::to_string(closed.order.id) + " closed (" + reason + ") at " + price(closePrice)
-        + ", profit " + money(closed.profit));
+        + ", profit " + money(closed.profit)
+        + (costs ? ", swap " + money(closed.order.swap) + ", commission " + money(closed.order.commission) : ""));
     m_history.push_back(std::move(closed));
 }
 
@@ -356,6 +365,7 @@ TradeResult TesterEngine::placeOrder(
         return refuse(message, problem);
     if (!pending) {
         order.margin = requiredMargin(order.lots, order.price);
+        chargeOpeningCommission(order);
         if (order.margin > freeMargin())
             return refuse(message,
                 "not enough free margin (needs " + money(order.margin) + ", free " + money(freeMargin()) + ")",
@@ -434,7 +444,7 @@ TradeResult TesterEngine::groupClose(const protocol::GroupClose &group)
     if (!(anyType && anyResult)) {
         for (std::size_t i = 0; i < m_orders.size();) {
             const Order &order = m_orders[i];
-            const double profit = profitOf(order);
+            const double profit = resultOf(order);
             const bool typeMatches = anyType || (order.type == OrderType::Buy ? group.buys : group.sells);
             const bool resultMatches = anyResult || (group.profitable && profit > 0) || (group.losing && profit < 0);
             if (!isPending(order.type) && typeMatches && resultMatches) {
@@ -576,8 +586,14 @@ TradeReport TesterEngine::report() const
         std::vector<double> profits;
         profits.reserve(m_history.size());
         for (const ClosedOrder &entry : m_history)
-            profits.push_back(entry.profit);
+            profits.push_back(bookedResult(entry));
         m_tradeStatistics = statisticsOf(profits);
+        for (const ClosedOrder &entry : m_history) {
+            m_tradeStatistics.commission += entry.order.commission;
+            m_tradeStatistics.swap += entry.order.swap;
+        }
+        m_tradeStatistics.commission = roundCents(m_tradeStatistics.commission);
+        m_tradeStatistics.swap = roundCents(m_tradeStatistics.swap);
         m_tradeStatisticsOf = m_history.size();
     }
     TradeReport report = m_tradeStatistics;

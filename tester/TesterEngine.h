@@ -5,6 +5,7 @@
 #include "PriceSeries.h"
 #include "Statistics.h"
 #include "TesterEngineLevels.h"
+#include "TradingCosts.h"
 
 #include "protocol/Commands.h"
 
@@ -30,6 +31,7 @@ struct SymbolSpec
     double contractSize = 100000;
     QuoteConversion conversion = QuoteConversion::None;
     double conversionRate = 1;
+    TradingCosts costs = {};
 };
 
 struct AccountSettings
@@ -148,12 +150,15 @@ public:
     std::int64_t time() const { return m_time; }
 
     double balance() const { return m_balance; }
-    double equity() const { return m_balance + unrealizedProfit(); }
+    // The swap and commission charged to the open positions count as soon as they are charged.
+    double equity() const { return m_balance + unrealizedProfit() + m_openCosts; }
     double margin() const { return m_margin; }
     double freeMargin() const { return equity() - m_margin; }
     double realizedProfit() const { return m_balance - m_settings.startBalance; }
     double unrealizedProfit() const;
-    double profitOf(const Order &order) const;
+    double profitOf(const Order &order) const; // the trade's own, without swap and commission
+    // What the order stands at: its profit, swap and commission, as a terminal reports it.
+    double resultOf(const Order &order) const { return profitOf(order) + order.swap + order.commission; }
     // Equity over margin in percent; 0 while no margin is held.
     double marginLevel() const;
 
@@ -191,6 +196,16 @@ private:
     double askOf(const Tick &tick) const;
     void setQuote(double bid, double ask);
     void noteSpread();
+
+    // Swap and commission (TesterEngineCosts.cpp).
+    void chargeOpeningCommission(Order &order) const;
+    void chargeClosingCommission(Order &order) const;
+    // Charges the swap of every open position for the rollovers after `fromTime` up to and
+    // with `toTime`.
+    void chargeRollovers(std::int64_t fromTime, std::int64_t toTime);
+    // A tick at or past the next rollover: charges those since `previous`, the last tick's
+    // time, and sets the next.
+    void passRollovers(std::int64_t previous);
 
     // Margin call and stop-out (TesterEngineMargin.cpp).
     void runTriggers(bool gap);
@@ -235,6 +250,8 @@ private:
     double m_buyCost = 0;
     double m_sellVolume = 0;
     double m_sellCost = 0;
+    double m_openCosts = 0; // the swap and commission charged to the open positions
+    std::int64_t m_nextRollover = 0; // 00:00 of the day after the last tick's
 
     double m_peakEquity;
     double m_maxDrawdown = 0;

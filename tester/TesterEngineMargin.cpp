@@ -22,7 +22,8 @@ double TesterEngine::marginLevel() const
 double TesterEngine::equityAtBid(double bid) const
 {
     const double ask = normalize(bid + m_symbol.spreadPoints * point());
-    return m_balance + toAccount(bid * m_buyVolume - m_buyCost, bid) + toAccount(m_sellCost - ask * m_sellVolume, ask);
+    return m_balance + m_openCosts + toAccount(bid * m_buyVolume - m_buyCost, bid)
+        + toAccount(m_sellCost - ask * m_sellVolume, ask);
 }
 
 std::optional<double> TesterEngine::nextLevelOnTheWay(double from, double to) const
@@ -122,7 +123,7 @@ void TesterEngine::stopOut(double level)
         std::size_t worst = m_orders.size();
         for (std::size_t i = 0; i < m_orders.size(); ++i)
             if (!isPending(m_orders[i].type)
-                && (worst == m_orders.size() || profitOf(m_orders[i]) < profitOf(m_orders[worst])))
+                && (worst == m_orders.size() || resultOf(m_orders[i]) < resultOf(m_orders[worst])))
                 worst = i;
         if (worst == m_orders.size())
             break;

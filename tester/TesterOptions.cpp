@@ -8,6 +8,7 @@
 #include "agent/ReplaySpeed.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -48,9 +49,10 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
             result.error = "--speed is no longer an option: the panel's speed knob sets the replay speed";
             return result;
         }
-        static const std::string valued[] = { "--id", "--panel-id", "--data", "--symbol", "--digits", "--spread",
-            "--contract", "--leverage", "--balance", "--from", "--to", "--seed", "--currency", "--rate",
-            "--margin-call", "--stop-out", "--resume" };
+        static const std::string valued[]
+            = { "--id", "--panel-id", "--data", "--symbol", "--digits", "--spread", "--contract", "--leverage",
+                  "--balance", "--from", "--to", "--seed", "--currency", "--rate", "--margin-call", "--stop-out",
+                  "--resume", "--commission", "--swap-long", "--swap-short", "--triple-swap-day" };
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued)) {
             result.error = "unknown option " + DataSniffing::quoteField(name) + " (see --help)";
             return result;
@@ -112,6 +114,19 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
             ok = level && *level >= 0 && *level <= 10000;
             (name == "--margin-call" ? options.account.marginCallLevel : options.account.stopOutLevel)
                 = level.value_or(0);
+        } else if (name == "--commission") {
+            const auto commission = TextFormat::parseDecimal(value);
+            ok = commission && *commission >= 0 && *commission <= TradingCostRules::maxCost;
+            options.symbol.costs.commission = commission.value_or(0);
+        } else if (name == "--swap-long" || name == "--swap-short") {
+            const auto points = TextFormat::parseDecimal(value);
+            ok = points && std::abs(*points) <= TradingCostRules::maxCost;
+            (name == "--swap-long" ? options.symbol.costs.swapLong : options.symbol.costs.swapShort)
+                = points.value_or(0);
+        } else if (name == "--triple-swap-day") {
+            const auto day = TradingCostRules::parseTripleSwapDay(value);
+            ok = day.has_value();
+            options.symbol.costs.tripleSwapDay = day.value_or(3);
         } else if (name == "--rate") {
             const auto rate = TextFormat::parseDecimal(value);
             ok = rate && *rate > 0 && *rate < 1e9;
@@ -209,6 +224,20 @@ Symbol and account:
   --stop-out PCT    margin level at which open positions are closed, the most losing
                     first, until the level is above it again (default 50; 0 = never)
 
+Costs (on the order while it is open, counted in the equity at once, and booked on the
+balance with the trade's profit when it closes):
+  --commission X    account currency per 1.00 lot per side (pro rata for other lots),
+                    charged when a position opens and again when it closes (default 0)
+  --swap-long P     points per 1.00 lot per night for a buy, converted into the account
+                    currency as profit is; negative is paid, positive earned (default 0)
+  --swap-short P    the same for a sell (default 0)
+  --triple-swap-day DAY
+                    the weekday whose night counts three nights, Monday to Friday by
+                    name (Wednesday or Wed) or number (1 Monday to 5 Friday; default
+                    Wednesday, the night to Thursday). Swap is charged at each rollover
+                    (00:00 in the data's time) a position is held through, for the
+                    nights of Monday to Friday; the nights of the weekend charge nothing
+
 Replay:
   The panel's speed knob sets the speed, each position about 2.5 times as fast as the
   one before: 1, 2.5, 6.3, 16, 40, 100 and 250 bars a second at positions 1 to 7; even
@@ -285,6 +314,8 @@ std::string formatReport(const TradeReport &report)
     std::string text = "Report\n";
     text += row("trades:", std::to_string(report.trades));
     text += row("net profit:", TextFormat::fixed(report.netProfit, 2));
+    text += row("commission:", TextFormat::fixed(report.commission, 2));
+    text += row("swap:", TextFormat::fixed(report.swap, 2));
     text += row("win rate:", orNotAvailable(report.winRate(), 1, " %"));
     text += row("profit factor:",
         report.profitFactor() ? TextFormat::fixed(*report.profitFactor(), 2)

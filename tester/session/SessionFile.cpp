@@ -45,6 +45,10 @@ QJsonObject optionsObject(const Session &s)
     o["rate"] = s.rate;
     o["from"] = double(s.from);
     o["to"] = double(s.to);
+    o["commission"] = s.symbol.costs.commission;
+    o["swapLong"] = s.symbol.costs.swapLong;
+    o["swapShort"] = s.symbol.costs.swapShort;
+    o["tripleSwapDay"] = s.symbol.costs.tripleSwapDay;
     return o;
 }
 
@@ -132,6 +136,20 @@ bool printableAscii(const std::string &value)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
             return false;
     return true;
+}
+
+// The costs came later than the first files: those ran without any.
+void readCosts(Reader &r, const QJsonObject &o, TradingCosts &costs)
+{
+    using TradingCostRules::maxCost;
+    if (o.contains("commission"))
+        costs.commission = r.number(o, "commission", 0, maxCost);
+    if (o.contains("swapLong"))
+        costs.swapLong = r.number(o, "swapLong", -maxCost, maxCost);
+    if (o.contains("swapShort"))
+        costs.swapShort = r.number(o, "swapShort", -maxCost, maxCost);
+    if (o.contains("tripleSwapDay"))
+        costs.tripleSwapDay = int(r.whole(o, "tripleSwapDay", 1, 5));
 }
 
 void readCommands(Reader &r, const QJsonValue &value, Session &s)
@@ -443,6 +461,7 @@ ReadResult fromJson(const QByteArray &json)
     s.rate = r.number(o, "rate", 0, 1e9);
     s.from = r.whole(o, "from", -1e15, 1e15);
     s.to = r.whole(o, "to", -1e15, 1e15);
+    readCosts(r, o, s.symbol.costs);
     if (r.error.empty()) {
         const std::string conversion = resolveConversion(s.symbol, s.currency, s.rate);
         if (!conversion.empty())

@@ -24,7 +24,8 @@ namespace SessionFile {
 
 // The version this program writes; files of a later version are refused. Version 2 added
 // the checksum of the content; files of version 1 carry none and are read without it.
-constexpr int version = 2;
+// Version 3 added the commission and swap, which a program before it would replay without.
+constexpr int version = 3;
 // Larger files are not a session this program wrote.
 constexpr std::uint64_t maxFileSize = 256 * 1024 * 1024;
 

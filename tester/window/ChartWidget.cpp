@@ -2,6 +2,7 @@
 #include "ChartWidget.h"
 
 #include "TextFormat.h"
+#include "TradingCosts.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -424,7 +425,7 @@ void ChartWidget::paintTrades(QPainter &painter, const ChartMath::View &v) const
         };
         // Entry below a buy, pointing up; exit the other way, in grey when it lost.
         arrow(entry, buy, colour);
-        arrow(exit, !buy, trade.profit >= 0 ? colour.lighter(130) : QColor(150, 150, 160));
+        arrow(exit, !buy, bookedResult(trade) >= 0 ? colour.lighter(130) : QColor(150, 150, 160));
         // Closes the trader did not ask for are named at their exit (a stop-out has a mark
         // of its own, ChartLayers.cpp).
         if (trade.reason == "end of test") {

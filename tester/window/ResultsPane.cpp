@@ -52,9 +52,11 @@ ResultsPane::ResultsPane(QWidget *parent)
     m_balance = addFigure(tr("Balance"), 2, 2);
     m_equity = addFigure(tr("Equity"), 3, 2);
     m_spread = addFigure(tr("Spread (average / widest)"), 4, 2);
+    m_commission = addFigure(tr("Commission"), 0, 3);
+    m_swap = addFigure(tr("Swap"), 1, 3);
     for (QLabel *label : findChildren<QLabel *>())
         grid->addWidget(label, label->property("row").toInt(), label->property("column").toInt());
-    grid->setColumnStretch(6, 1);
+    grid->setColumnStretch(8, 1);
 
     auto *exportTrades = new QPushButton(tr("Export trades…"));
     auto *exportReport = new QPushButton(tr("Export report…"));
@@ -97,6 +99,8 @@ void ResultsPane::show(const TradeStatistics &s, double balance, double equity)
 {
     m_trades->setText(QString::number(s.trades));
     m_net->setText(money(s.netProfit));
+    m_commission->setText(money(s.commission));
+    m_swap->setText(money(s.swap));
     m_winRate->setText(maybe(s.winRate(), 1, QStringLiteral(" %")));
     m_profitFactor->setText(
         s.profitFactor() ? maybe(s.profitFactor(), 2) : (s.grossProfit > 0 ? tr("no loss") : QStringLiteral("–")));

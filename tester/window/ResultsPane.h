@@ -14,7 +14,8 @@ class QStandardItemModel;
 class QTableView;
 class SetupTableModel;
 
-// The live statistics of the test, with the buttons that export them; the trades with
+// The live statistics of the test (net profit with the commission and swap of the closed
+// trades, and those two on their own), with the buttons that export them; the trades with
 // their notes and tags (double-click, Enter or the context menu edits them), and the
 // statistics by setup with a chooser of the breakdown.
 class ResultsPane : public QWidget
@@ -45,7 +46,8 @@ private:
     void editCurrentTrade();
 
     QLabel *m_trades, *m_net, *m_winRate, *m_profitFactor, *m_expectancy, *m_averageWin, *m_averageLoss, *m_largestWin,
-        *m_largestLoss, *m_winStreak, *m_lossStreak, *m_drawdown, *m_balance, *m_equity, *m_spread;
+        *m_largestLoss, *m_winStreak, *m_lossStreak, *m_drawdown, *m_balance, *m_equity, *m_spread, *m_commission,
+        *m_swap;
     QTableView *m_tradesView;
     QStandardItemModel *m_tradesModel;
     QComboBox *m_breakdown;

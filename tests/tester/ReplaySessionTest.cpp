@@ -52,14 +52,15 @@ TEST(ReplaySession, StepsByTickAndBarAndEndsTheTest)
 TEST(ReportCsv, TradesAndReportHaveAHeaderAndOneLineEach)
 {
     ClosedOrder trade;
-    trade.order = Order { 7, OrderType::Sell, 1.10000, 1.09500, 1.10500, 0.25, 1705305600, 0 };
+    trade.order = Order { 7, OrderType::Sell, 1.10000, 1.09500, 1.10500, 0.25, 1705305600, 0, -1.75, -0.6 };
     trade.closePrice = 1.09500;
     trade.closeTime = 1705309200;
     trade.profit = 125;
     trade.reason = "take profit";
     EXPECT_EQ(ReportCsv::trades({ trade }, 5),
-        "ticket,type,lots,open time,open price,close time,close price,tp,sl,profit,closed by\n"
-        "7,Sell,0.25,2024.01.15 08:00:00,1.10000,2024.01.15 09:00:00,1.09500,1.09500,1.10500,125.00,take profit\n");
+        "ticket,type,lots,open time,open price,close time,close price,tp,sl,profit,swap,commission,closed by\n"
+        "7,Sell,0.25,2024.01.15 08:00:00,1.10000,2024.01.15 09:00:00,1.09500,1.09500,1.10500,125.00,-0.60,-1.75,take "
+        "profit\n");
 
     const std::string report = ReportCsv::report(statisticsOf({ 125, -25 }));
     EXPECT_EQ(report.rfind("figure,value\ntrades,2\nnet profit,100.00\n", 0), 0u) << report;

@@ -118,7 +118,7 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         { "{\"format\": \"korvel-tester-session\", ", "not a session file" },
         { "[1, 2]", "not a session file" },
         { with("format", "something-else"), "not a korvel-tester session file (its \"format\" is \"something-else\")" },
-        { with("version", 3), "written by a newer korvel-tester (session version 3" },
+        { with("version", SessionFile::version + 1), "written by a newer korvel-tester (session version " },
         { with("version", "1"), "the session file's \"version\" is a text, not a whole number from 1" },
         { with("version", 1.5), "the session file's \"version\" is 1.5, not a whole number from 1" },
         { with("tick", -4), "\"tick\" is -4, out of range (1 to 9e+15)" },

@@ -11,11 +11,12 @@
 
 namespace {
 
-// A few thousand random commands, good and bad, between random ticks (some of them gaps).
-// After every step the books must balance, and a refused command must change nothing.
-TEST(TesterSession, RandomCommandsKeepTheBooksBalanced)
+// A few thousand random commands, good and bad, between random ticks (some of them gaps)
+// `tickSeconds` apart. After every step the books must balance, and a refused command
+// must change nothing.
+void playRandomSession(const SymbolSpec &symbol, std::int64_t tickSeconds)
 {
-    TesterEngine engine(SymbolSpec {}, AccountSettings { 10000, 100 });
+    TesterEngine engine(symbol, AccountSettings { 10000, 100 });
     std::mt19937 random(12345);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     double bid = 1.10000;
@@ -75,15 +76,15 @@ TEST(TesterSession, RandomCommandsKeepTheBooksBalanced)
             const bool gap = unit(random) < 0.25;
             bid = std::max(0.5, bid + (unit(random) - 0.5) * (gap ? 0.004 : 0.001));
             bid = std::round(bid * 100000) / 100000;
-            engine.onTick(Tick { time += 15, bid, gap });
+            engine.onTick(Tick { time += tickSeconds, bid, gap });
         }
 
         double closed = 0;
         for (const ClosedOrder &entry : engine.history())
-            closed += entry.profit;
+            closed += bookedResult(entry);
         double open = 0, margin = 0;
         for (const Order &order : engine.openOrders()) {
-            open += engine.profitOf(order);
+            open += engine.resultOf(order);
             margin += order.margin;
             if (isPending(order.type)) {
                 EXPECT_EQ(order.margin, 0.0);
@@ -98,6 +99,24 @@ TEST(TesterSession, RandomCommandsKeepTheBooksBalanced)
     EXPECT_GT(accepted, 500);
     EXPECT_GT(refused, 500);
     EXPECT_GT(engine.history().size(), 100u);
+    if (symbol.costs != TradingCosts {}) {
+        EXPECT_LT(engine.report().commission, 0);
+        EXPECT_NE(engine.report().swap, 0);
+    }
+}
+
+TEST(TesterSession, RandomCommandsKeepTheBooksBalanced)
+{
+    playRandomSession(SymbolSpec {}, 15);
+}
+
+// The same with commission and swap, ticks three hours apart: a rollover every eight
+// ticks, each charged to the positions open then.
+TEST(TesterSession, RandomCommandsKeepTheBooksBalancedWithCommissionAndSwap)
+{
+    SymbolSpec symbol;
+    symbol.costs = TradingCosts { 3.5, -6.1, 2.3, 3 };
+    playRandomSession(symbol, 3 * 3600);
 }
 
 } // namespace

@@ -255,11 +255,11 @@ inline double OrderProfit()
 }
 inline double OrderSwap()
 {
-    return 0;
+    return mql4::order().swap;
 }
 inline double OrderCommission()
 {
-    return 0;
+    return mql4::order().commission;
 }
 inline string OrderSymbol()
 {
