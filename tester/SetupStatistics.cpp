@@ -30,20 +30,9 @@ std::string hourText(int hour)
     return text;
 }
 
-// An amount in the quote currency in the account currency, at a price.
-double toAccount(double amount, double price, const SymbolSpec &symbol)
-{
-    switch (symbol.conversion) {
-    case QuoteConversion::None: return amount;
-    case QuoteConversion::DivideByPrice: return price > 0 ? amount / price : 0;
-    case QuoteConversion::FixedRate: return amount * symbol.conversionRate;
-    }
-    return amount;
-}
-
 void add(Row &row, const ClosedOrder &trade, std::optional<double> r)
 {
-    const double result = resultOf(trade);
+    const double result = bookedResult(trade);
     ++row.trades;
     row.netProfit += result;
     if (result > 0) {
@@ -116,17 +105,12 @@ std::optional<double> Row::expectancy() const
     return trades > 0 ? std::optional<double>(netProfit / trades) : std::nullopt;
 }
 
-double resultOf(const ClosedOrder &trade)
-{
-    return trade.profit + trade.order.commission + trade.order.swap;
-}
-
 std::optional<double> initialRisk(const Order &order, double firstSl, const SymbolSpec &symbol)
 {
     const double distance = isBuySide(order.type) ? order.price - firstSl : firstSl - order.price;
     if (!(distance > 0) || firstSl <= 0)
         return std::nullopt;
-    const double risk = toAccount(distance * order.lots * symbol.contractSize, firstSl, symbol);
+    const double risk = toAccountCurrency(symbol, distance * order.lots * symbol.contractSize, firstSl);
     return risk > 0 ? std::optional<double>(risk) : std::nullopt;
 }
 
@@ -137,7 +121,7 @@ std::optional<double> rOf(
     if (stop == firstStops.end())
         return std::nullopt;
     const auto risk = initialRisk(trade.order, stop->second, symbol);
-    return risk ? std::optional<double>(resultOf(trade) / *risk) : std::nullopt;
+    return risk ? std::optional<double>(bookedResult(trade) / *risk) : std::nullopt;
 }
 
 std::vector<Row> breakdown(

@@ -3,6 +3,7 @@
 
 #include "Order.h"
 #include "TesterEngine.h"
+#include "TradingCosts.h"
 #include "journal/TradeJournal.h"
 
 #include <map>
@@ -45,8 +46,6 @@ struct Row
     bool operator==(const Row &) const = default;
 };
 
-// Profit, commission and swap of a closed trade.
-double resultOf(const ClosedOrder &trade);
 // The loss at `firstSl` in the account currency; nullopt when the stop is not on the
 // losing side of the entry.
 std::optional<double> initialRisk(const Order &order, double firstSl, const SymbolSpec &symbol);

@@ -78,14 +78,19 @@ bool TesterEngine::isSanePrice(double normalized) const
     return std::isfinite(normalized) && std::abs(normalized) <= maxPrice();
 }
 
-double TesterEngine::toAccount(double amount, double atPrice) const
+double toAccountCurrency(const SymbolSpec &symbol, double amount, double atPrice)
 {
-    switch (m_symbol.conversion) {
+    switch (symbol.conversion) {
     case QuoteConversion::None: return amount;
     case QuoteConversion::DivideByPrice: return atPrice > 0 ? amount / atPrice : 0.0;
-    case QuoteConversion::FixedRate: return amount * m_symbol.conversionRate;
+    case QuoteConversion::FixedRate: return amount * symbol.conversionRate;
     }
     return amount;
+}
+
+double TesterEngine::toAccount(double amount, double atPrice) const
+{
+    return toAccountCurrency(m_symbol, amount, atPrice);
 }
 
 double TesterEngine::normalize(double value) const

@@ -34,6 +34,9 @@ struct SymbolSpec
     TradingCosts costs = {};
 };
 
+// An amount in the symbol's quote currency in the account currency, at a price of the symbol.
+double toAccountCurrency(const SymbolSpec &symbol, double amount, double atPrice);
+
 struct AccountSettings
 {
     double startBalance = 10000;
