@@ -146,14 +146,11 @@ public:
                 done(SendOutcome::Dropped);
             return false;
         }
-        Outgoing outgoing { encodeFrame(slot, text), 0, Clock::now() + kSendBound, std::move(done), sequence, confirm };
-        if (confirm)
-            outgoing.bytes += encodeSync();
-
         // The caller never waits for the sender thread: when that holds the targets, the
         // frame is handed over through a short queue and written in its turn.
         std::unique_lock lock(m_mutex, std::try_to_lock);
         if (!lock.owns_lock()) {
+            Outgoing outgoing = makeOutgoing(slot, text, std::move(done), sequence, confirm);
             {
                 const std::lock_guard incoming(m_incomingMutex);
                 m_incoming.emplace_back(id, std::move(outgoing));
@@ -164,10 +161,33 @@ public:
         std::vector<Settled> settled;
         takeIncoming();
         Target &target = m_targets[id];
-        target.queue.push_back(std::move(outgoing));
+        // The usual case, a kept connection with nothing ahead: header and text go out in
+        // one call from where they lie, with nothing copied or kept.
+        std::size_t written = 0;
+        bool blocked = false;
+        if (target.phase == Phase::Ready && target.queue.empty() && !confirm) {
+            const long n = writeDirect(target, slot, text);
+            if (n == long(kFrameHeaderSize + text.size())) {
+                if (sequence > target.lastDropped)
+                    target.dropping = false;
+                target.lastUsed = Clock::now();
+                m_queuedBytes -= cost;
+                const bool wake = !target.awaiting.empty();
+                lock.unlock();
+                if (done)
+                    done(SendOutcome::Delivered);
+                if (wake)
+                    m_waker.wake();
+                return true;
+            }
+            written = n > 0 ? std::size_t(n) : 0;
+            blocked = n >= 0 || net::wouldBlock(net::lastError());
+        }
+        target.queue.push_back(makeOutgoing(slot, text, std::move(done), sequence, confirm));
+        target.queue.back().written = written;
         // Written at once when the connection is ready and nothing is ahead of it; what
         // would block waits for the sender thread, in order.
-        if (target.phase == Phase::Ready && target.queue.size() == 1)
+        if (!blocked && target.phase == Phase::Ready && target.queue.size() == 1)
             writeQueue(target, settled);
         const bool wake = !target.queue.empty() || !target.awaiting.empty();
         lock.unlock();
@@ -183,6 +203,27 @@ private:
         SendDone done;
         SendOutcome outcome;
     };
+
+    static Outgoing makeOutgoing(
+        std::int32_t slot, std::string_view text, SendDone done, std::uint64_t sequence, bool confirm)
+    {
+        Outgoing outgoing { encodeFrame(slot, text), 0, Clock::now() + kSendBound, std::move(done), sequence, confirm };
+        if (confirm)
+            outgoing.bytes += encodeSync();
+        return outgoing;
+    }
+
+    // Writes a whole frame in one call, without blocking: what the socket took.
+    static long writeDirect(Target &target, std::int32_t slot, std::string_view text)
+    {
+        char header[kFrameHeaderSize];
+        encodeHeader(slot, std::uint32_t(text.size()), header);
+        for (;;) {
+            const long n = net::sendTwo(target.socket.get(), header, sizeof header, text.data(), text.size());
+            if (n >= 0 || !net::interrupted(net::lastError()))
+                return n;
+        }
+    }
 
     void settle(std::vector<Settled> &settled)
     {

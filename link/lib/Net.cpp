@@ -14,6 +14,7 @@
 #include <netinet/tcp.h>
 #include <sys/random.h>
 #include <sys/resource.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <sys/eventfd.h>
@@ -93,6 +94,19 @@ long sendSome(Socket s, const char *data, std::size_t size)
 {
     const int chunk = size > 0x40000000u ? 0x40000000 : int(size);
     return ::send(s, data, chunk, 0);
+}
+long sendTwo(Socket s, const char *first, std::size_t firstSize, const char *second, std::size_t secondSize)
+{
+    // Frames are at most 16 MiB: each piece fits a WSABUF's length.
+    WSABUF buffers[2];
+    buffers[0].buf = const_cast<char *>(first);
+    buffers[0].len = ULONG(firstSize);
+    buffers[1].buf = const_cast<char *>(second);
+    buffers[1].len = ULONG(secondSize);
+    DWORD sent = 0;
+    if (::WSASend(s, buffers, 2, &sent, 0, nullptr, nullptr) != 0)
+        return -1;
+    return long(sent);
 }
 long receiveSome(Socket s, char *data, std::size_t size)
 {
@@ -193,6 +207,14 @@ Socket acceptPeer(Socket listener)
 long sendSome(Socket s, const char *data, std::size_t size)
 {
     return long(::send(s, data, size, MSG_NOSIGNAL | MSG_DONTWAIT));
+}
+long sendTwo(Socket s, const char *first, std::size_t firstSize, const char *second, std::size_t secondSize)
+{
+    iovec pieces[2] = { { const_cast<char *>(first), firstSize }, { const_cast<char *>(second), secondSize } };
+    msghdr message {};
+    message.msg_iov = pieces;
+    message.msg_iovlen = 2;
+    return long(::sendmsg(s, &message, MSG_NOSIGNAL | MSG_DONTWAIT));
 }
 long receiveSome(Socket s, char *data, std::size_t size)
 {
