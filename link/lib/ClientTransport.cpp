@@ -80,7 +80,7 @@ struct Target
     // is delivered.
     bool dropping = false;
     std::uint64_t lastDropped = 0;
-    Clock::time_point lastUsed;
+    std::uint64_t lastUsed = 0; // when it last finished a frame, in the order of uses
 };
 
 class SocketClientTransport final : public ClientTransport
@@ -151,11 +151,16 @@ public:
         std::unique_lock lock(m_mutex, std::try_to_lock);
         if (!lock.owns_lock()) {
             Outgoing outgoing = makeOutgoing(slot, text, std::move(done), sequence, confirm);
+            bool first = false;
             {
                 const std::lock_guard incoming(m_incomingMutex);
+                first = m_incoming.empty();
                 m_incoming.emplace_back(id, std::move(outgoing));
             }
-            m_waker.wake();
+            // The sender thread takes the hand-over queue after it drained its waker: a
+            // queue that held frames already has its wake.
+            if (first)
+                m_waker.wake();
             return true;
         }
         std::vector<Settled> settled;
@@ -170,26 +175,27 @@ public:
             if (n == long(kFrameHeaderSize + text.size())) {
                 if (sequence > target.lastDropped)
                     target.dropping = false;
-                target.lastUsed = Clock::now();
+                target.lastUsed = ++m_uses;
                 m_queuedBytes -= cost;
-                const bool wake = !target.awaiting.empty();
                 lock.unlock();
                 if (done)
                     done(SendOutcome::Delivered);
-                if (wake)
-                    m_waker.wake();
                 return true;
             }
             written = n > 0 ? std::size_t(n) : 0;
             blocked = n >= 0 || net::wouldBlock(net::lastError());
         }
+        const bool queueWasEmpty = target.queue.empty();
+        const bool awaitingWasEmpty = target.awaiting.empty();
         target.queue.push_back(makeOutgoing(slot, text, std::move(done), sequence, confirm));
         target.queue.back().written = written;
         // Written at once when the connection is ready and nothing is ahead of it; what
         // would block waits for the sender thread, in order.
         if (!blocked && target.phase == Phase::Ready && target.queue.size() == 1)
             writeQueue(target, settled);
-        const bool wake = !target.queue.empty() || !target.awaiting.empty();
+        // The sender thread watches a target that held frames already; one that had none
+        // is new to it.
+        const bool wake = (queueWasEmpty && !target.queue.empty()) || (awaitingWasEmpty && !target.awaiting.empty());
         lock.unlock();
         settle(settled);
         if (wake)
@@ -218,8 +224,9 @@ private:
     {
         char header[kFrameHeaderSize];
         encodeHeader(slot, std::uint32_t(text.size()), header);
+        const net::Piece pieces[] = { { header, sizeof header }, { text.data(), text.size() } };
         for (;;) {
-            const long n = net::sendTwo(target.socket.get(), header, sizeof header, text.data(), text.size());
+            const long n = net::sendPieces(target.socket.get(), pieces, 2);
             if (n >= 0 || !net::interrupted(net::lastError()))
                 return n;
         }
@@ -450,20 +457,26 @@ private:
     // the connection broke.
     bool writeQueue(Target &target, std::vector<Settled> &settled)
     {
+        net::Piece pieces[net::kMaxPieces];
         while (!target.queue.empty()) {
-            Outgoing &front = target.queue.front();
-            const long n = net::sendSome(
-                target.socket.get(), front.bytes.data() + front.written, front.bytes.size() - front.written);
+            // The frames waiting go out together, in one call.
+            std::size_t count = 0;
+            for (auto it = target.queue.begin(); it != target.queue.end() && count < net::kMaxPieces; ++it, ++count)
+                pieces[count] = { it->bytes.data() + it->written, it->bytes.size() - it->written };
+            long n = net::sendPieces(target.socket.get(), pieces, count);
             if (n > 0) {
-                front.written += std::size_t(n);
-                if (front.written == front.bytes.size()) {
+                while (n > 0) {
+                    Outgoing &front = target.queue.front();
+                    const std::size_t took = std::min(std::size_t(n), front.bytes.size() - front.written);
+                    front.written += took;
+                    n -= long(took);
+                    if (front.written < front.bytes.size())
+                        break;
                     if (front.sequence > target.lastDropped)
                         target.dropping = false;
-                    if (front.confirm) {
+                    if (front.confirm)
                         target.awaiting.push_back({ front.deadline, std::move(front.done) });
-                        finishFront(target, SendOutcome::Delivered, settled);
-                    } else
-                        finishFront(target, SendOutcome::Delivered, settled);
+                    finishFront(target, SendOutcome::Delivered, settled);
                 }
                 continue;
             }
@@ -476,6 +489,7 @@ private:
             }
             // The endpoint closed the kept connection (it stopped, moved or restarted): one
             // fresh connection is tried for the frame, and the whole frame is sent again.
+            Outgoing &front = target.queue.front();
             const bool second = front.hadBrokenConnection;
             front.hadBrokenConnection = true;
             disconnect(target, settled);
@@ -530,7 +544,7 @@ private:
     {
         Outgoing outgoing = std::move(target.queue.front());
         target.queue.pop_front();
-        target.lastUsed = Clock::now();
+        target.lastUsed = ++m_uses;
         m_queuedBytes -= outgoing.bytes.size() + kEntryOverhead;
         // Pushed without a done too, so every frame given up on is counted.
         settled.push_back({ std::move(outgoing.done), outcome });
@@ -625,6 +639,7 @@ private:
 
     std::mutex m_mutex; // the targets: held by the sender thread or a caller writing at once
     std::map<std::int32_t, Target> m_targets;
+    std::uint64_t m_uses = 0;
     std::uint64_t m_failedProofs = 0;
     Burst m_proofBurst;
 };

@@ -48,10 +48,11 @@ void encodeHeader(std::int32_t slot, std::uint32_t length, char (&header)[kFrame
 
 std::string encodeFrame(std::int32_t slot, std::string_view text)
 {
+    char header[kFrameHeaderSize];
+    encodeHeader(slot, std::uint32_t(text.size()), header);
     std::string frame;
     frame.reserve(kFrameHeaderSize + text.size());
-    putLittleEndian32(frame, std::uint32_t(slot));
-    putLittleEndian32(frame, std::uint32_t(text.size()));
+    frame.append(header, kFrameHeaderSize);
     frame.append(text);
     return frame;
 }

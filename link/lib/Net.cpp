@@ -95,16 +95,17 @@ long sendSome(Socket s, const char *data, std::size_t size)
     const int chunk = size > 0x40000000u ? 0x40000000 : int(size);
     return ::send(s, data, chunk, 0);
 }
-long sendTwo(Socket s, const char *first, std::size_t firstSize, const char *second, std::size_t secondSize)
+long sendPieces(Socket s, const Piece *pieces, std::size_t count)
 {
     // Frames are at most 16 MiB: each piece fits a WSABUF's length.
-    WSABUF buffers[2];
-    buffers[0].buf = const_cast<char *>(first);
-    buffers[0].len = ULONG(firstSize);
-    buffers[1].buf = const_cast<char *>(second);
-    buffers[1].len = ULONG(secondSize);
+    WSABUF buffers[kMaxPieces];
+    count = count > kMaxPieces ? kMaxPieces : count;
+    for (std::size_t i = 0; i < count; ++i) {
+        buffers[i].buf = const_cast<char *>(pieces[i].data);
+        buffers[i].len = ULONG(pieces[i].size);
+    }
     DWORD sent = 0;
-    if (::WSASend(s, buffers, 2, &sent, 0, nullptr, nullptr) != 0)
+    if (::WSASend(s, buffers, DWORD(count), &sent, 0, nullptr, nullptr) != 0)
         return -1;
     return long(sent);
 }
@@ -208,12 +209,15 @@ long sendSome(Socket s, const char *data, std::size_t size)
 {
     return long(::send(s, data, size, MSG_NOSIGNAL | MSG_DONTWAIT));
 }
-long sendTwo(Socket s, const char *first, std::size_t firstSize, const char *second, std::size_t secondSize)
+long sendPieces(Socket s, const Piece *pieces, std::size_t count)
 {
-    iovec pieces[2] = { { const_cast<char *>(first), firstSize }, { const_cast<char *>(second), secondSize } };
+    iovec vectors[kMaxPieces];
+    count = count > kMaxPieces ? kMaxPieces : count;
+    for (std::size_t i = 0; i < count; ++i)
+        vectors[i] = { const_cast<char *>(pieces[i].data), pieces[i].size };
     msghdr message {};
-    message.msg_iov = pieces;
-    message.msg_iovlen = 2;
+    message.msg_iov = vectors;
+    message.msg_iovlen = count;
     return long(::sendmsg(s, &message, MSG_NOSIGNAL | MSG_DONTWAIT));
 }
 long receiveSome(Socket s, char *data, std::size_t size)

@@ -312,6 +312,8 @@ private:
         for (;;) {
             if (m_holder == Holder::None) {
                 m_holder = who;
+                if (who == Holder::Reader)
+                    ++m_readerTurns;
                 return true;
             }
             if (who == Holder::Reader && m_holder == Holder::Reader)
@@ -345,22 +347,29 @@ private:
     }
 
     // The endpoint's thread: waits until the role is free and no reader came back for it
-    // within the grace; false when the transport stops.
+    // within the grace; false when the transport stops. While readers come and go it looks
+    // once per grace; one that holds the role for long wakes it once, when it lets go.
     bool acquireForLoop()
     {
         std::unique_lock lock(m_roleMutex);
+        std::uint64_t seenTurns = m_readerTurns - 1;
         for (;;) {
             if (m_stopping)
                 return false;
-            if (m_holder == Holder::None) {
+            if (m_holder == Holder::None && m_roleWaiters == 0) {
                 const auto graceEnds = m_readerLeft + kReaderGrace;
                 if (Clock::now() >= graceEnds) {
                     m_holder = Holder::Loop;
                     return true;
                 }
                 m_roleChanged.wait_until(lock, graceEnds);
+            } else if (m_holder == Holder::Reader && m_readerTurns != seenTurns) {
+                seenTurns = m_readerTurns;
+                m_roleChanged.wait_until(lock, Clock::now() + kReaderGrace);
             } else {
-                m_loopWaits = true; // the holder wakes this thread when it gives the role back
+                // The holder, or the caller that waits for the role, wakes this thread when
+                // it gives the role back.
+                m_loopWaits = true;
                 m_roleChanged.wait(lock);
             }
         }
@@ -668,6 +677,7 @@ private:
     int m_roleWaiters = 0;
     bool m_loopWaits = false; // the endpoint's thread waits for the holder to give it back
     Clock::time_point m_readerLeft {};
+    std::uint64_t m_readerTurns = 0; // how often a reader took the role
     std::atomic<bool> m_yield { false }; // someone waits for the role: its holder lets go
     std::atomic<bool> m_stopping { false };
 
