@@ -246,11 +246,12 @@ private:
     // Moves frames handed over while the targets were busy to their queues, in order.
     void takeIncoming()
     {
+        std::unique_lock lock(m_incomingMutex);
+        if (m_incoming.empty())
+            return; // the usual case, at no cost: an empty deque would still be allocated
         std::deque<std::pair<std::int32_t, Outgoing>> incoming;
-        {
-            const std::lock_guard lock(m_incomingMutex);
-            incoming.swap(m_incoming);
-        }
+        incoming.swap(m_incoming);
+        lock.unlock();
         for (auto &[id, outgoing] : incoming)
             m_targets[id].queue.push_back(std::move(outgoing));
     }
