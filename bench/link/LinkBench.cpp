@@ -3,6 +3,7 @@
 // run: a 100-byte message to an echo process and back. Each round trip is timed on its
 // own, and the median and 99th percentile are reported as counters (microseconds).
 //
+// A second raw row waits with poll() before each read, as a reader of many sockets must.
 // Each round trip also reports the CPU time both processes spent on it (cpu_us), and the
 // one-way benchmarks stream messages of 100 B and 4 KiB to a reading process, beside the
 // raw socket doing the same and, when it was found at configure time, ZeroMQ's PUSH to PULL
@@ -15,9 +16,11 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -101,6 +104,55 @@ void RawUnixStreamRoundTrip(benchmark::State &state)
         const auto start = Clock::now();
         [[maybe_unused]] const ssize_t sent = write(pair[0], frame, sizeof frame);
         readExactly(pair[0], frame, sizeof frame);
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    close(pair[0]);
+    waitpid(child, nullptr, 0);
+    reportPercentiles(state, micros);
+    reportCpu(state, cpu, micros.size());
+}
+
+// The same raw socket, but each side waits for its socket to become readable (poll) and then
+// reads what came without blocking, as any reader must that watches more than one socket: the
+// floor of a waiter that also hears new connections and its other peers.
+bool pollThenRead(int fd, char *data, std::size_t size)
+{
+    while (size > 0) {
+        pollfd watched { fd, POLLIN, 0 };
+        if (poll(&watched, 1, -1) < 0)
+            return false;
+        const ssize_t n = recv(fd, data, size, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            return false;
+        if (n > 0) {
+            data += n;
+            size -= std::size_t(n);
+        }
+    }
+    return true;
+}
+
+void RawUnixStreamPolledRoundTrip(benchmark::State &state)
+{
+    const CpuClock cpu;
+    int pair[2];
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pair[0]);
+        char frame[8 + kText];
+        while (pollThenRead(pair[1], frame, sizeof frame))
+            if (write(pair[1], frame, sizeof frame) != ssize_t(sizeof frame))
+                break;
+        _exit(0);
+    }
+    close(pair[1]);
+    char frame[8 + kText] = {};
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        [[maybe_unused]] const ssize_t sent = write(pair[0], frame, sizeof frame);
+        pollThenRead(pair[0], frame, sizeof frame);
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     close(pair[0]);
@@ -373,6 +425,7 @@ void MillionDistinctSlots(benchmark::State &state)
 
 // Round trips: five runs each, their median reported beside every run.
 BENCHMARK(RawUnixStreamRoundTrip)->UseRealTime()->Iterations(20000)->Repetitions(5);
+BENCHMARK(RawUnixStreamPolledRoundTrip)->UseRealTime()->Iterations(20000)->Repetitions(5);
 BENCHMARK(LinkRoundTrip)
     ->UseRealTime()
     ->Iterations(20000)
