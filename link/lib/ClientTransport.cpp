@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -146,16 +147,25 @@ public:
                 done(SendOutcome::Dropped);
             return false;
         }
+        // While frames queue up, the next one is copied before the lock is taken, so the
+        // sender thread that writes them never waits for the copy.
+        std::optional<Outgoing> prepared;
+        if (m_queueing.load(std::memory_order_relaxed))
+            prepared.emplace(makeOutgoing(slot, text, std::move(done), sequence, confirm));
+        const auto outgoing = [&] {
+            return prepared ? std::move(*prepared) : makeOutgoing(slot, text, std::move(done), sequence, confirm);
+        };
         // The caller never waits for the sender thread: when that holds the targets, the
         // frame is handed over through a short queue and written in its turn.
         std::unique_lock lock(m_mutex, std::try_to_lock);
         if (!lock.owns_lock()) {
-            Outgoing outgoing = makeOutgoing(slot, text, std::move(done), sequence, confirm);
+            m_queueing.store(true, std::memory_order_relaxed);
+            Outgoing handed = outgoing();
             bool first = false;
             {
                 const std::lock_guard incoming(m_incomingMutex);
                 first = m_incoming.empty();
-                m_incoming.emplace_back(id, std::move(outgoing));
+                m_incoming.emplace_back(id, std::move(handed));
             }
             // The sender thread takes the hand-over queue after it drained its waker: a
             // queue that held frames already has its wake.
@@ -177,9 +187,11 @@ public:
                     target.dropping = false;
                 target.lastUsed = ++m_uses;
                 m_queuedBytes -= cost;
+                m_queueing.store(false, std::memory_order_relaxed);
                 lock.unlock();
-                if (done)
-                    done(SendOutcome::Delivered);
+                SendDone finished = prepared ? std::move(prepared->done) : std::move(done);
+                if (finished)
+                    finished(SendOutcome::Delivered);
                 return true;
             }
             written = n > 0 ? std::size_t(n) : 0;
@@ -187,7 +199,8 @@ public:
         }
         const bool queueWasEmpty = target.queue.empty();
         const bool awaitingWasEmpty = target.awaiting.empty();
-        target.queue.push_back(makeOutgoing(slot, text, std::move(done), sequence, confirm));
+        m_queueing.store(true, std::memory_order_relaxed);
+        target.queue.push_back(outgoing());
         target.queue.back().written = written;
         // Written at once when the connection is ready and nothing is ahead of it; what
         // would block waits for the sender thread, in order.
@@ -633,6 +646,7 @@ private:
     std::atomic<std::size_t> m_queuedBytes { 0 };
     std::atomic<bool> m_stopping { false };
     std::atomic<std::uint64_t> m_lost { 0 };
+    std::atomic<bool> m_queueing { false }; // the last frame posted was queued
 
     std::mutex m_incomingMutex;
     std::deque<std::pair<std::int32_t, Outgoing>> m_incoming;
