@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     # SHA-256 with the CPU's SHA instructions for the tester's data files.
     libssl-dev
+    # ZeroMQ, only for the link benchmark's comparison row (skipped when absent).
+    libzmq3-dev
     xvfb xauth util-linux
     python3 desktop-file-utils lintian
     openbox xdotool x11-utils imagemagick

@@ -3,10 +3,11 @@
 // run: a 100-byte message to an echo process and back. Each round trip is timed on its
 // own, and the median and 99th percentile are reported as counters (microseconds).
 //
+// A second raw row waits with poll() before each read, as a reader of many sockets must.
 // Each round trip also reports the CPU time both processes spent on it (cpu_us), and the
 // one-way benchmarks stream messages of 100 B and 4 KiB to a reading process, beside the
-// raw socket doing the same (messages a second). ZeroMQ is not compared: it is not
-// installed here.
+// raw socket doing the same and, when it was found at configure time, ZeroMQ's PUSH to PULL
+// over ipc:// (messages a second).
 //
 // Also: what a caller pays for a send to an endpoint that does not accept, and how the
 // slot store copes with a million distinct slots.
@@ -15,9 +16,11 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -26,6 +29,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#if KORVEL_BENCH_ZMQ
+#include <zmq.h>
+#endif
 
 namespace {
 
@@ -97,6 +104,55 @@ void RawUnixStreamRoundTrip(benchmark::State &state)
         const auto start = Clock::now();
         [[maybe_unused]] const ssize_t sent = write(pair[0], frame, sizeof frame);
         readExactly(pair[0], frame, sizeof frame);
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    close(pair[0]);
+    waitpid(child, nullptr, 0);
+    reportPercentiles(state, micros);
+    reportCpu(state, cpu, micros.size());
+}
+
+// The same raw socket, but each side waits for its socket to become readable (poll) and then
+// reads what came without blocking, as any reader must that watches more than one socket: the
+// floor of a waiter that also hears new connections and its other peers.
+bool pollThenRead(int fd, char *data, std::size_t size)
+{
+    while (size > 0) {
+        pollfd watched { fd, POLLIN, 0 };
+        if (poll(&watched, 1, -1) < 0)
+            return false;
+        const ssize_t n = recv(fd, data, size, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            return false;
+        if (n > 0) {
+            data += n;
+            size -= std::size_t(n);
+        }
+    }
+    return true;
+}
+
+void RawUnixStreamPolledRoundTrip(benchmark::State &state)
+{
+    const CpuClock cpu;
+    int pair[2];
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pair[0]);
+        char frame[8 + kText];
+        while (pollThenRead(pair[1], frame, sizeof frame))
+            if (write(pair[1], frame, sizeof frame) != ssize_t(sizeof frame))
+                break;
+        _exit(0);
+    }
+    close(pair[1]);
+    char frame[8 + kText] = {};
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        [[maybe_unused]] const ssize_t sent = write(pair[0], frame, sizeof frame);
+        pollThenRead(pair[0], frame, sizeof frame);
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     close(pair[0]);
@@ -209,6 +265,66 @@ void RawUnixStreamOneWay(benchmark::State &state)
     reportCpu(state, cpu, posted);
 }
 
+#if KORVEL_BENCH_ZMQ
+// ZeroMQ one way: this process pushes every message to a child that pulls them over an
+// ipc:// socket file, and at the last one writes back, on a pipe, how many it took.
+void ZeroMqOneWay(benchmark::State &state)
+{
+    const auto size = std::size_t(state.range(0));
+    const CpuClock cpu;
+    const std::string address
+        = std::string("ipc://") + std::getenv("XDG_RUNTIME_DIR") + "/zmq-" + std::to_string(getpid()) + ".ipc";
+    int answer[2];
+    if (pipe(answer) != 0) {
+        state.SkipWithError("no pipe");
+        return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        void *context = zmq_ctx_new();
+        void *pull = zmq_socket(context, ZMQ_PULL);
+        zmq_bind(pull, address.c_str());
+        [[maybe_unused]] const ssize_t ready = write(answer[1], "r", 1);
+        std::vector<char> buffer(size + 16);
+        std::uint64_t count = 0;
+        for (;;) {
+            const int n = zmq_recv(pull, buffer.data(), buffer.size(), 0);
+            if (n == 3 && std::memcmp(buffer.data(), "end", 3) == 0)
+                break;
+            if (n >= 0)
+                ++count;
+        }
+        [[maybe_unused]] const ssize_t sent = write(answer[1], &count, sizeof count);
+        zmq_close(pull);
+        zmq_ctx_term(context);
+        _exit(0);
+    }
+    close(answer[1]);
+    char ready = 0;
+    readExactly(answer[0], &ready, 1);
+    void *context = zmq_ctx_new();
+    void *push = zmq_socket(context, ZMQ_PUSH);
+    zmq_connect(push, address.c_str());
+    const std::string text(size, 'z');
+    std::size_t posted = 0;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        zmq_send(push, text.data(), text.size(), 0);
+        ++posted;
+    }
+    zmq_send(push, "end", 3, 0);
+    std::uint64_t count = 0;
+    readExactly(answer[0], reinterpret_cast<char *>(&count), sizeof count);
+    const auto elapsed = Clock::now() - start;
+    close(answer[0]);
+    zmq_close(push);
+    zmq_ctx_term(context);
+    waitpid(child, nullptr, 0);
+    reportRate(state, std::size_t(count), elapsed);
+    reportCpu(state, cpu, posted);
+}
+#endif
+
 // The link one way: this process posts every message to a child's server, which takes
 // them in turn and, at the last one, posts back how many it took.
 void LinkOneWay(benchmark::State &state)
@@ -309,6 +425,7 @@ void MillionDistinctSlots(benchmark::State &state)
 
 // Round trips: five runs each, their median reported beside every run.
 BENCHMARK(RawUnixStreamRoundTrip)->UseRealTime()->Iterations(20000)->Repetitions(5);
+BENCHMARK(RawUnixStreamPolledRoundTrip)->UseRealTime()->Iterations(20000)->Repetitions(5);
 BENCHMARK(LinkRoundTrip)
     ->UseRealTime()
     ->Iterations(20000)
@@ -318,6 +435,10 @@ BENCHMARK(LinkRoundTrip)
     ->Arg(KORVEL_LINK_TCP);
 BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(3);
 BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(3);
+#if KORVEL_BENCH_ZMQ
+BENCHMARK(ZeroMqOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(3);
+BENCHMARK(ZeroMqOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(3);
+#endif
 BENCHMARK(LinkOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(3);
 BENCHMARK(LinkOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(3);
 BENCHMARK(SendToANeverAcceptingEndpoint)->UseRealTime();

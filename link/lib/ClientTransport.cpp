@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -80,7 +81,7 @@ struct Target
     // is delivered.
     bool dropping = false;
     std::uint64_t lastDropped = 0;
-    Clock::time_point lastUsed;
+    std::uint64_t lastUsed = 0; // when it last finished a frame, in the order of uses
 };
 
 class SocketClientTransport final : public ClientTransport
@@ -146,30 +147,68 @@ public:
                 done(SendOutcome::Dropped);
             return false;
         }
-        Outgoing outgoing { encodeFrame(slot, text), 0, Clock::now() + kSendBound, std::move(done), sequence, confirm };
-        if (confirm)
-            outgoing.bytes += encodeSync();
-
+        // While frames queue up, the next one is copied before the lock is taken, so the
+        // sender thread that writes them never waits for the copy.
+        std::optional<Outgoing> prepared;
+        if (m_queueing.load(std::memory_order_relaxed))
+            prepared.emplace(makeOutgoing(slot, text, std::move(done), sequence, confirm));
+        const auto outgoing = [&] {
+            return prepared ? std::move(*prepared) : makeOutgoing(slot, text, std::move(done), sequence, confirm);
+        };
         // The caller never waits for the sender thread: when that holds the targets, the
         // frame is handed over through a short queue and written in its turn.
         std::unique_lock lock(m_mutex, std::try_to_lock);
         if (!lock.owns_lock()) {
+            m_queueing.store(true, std::memory_order_relaxed);
+            Outgoing handed = outgoing();
+            bool first = false;
             {
                 const std::lock_guard incoming(m_incomingMutex);
-                m_incoming.emplace_back(id, std::move(outgoing));
+                first = m_incoming.empty();
+                m_incoming.emplace_back(id, std::move(handed));
             }
-            m_waker.wake();
+            // The sender thread takes the hand-over queue after it drained its waker: a
+            // queue that held frames already has its wake.
+            if (first)
+                m_waker.wake();
             return true;
         }
         std::vector<Settled> settled;
         takeIncoming();
         Target &target = m_targets[id];
-        target.queue.push_back(std::move(outgoing));
+        // The usual case, a kept connection with nothing ahead: header and text go out in
+        // one call from where they lie, with nothing copied or kept.
+        std::size_t written = 0;
+        bool blocked = false;
+        if (target.phase == Phase::Ready && target.queue.empty() && !confirm) {
+            const long n = writeDirect(target, slot, text);
+            if (n == long(kFrameHeaderSize + text.size())) {
+                if (sequence > target.lastDropped)
+                    target.dropping = false;
+                target.lastUsed = ++m_uses;
+                m_queuedBytes -= cost;
+                m_queueing.store(false, std::memory_order_relaxed);
+                lock.unlock();
+                SendDone finished = prepared ? std::move(prepared->done) : std::move(done);
+                if (finished)
+                    finished(SendOutcome::Delivered);
+                return true;
+            }
+            written = n > 0 ? std::size_t(n) : 0;
+            blocked = n >= 0 || net::wouldBlock(net::lastError());
+        }
+        const bool queueWasEmpty = target.queue.empty();
+        const bool awaitingWasEmpty = target.awaiting.empty();
+        m_queueing.store(true, std::memory_order_relaxed);
+        target.queue.push_back(outgoing());
+        target.queue.back().written = written;
         // Written at once when the connection is ready and nothing is ahead of it; what
         // would block waits for the sender thread, in order.
-        if (target.phase == Phase::Ready && target.queue.size() == 1)
+        if (!blocked && target.phase == Phase::Ready && target.queue.size() == 1)
             writeQueue(target, settled);
-        const bool wake = !target.queue.empty() || !target.awaiting.empty();
+        // The sender thread watches a target that held frames already; one that had none
+        // is new to it.
+        const bool wake = (queueWasEmpty && !target.queue.empty()) || (awaitingWasEmpty && !target.awaiting.empty());
         lock.unlock();
         settle(settled);
         if (wake)
@@ -183,6 +222,28 @@ private:
         SendDone done;
         SendOutcome outcome;
     };
+
+    static Outgoing makeOutgoing(
+        std::int32_t slot, std::string_view text, SendDone done, std::uint64_t sequence, bool confirm)
+    {
+        Outgoing outgoing { encodeFrame(slot, text), 0, Clock::now() + kSendBound, std::move(done), sequence, confirm };
+        if (confirm)
+            outgoing.bytes += encodeSync();
+        return outgoing;
+    }
+
+    // Writes a whole frame in one call, without blocking: what the socket took.
+    static long writeDirect(Target &target, std::int32_t slot, std::string_view text)
+    {
+        char header[kFrameHeaderSize];
+        encodeHeader(slot, std::uint32_t(text.size()), header);
+        const net::Piece pieces[] = { { header, sizeof header }, { text.data(), text.size() } };
+        for (;;) {
+            const long n = net::sendPieces(target.socket.get(), pieces, 2);
+            if (n >= 0 || !net::interrupted(net::lastError()))
+                return n;
+        }
+    }
 
     void settle(std::vector<Settled> &settled)
     {
@@ -198,11 +259,12 @@ private:
     // Moves frames handed over while the targets were busy to their queues, in order.
     void takeIncoming()
     {
+        std::unique_lock lock(m_incomingMutex);
+        if (m_incoming.empty())
+            return; // the usual case, at no cost: an empty deque would still be allocated
         std::deque<std::pair<std::int32_t, Outgoing>> incoming;
-        {
-            const std::lock_guard lock(m_incomingMutex);
-            incoming.swap(m_incoming);
-        }
+        incoming.swap(m_incoming);
+        lock.unlock();
         for (auto &[id, outgoing] : incoming)
             m_targets[id].queue.push_back(std::move(outgoing));
     }
@@ -409,20 +471,26 @@ private:
     // the connection broke.
     bool writeQueue(Target &target, std::vector<Settled> &settled)
     {
+        net::Piece pieces[net::kMaxPieces];
         while (!target.queue.empty()) {
-            Outgoing &front = target.queue.front();
-            const long n = net::sendSome(
-                target.socket.get(), front.bytes.data() + front.written, front.bytes.size() - front.written);
+            // The frames waiting go out together, in one call.
+            std::size_t count = 0;
+            for (auto it = target.queue.begin(); it != target.queue.end() && count < net::kMaxPieces; ++it, ++count)
+                pieces[count] = { it->bytes.data() + it->written, it->bytes.size() - it->written };
+            long n = net::sendPieces(target.socket.get(), pieces, count);
             if (n > 0) {
-                front.written += std::size_t(n);
-                if (front.written == front.bytes.size()) {
+                while (n > 0) {
+                    Outgoing &front = target.queue.front();
+                    const std::size_t took = std::min(std::size_t(n), front.bytes.size() - front.written);
+                    front.written += took;
+                    n -= long(took);
+                    if (front.written < front.bytes.size())
+                        break;
                     if (front.sequence > target.lastDropped)
                         target.dropping = false;
-                    if (front.confirm) {
+                    if (front.confirm)
                         target.awaiting.push_back({ front.deadline, std::move(front.done) });
-                        finishFront(target, SendOutcome::Delivered, settled);
-                    } else
-                        finishFront(target, SendOutcome::Delivered, settled);
+                    finishFront(target, SendOutcome::Delivered, settled);
                 }
                 continue;
             }
@@ -435,6 +503,7 @@ private:
             }
             // The endpoint closed the kept connection (it stopped, moved or restarted): one
             // fresh connection is tried for the frame, and the whole frame is sent again.
+            Outgoing &front = target.queue.front();
             const bool second = front.hadBrokenConnection;
             front.hadBrokenConnection = true;
             disconnect(target, settled);
@@ -489,7 +558,7 @@ private:
     {
         Outgoing outgoing = std::move(target.queue.front());
         target.queue.pop_front();
-        target.lastUsed = Clock::now();
+        target.lastUsed = ++m_uses;
         m_queuedBytes -= outgoing.bytes.size() + kEntryOverhead;
         // Pushed without a done too, so every frame given up on is counted.
         settled.push_back({ std::move(outgoing.done), outcome });
@@ -577,6 +646,7 @@ private:
     std::atomic<std::size_t> m_queuedBytes { 0 };
     std::atomic<bool> m_stopping { false };
     std::atomic<std::uint64_t> m_lost { 0 };
+    std::atomic<bool> m_queueing { false }; // the last frame posted was queued
 
     std::mutex m_incomingMutex;
     std::deque<std::pair<std::int32_t, Outgoing>> m_incoming;
@@ -584,6 +654,7 @@ private:
 
     std::mutex m_mutex; // the targets: held by the sender thread or a caller writing at once
     std::map<std::int32_t, Target> m_targets;
+    std::uint64_t m_uses = 0;
     std::uint64_t m_failedProofs = 0;
     Burst m_proofBurst;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Endpoint.h"
 
+#include <algorithm>
+#include <chrono>
 #include <future>
 
 namespace korvel::link {
@@ -57,7 +59,33 @@ bool Server::setActive(bool active)
 void Server::shutdown()
 {
     stopListening();
-    m_transport.reset();
+    std::shared_ptr<ServerTransport> transport;
+    {
+        const std::lock_guard lock(m_transportMutex);
+        transport.swap(m_transport);
+    }
+}
+
+bool Server::wait(std::chrono::milliseconds timeout, std::int32_t &slot)
+{
+    if (m_slots.waitForMessage(std::chrono::milliseconds(0), slot))
+        return true;
+    if (timeout.count() <= 0)
+        return false;
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    std::shared_ptr<ServerTransport> transport;
+    {
+        const std::lock_guard lock(m_transportMutex);
+        transport = m_transport;
+    }
+    std::int32_t found = 0;
+    const auto ready = [&] { return m_slots.waitForMessage(std::chrono::milliseconds(0), found); };
+    if (transport && transport->serveHere(until, ready) && ready()) {
+        slot = found;
+        return true;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return m_slots.waitForMessage(std::max(left, std::chrono::milliseconds(0)), slot);
 }
 
 ServerCounters Server::counters() const

@@ -41,6 +41,10 @@ public:
 
     SlotStore &slots() { return m_slots; }
     ServerCounters counters() const;
+    // Waits until some slot holds a message; gives the slot of the oldest one. The waiting
+    // thread serves the peers itself when it can, so a message reaches it with no hand-over
+    // between threads. May be called from any thread, also while another one shuts down.
+    bool wait(std::chrono::milliseconds timeout, std::int32_t &slot);
 
 private:
     Verdict store(std::int32_t slot, std::string &&text);
@@ -54,7 +58,9 @@ private:
     bool m_nameTaken = false;
     std::atomic<bool> m_listening { false };
     SlotStore m_slots;
-    std::unique_ptr<ServerTransport> m_transport;
+    // Shared with a waiter, which may still serve through it while the server shuts down.
+    mutable std::mutex m_transportMutex;
+    std::shared_ptr<ServerTransport> m_transport;
 };
 
 // A sender with a current target.

@@ -38,12 +38,21 @@ std::string encodeSyncReply(std::uint32_t verdict)
     return out;
 }
 
+void encodeHeader(std::int32_t slot, std::uint32_t length, char (&header)[kFrameHeaderSize])
+{
+    for (int i = 0; i < 4; ++i) {
+        header[i] = char((std::uint32_t(slot) >> (8 * i)) & 0xFFu);
+        header[4 + i] = char((length >> (8 * i)) & 0xFFu);
+    }
+}
+
 std::string encodeFrame(std::int32_t slot, std::string_view text)
 {
+    char header[kFrameHeaderSize];
+    encodeHeader(slot, std::uint32_t(text.size()), header);
     std::string frame;
     frame.reserve(kFrameHeaderSize + text.size());
-    putLittleEndian32(frame, std::uint32_t(slot));
-    putLittleEndian32(frame, std::uint32_t(text.size()));
+    frame.append(header, kFrameHeaderSize);
     frame.append(text);
     return frame;
 }

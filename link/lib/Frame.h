@@ -25,6 +25,8 @@ enum SyncVerdict : std::uint32_t
 
 // One frame on the wire: slot (int32 little-endian), text length (uint32 little-endian), text.
 std::string encodeFrame(std::int32_t slot, std::string_view text);
+// The header alone, for a frame whose text is written from where it already lies.
+void encodeHeader(std::int32_t slot, std::uint32_t length, char (&header)[kFrameHeaderSize]);
 std::string encodeSync();
 std::string encodeSyncReply(std::uint32_t verdict);
 std::uint32_t readLittleEndian32(const char *bytes);

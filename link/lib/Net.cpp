@@ -14,6 +14,7 @@
 #include <netinet/tcp.h>
 #include <sys/random.h>
 #include <sys/resource.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <sys/eventfd.h>
@@ -93,6 +94,20 @@ long sendSome(Socket s, const char *data, std::size_t size)
 {
     const int chunk = size > 0x40000000u ? 0x40000000 : int(size);
     return ::send(s, data, chunk, 0);
+}
+long sendPieces(Socket s, const Piece *pieces, std::size_t count)
+{
+    // Frames are at most 16 MiB: each piece fits a WSABUF's length.
+    WSABUF buffers[kMaxPieces];
+    count = count > kMaxPieces ? kMaxPieces : count;
+    for (std::size_t i = 0; i < count; ++i) {
+        buffers[i].buf = const_cast<char *>(pieces[i].data);
+        buffers[i].len = ULONG(pieces[i].size);
+    }
+    DWORD sent = 0;
+    if (::WSASend(s, buffers, DWORD(count), &sent, 0, nullptr, nullptr) != 0)
+        return -1;
+    return long(sent);
 }
 long receiveSome(Socket s, char *data, std::size_t size)
 {
@@ -193,6 +208,17 @@ Socket acceptPeer(Socket listener)
 long sendSome(Socket s, const char *data, std::size_t size)
 {
     return long(::send(s, data, size, MSG_NOSIGNAL | MSG_DONTWAIT));
+}
+long sendPieces(Socket s, const Piece *pieces, std::size_t count)
+{
+    iovec vectors[kMaxPieces];
+    count = count > kMaxPieces ? kMaxPieces : count;
+    for (std::size_t i = 0; i < count; ++i)
+        vectors[i] = { const_cast<char *>(pieces[i].data), pieces[i].size };
+    msghdr message {};
+    message.msg_iov = vectors;
+    message.msg_iovlen = count;
+    return long(::sendmsg(s, &message, MSG_NOSIGNAL | MSG_DONTWAIT));
 }
 long receiveSome(Socket s, char *data, std::size_t size)
 {

@@ -106,6 +106,14 @@ std::uint16_t peerPort(Socket s);
 // receiveSome at the end of the stream.
 long sendSome(Socket s, const char *data, std::size_t size);
 long receiveSome(Socket s, char *data, std::size_t size);
+// Writes pieces as one, in one call, as much as the socket takes now.
+struct Piece
+{
+    const char *data;
+    std::size_t size;
+};
+inline constexpr std::size_t kMaxPieces = 64;
+long sendPieces(Socket s, const Piece *pieces, std::size_t count);
 
 int pollSockets(PollFd *fds, std::size_t count, int timeoutMs);
 

@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The receiving side of the link: one thread that accepts and serves every peer of an
-// endpoint, over its Unix socket file (POSIX) and its loopback TCP listener.
+// The receiving side of the link: accepts and serves every peer of an endpoint, over its
+// Unix socket file (POSIX) and its loopback TCP listener.
+//
+// The sockets are served by whoever holds the serving role: the endpoint's own thread, or a
+// reader that waits for a message, which then reads the sockets itself, so a message reaches
+// it with one wake-up, as over a raw socket. A reader that comes back within a short grace
+// keeps the role without any hand-over; only after the grace does the endpoint's thread take
+// it back, and a reader that wants it from that thread asks once by its waker.
 #include "Burst.h"
 #include "Connect.h"
 #include "Frame.h"
@@ -12,7 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -49,6 +55,19 @@ constexpr std::chrono::milliseconds kIdleTime { 5000 };
 constexpr std::chrono::milliseconds kAcceptPause { 100 };
 // Sync replies a peer leaves unread before it is dropped.
 constexpr std::size_t kMaxUnsentReplies = 64 * 1024;
+// How long the sockets may go unserved after a reader gave the role back, before the
+// endpoint's thread serves them again: a reader that waits again within it needs no
+// hand-over, and a sync reply or an accept waits at most this long.
+constexpr std::chrono::microseconds kReaderGrace { 2000 };
+
+// Who serves the sockets.
+enum class Holder
+{
+    None,
+    Loop, // the endpoint's thread
+    Reader, // a thread that waits for a message
+    Task, // a call that changes the listeners or the peers
+};
 
 std::uint32_t currentPid()
 {
@@ -73,11 +92,28 @@ public:
 
     ~SocketServerTransport() override
     {
-        runOnLoop([this] {
-            closeAll();
+        runOnLoop([this] { closeAll(); });
+        {
+            const std::lock_guard lock(m_roleMutex);
             m_stopping = true;
-        });
+        }
+        m_roleChanged.notify_all();
+        m_waker.wake();
         m_thread.join();
+    }
+
+    bool serveHere(Clock::time_point until, const std::function<bool()> &ready) override
+    {
+        for (;;) {
+            if (!acquire(Holder::Reader))
+                return false; // another reader serves: the caller waits for what it stores
+            while (!ready() && !m_yield && !m_stopping && Clock::now() < until)
+                turn(until);
+            const bool again = m_yield && !ready() && Clock::now() < until;
+            release(Holder::Reader);
+            if (!again)
+                return true;
+        }
     }
 
     bool listen(std::int32_t id, std::string &error, bool &nameTaken) override
@@ -259,32 +295,84 @@ private:
             removeRendezvous(names.rendezvousPath, names.rendezvous);
     }
 
-    // Runs task on the receiving thread and waits for it, so sockets are only ever
-    // touched by that thread.
-    void runOnLoop(std::function<void()> task)
+    // Runs task on the calling thread while it holds the serving role, so the sockets are
+    // only ever touched by one thread at a time.
+    void runOnLoop(const std::function<void()> &task)
     {
-        std::unique_lock lock(m_mutex);
-        const std::uint64_t ticket = ++m_tasksQueued;
-        m_tasks.push_back(std::move(task));
-        m_waker.wake();
-        m_tasksDoneChanged.wait(lock, [&] { return m_tasksDone >= ticket; });
+        acquire(Holder::Task);
+        task();
+        release(Holder::Task);
     }
 
-    void runTasks()
+    // Takes the serving role, asking a holder that polls to give it up. A reader does not
+    // wait for another reader: false then.
+    bool acquire(Holder who)
     {
-        m_waker.drain();
-        std::deque<std::function<void()>> tasks;
-        {
-            const std::lock_guard lock(m_mutex);
-            tasks.swap(m_tasks);
+        std::unique_lock lock(m_roleMutex);
+        for (;;) {
+            if (m_holder == Holder::None) {
+                m_holder = who;
+                if (who == Holder::Reader)
+                    ++m_readerTurns;
+                return true;
+            }
+            if (who == Holder::Reader && m_holder == Holder::Reader)
+                return false;
+            if (m_holder != Holder::Task && !m_yield) {
+                m_yield = true;
+                m_waker.wake();
+            }
+            ++m_roleWaiters;
+            m_roleChanged.wait(lock);
+            --m_roleWaiters;
         }
-        for (auto &task : tasks)
-            task();
+    }
+
+    // Gives the role back. Nobody is woken unless someone waits for it: the endpoint's
+    // thread takes it back by itself once a reader's grace is over.
+    void release(Holder who)
+    {
+        bool notify = false;
         {
-            const std::lock_guard lock(m_mutex);
-            m_tasksDone += tasks.size();
+            const std::lock_guard lock(m_roleMutex);
+            m_holder = Holder::None;
+            m_yield = false;
+            if (who == Holder::Reader)
+                m_readerLeft = Clock::now();
+            notify = m_roleWaiters > 0 || m_loopWaits;
+            m_loopWaits = false;
         }
-        m_tasksDoneChanged.notify_all();
+        if (notify)
+            m_roleChanged.notify_all();
+    }
+
+    // The endpoint's thread: waits until the role is free and no reader came back for it
+    // within the grace; false when the transport stops. While readers come and go it looks
+    // once per grace; one that holds the role for long wakes it once, when it lets go.
+    bool acquireForLoop()
+    {
+        std::unique_lock lock(m_roleMutex);
+        std::uint64_t seenTurns = m_readerTurns - 1;
+        for (;;) {
+            if (m_stopping)
+                return false;
+            if (m_holder == Holder::None && m_roleWaiters == 0) {
+                const auto graceEnds = m_readerLeft + kReaderGrace;
+                if (Clock::now() >= graceEnds) {
+                    m_holder = Holder::Loop;
+                    return true;
+                }
+                m_roleChanged.wait_until(lock, graceEnds);
+            } else if (m_holder == Holder::Reader && m_readerTurns != seenTurns) {
+                seenTurns = m_readerTurns;
+                m_roleChanged.wait_until(lock, Clock::now() + kReaderGrace);
+            } else {
+                // The holder, or the caller that waits for the role, wakes this thread when
+                // it gives the role back.
+                m_loopWaits = true;
+                m_roleChanged.wait(lock);
+            }
+        }
     }
 
     // Frames that reached the socket buffers while the name was held were sent while this
@@ -310,57 +398,60 @@ private:
 
     void run()
     {
-        std::vector<net::PollFd> fds;
-        std::vector<Peer *> polled;
-        while (!m_stopping) {
-            const auto now = Clock::now();
-            const auto wakeAt = sweep(now);
-            const bool accepting = now >= m_acceptPausedUntil;
-            fds.clear();
-            polled.clear();
-            addPoll(fds, m_waker.pollHandle(), POLLIN);
-            const net::Socket listeners[] = { m_unixListener.get(), m_tcpListener.get() };
-            std::size_t listenerCount = 0;
-            for (const net::Socket listener : listeners)
-                if (listener != net::kInvalidSocket && accepting) {
-                    addPoll(fds, listener, POLLIN);
-                    ++listenerCount;
-                }
-            for (Peer &peer : m_peers) {
-                addPoll(fds, peer.socket.get(), short(POLLIN | (peer.intake.replies().empty() ? 0 : POLLOUT)));
-                polled.push_back(&peer);
-            }
-            auto until = wakeAt;
-            if (!accepting)
-                until = std::min(until, m_acceptPausedUntil);
-            int timeout = -1;
-            if (until != Clock::time_point::max())
-                timeout = int(
-                    std::max<long long>(1, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count()));
-            if (net::pollSockets(fds.data(), fds.size(), timeout) < 0)
-                continue;
-
-            const bool wake = fds[0].revents != 0;
-            bool incoming = false;
-            for (std::size_t i = 1; i <= listenerCount; ++i)
-                incoming = incoming || fds[i].revents != 0;
-            std::vector<Peer *> done;
-            for (std::size_t i = 0; i < polled.size(); ++i) {
-                const short events = fds[1 + listenerCount + i].revents;
-                if (events == 0)
-                    continue;
-                Peer &peer = *polled[i];
-                if (!serve(peer, Clock::now()) || ((events & POLLOUT) && !flush(peer)))
-                    done.push_back(&peer);
-            }
-            for (Peer *peer : done)
-                drop(*peer);
-            if (incoming)
-                acceptPeers(Clock::now(), false);
-            // Tasks last: one may close every socket polled above.
-            if (wake)
-                runTasks();
+        while (acquireForLoop()) {
+            while (!m_yield && !m_stopping)
+                turn(Clock::time_point::max());
+            release(Holder::Loop);
         }
+    }
+
+    // One wait for the sockets, at most until `until`, and what they bring. Only the holder
+    // of the serving role calls it.
+    void turn(Clock::time_point until)
+    {
+        const auto now = Clock::now();
+        until = std::min(until, sweep(now));
+        const bool accepting = now >= m_acceptPausedUntil;
+        m_fds.clear();
+        m_polled.clear();
+        addPoll(m_fds, m_waker.pollHandle(), POLLIN);
+        const net::Socket listeners[] = { m_unixListener.get(), m_tcpListener.get() };
+        std::size_t listenerCount = 0;
+        for (const net::Socket listener : listeners)
+            if (listener != net::kInvalidSocket && accepting) {
+                addPoll(m_fds, listener, POLLIN);
+                ++listenerCount;
+            }
+        for (Peer &peer : m_peers) {
+            addPoll(m_fds, peer.socket.get(), short(POLLIN | (peer.intake.replies().empty() ? 0 : POLLOUT)));
+            m_polled.push_back(&peer);
+        }
+        if (!accepting)
+            until = std::min(until, m_acceptPausedUntil);
+        int timeout = -1;
+        if (until != Clock::time_point::max())
+            timeout = int(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
+        if (net::pollSockets(m_fds.data(), m_fds.size(), timeout) <= 0)
+            return;
+
+        if (m_fds[0].revents != 0)
+            m_waker.drain(); // someone asks for the role, or the transport stops
+        bool incoming = false;
+        for (std::size_t i = 1; i <= listenerCount; ++i)
+            incoming = incoming || m_fds[i].revents != 0;
+        std::vector<Peer *> done;
+        for (std::size_t i = 0; i < m_polled.size(); ++i) {
+            const short events = m_fds[1 + listenerCount + i].revents;
+            if (events == 0)
+                continue;
+            Peer &peer = *m_polled[i];
+            if (!serve(peer, Clock::now()) || ((events & POLLOUT) && !flush(peer)))
+                done.push_back(&peer);
+        }
+        for (Peer *peer : done)
+            drop(*peer);
+        if (incoming)
+            acceptPeers(Clock::now(), false);
     }
 
     static void addPoll(std::vector<net::PollFd> &fds, net::Socket s, short events)
@@ -498,6 +589,10 @@ private:
             if (got > 0) {
                 if (!take(peer, buffer, std::size_t(got), now))
                     return false;
+                // A short read emptied the socket: asking again would only hear that it
+                // would block. What comes later makes it readable again.
+                if (std::size_t(got) < sizeof buffer)
+                    return true;
                 budget -= std::min(budget, std::size_t(got));
                 continue;
             }
@@ -575,19 +670,25 @@ private:
     net::Waker m_waker;
     std::thread m_thread;
 
-    std::mutex m_mutex;
-    std::condition_variable m_tasksDoneChanged;
-    std::deque<std::function<void()>> m_tasks;
-    std::uint64_t m_tasksQueued = 0;
-    std::uint64_t m_tasksDone = 0;
+    // The serving role.
+    std::mutex m_roleMutex;
+    std::condition_variable m_roleChanged;
+    Holder m_holder = Holder::None;
+    int m_roleWaiters = 0;
+    bool m_loopWaits = false; // the endpoint's thread waits for the holder to give it back
+    Clock::time_point m_readerLeft {};
+    std::uint64_t m_readerTurns = 0; // how often a reader took the role
+    std::atomic<bool> m_yield { false }; // someone waits for the role: its holder lets go
+    std::atomic<bool> m_stopping { false };
 
     std::atomic<std::uint64_t> m_failedHandshakes { 0 };
     std::atomic<std::uint64_t> m_refusedConnections { 0 };
     std::atomic<std::uint64_t> m_closedIdle { 0 };
     std::atomic<std::size_t> m_connectionCount { 0 };
 
-    // Owned by the receiving thread.
-    bool m_stopping = false;
+    // Touched only by the holder of the serving role.
+    std::vector<net::PollFd> m_fds;
+    std::vector<Peer *> m_polled;
     net::UniqueSocket m_unixListener;
     net::UniqueSocket m_tcpListener;
     Names m_names;

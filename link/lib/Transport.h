@@ -82,6 +82,16 @@ public:
     // When it returns, no further frame is handed to the hooks.
     virtual void close() = 0;
     virtual ServerCounters counters() const = 0;
+    // Serves the peers on the calling thread until ready() holds or until passes, so a
+    // reader that waits for a message reads it off the socket itself. False, at once, when
+    // this transport cannot (or another reader serves): the caller then waits for what the
+    // transport stores.
+    virtual bool serveHere(std::chrono::steady_clock::time_point until, const std::function<bool()> &ready)
+    {
+        (void)until;
+        (void)ready;
+        return false;
+    }
 };
 
 // A frame not handed to its endpoint within this time of being queued is dropped, so a

@@ -219,7 +219,7 @@ int32_t KorvelLinkWaitMessage(int32_t timeout_ms, int32_t *slot)
         server = g_server;
     }
     int32_t found = 0;
-    if (!server || !server->slots().waitForMessage(std::chrono::milliseconds(timeout_ms), found))
+    if (!server || !server->wait(std::chrono::milliseconds(timeout_ms), found))
         return 0;
     if (slot)
         *slot = found;
@@ -322,7 +322,7 @@ int32_t korvel_link_server_wait(korvel_link_server *server, int32_t timeout_ms, 
     if (!server || timeout_ms < 0)
         return KORVEL_LINK_E_ARGUMENT;
     int32_t found = 0;
-    if (!server->server->slots().waitForMessage(std::chrono::milliseconds(timeout_ms), found))
+    if (!server->server->wait(std::chrono::milliseconds(timeout_ms), found))
         return 0;
     if (slot)
         *slot = found;

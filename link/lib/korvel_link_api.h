@@ -54,7 +54,8 @@ KORVEL_LINK_API int32_t korvel_link_server_open(
 KORVEL_LINK_API int32_t korvel_link_server_close(korvel_link_server *server);
 /* Frames for slots outside first..last are refused at once. */
 KORVEL_LINK_API int32_t korvel_link_server_read_slots(korvel_link_server *server, int32_t first, int32_t last);
-/* Waits up to timeout_ms for a message; gives the slot of the oldest one. Returns 1 or 0. */
+/* Waits up to timeout_ms for a message; gives the slot of the oldest one. Returns 1 or 0.
+ * The waiting thread reads the sockets itself, so this is the fastest way to hear a message. */
 KORVEL_LINK_API int32_t korvel_link_server_wait(korvel_link_server *server, int32_t timeout_ms, int32_t *slot);
 /* Takes the oldest message of a slot into buffer with a NUL; its length in *length. On
  * KORVEL_LINK_E_TOO_SMALL nothing is taken and *length tells the size needed. */
