@@ -139,9 +139,9 @@ constexpr int TicketRole = Qt::UserRole + 1;
 
 QWidget *ResultsPane::buildTrades()
 {
-    m_tradesModel = new QStandardItemModel(0, 9, this);
+    m_tradesModel = new QStandardItemModel(0, 11, this);
     m_tradesModel->setHorizontalHeaderLabels({ tr("Ticket"), tr("Type"), tr("Lots"), tr("Open time"), tr("Close time"),
-        tr("Profit"), tr("R"), tr("Tags"), tr("Note") });
+        tr("Profit"), tr("Commission"), tr("Swap"), tr("R"), tr("Tags"), tr("Note") });
     m_tradesView = tableView(this);
     m_tradesView->setObjectName(QStringLiteral("tradesView"));
     m_tradesView->setModel(m_tradesModel);
@@ -211,7 +211,9 @@ void ResultsPane::fillTrades(const TesterSnapshot &s, const SymbolSpec &symbol)
         QList<QStandardItem *> row { new QStandardItem(QString::number(o.id)), new QStandardItem(typeWord(o.type)),
             new QStandardItem(QString::fromStdString(TextFormat::fixed(o.lots, 2))),
             new QStandardItem(QString::fromStdString(TextFormat::dateTime(o.openTime))), new QStandardItem(closeTime),
-            new QStandardItem(profit), new QStandardItem(r), new QStandardItem(tags.join(' ')),
+            new QStandardItem(profit), new QStandardItem(QString::fromStdString(TextFormat::fixed(o.commission, 2))),
+            new QStandardItem(QString::fromStdString(TextFormat::fixed(o.swap, 2))), new QStandardItem(r),
+            new QStandardItem(tags.join(' ')),
             new QStandardItem(note ? QString::fromStdString(note->text) : QString()) };
         for (QStandardItem *item : row)
             item->setData(qlonglong(o.id), TicketRole);

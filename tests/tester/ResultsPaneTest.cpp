@@ -2,8 +2,10 @@
 // The Results tab: the commission and swap of the closed trades shown on their own, beside
 // the net profit that includes them.
 #include "window/ResultsPane.h"
+#include "ReplayWorker.h"
 
 #include <QLabel>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,32 @@ TEST(ResultsPane, ShowsTheCommissionAndSwapTotalsBesideTheNetProfit)
     EXPECT_EQ(figure(pane, "Net profit"), "-206.00");
     EXPECT_EQ(figure(pane, "Commission"), "-10.50");
     EXPECT_EQ(figure(pane, "Swap"), "-5.00");
+}
+
+// Each trade shows its own profit with the commission and swap it paid (an open one what it
+// paid so far), as a terminal's history lists them.
+TEST(ResultsPane, EachTradeShowsItsCommissionAndSwap)
+{
+    ResultsPane pane;
+    TesterSnapshot snapshot;
+    ClosedOrder closed;
+    closed.order = { 1, OrderType::Buy, 1.1, 0, 0, 1.0, 1705312800, 0, -7.0, -6.0 };
+    closed.closePrice = 1.1;
+    closed.closeTime = 1705572000;
+    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(std::vector { closed });
+    snapshot.orders = { { 2, OrderType::Sell, 1.1, 0, 0, 0.1, 1705572000, 0, -0.35, 0.25 } };
+    pane.showTrades(snapshot, SymbolSpec {});
+    const QAbstractItemModel &model = *pane.tradesView()->model();
+    const auto headerAt = [&](int column) { return model.headerData(column, Qt::Horizontal).toString(); };
+    ASSERT_EQ(headerAt(6), "Commission");
+    ASSERT_EQ(headerAt(7), "Swap");
+    ASSERT_EQ(model.rowCount(), 2);
+    const auto cell = [&](int row, int column) { return model.index(row, column).data().toString(); };
+    EXPECT_EQ(cell(0, 5), "0.00");
+    EXPECT_EQ(cell(0, 6), "-7.00");
+    EXPECT_EQ(cell(0, 7), "-6.00");
+    EXPECT_EQ(cell(1, 6), "-0.35");
+    EXPECT_EQ(cell(1, 7), "0.25");
 }
 
 } // namespace

@@ -139,8 +139,8 @@ TEST_F(WindowFixture, ATradeGetsANoteTagsAndPicturesAtEntryAndExit)
         return journal().contains(QStringLiteral("order #1: note added, tags breakout retest"));
     })) << journal().toStdString();
     QTableView *trades = window.results()->tradesView();
-    ASSERT_TRUE(waitFor([&] { return column(trades, 8) == QStringList { QStringLiteral("entered <b>late</b>") }; }));
-    EXPECT_EQ(column(trades, 7), QStringList { QStringLiteral("breakout retest") });
+    ASSERT_TRUE(waitFor([&] { return column(trades, 10) == QStringList { QStringLiteral("entered <b>late</b>") }; }));
+    EXPECT_EQ(column(trades, 9), QStringList { QStringLiteral("breakout retest") });
 
     worker.command("Close_Order,1");
     ASSERT_TRUE(waitFor([&] { return pictures("1-exit-*.png").size() == 1; }));

@@ -558,26 +558,39 @@ TEST(Mql5Rules, ThePositionBookSumsAPositionsDeals)
 
 // The tester hosts the same terminal agent: for the same account, prices, orders and chart
 // lines, its answers to the fetch requests are the very bytes the Expert Advisor sends.
-TEST_F(KorvelAgentMq5Test, TheTesterAnswersWithTheExpertAdvisorsBytes)
+// The tester's host and the Expert Advisor answer the fetches with the same bytes for the
+// same state, with and without commission and swap (the steps hold positions over
+// rollovers: the Expert Advisor reads them from the deals and the positions).
+class TheMq5AndTesterHosts : public KorvelAgentMq5Test, public ::testing::WithParamInterface<TradingCosts>
 {
+};
+
+TEST_P(TheMq5AndTesterHosts, TheTesterAnswersWithTheExpertAdvisorsBytes)
+{
+    SymbolSpec symbol;
+    symbol.costs = GetParam();
+    mql5::terminal.engine = std::make_unique<TesterEngine>(symbol, AccountSettings {});
+    tick(1.10000);
     ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
     struct Step
     {
         std::vector<const char *> commands;
         double bid; // where the market goes next
+        int days; // how many days later (from Friday 10:00)
     };
     const Step steps[] = {
-        { {}, 1.10000 },
-        { { "OP_BuyLimit,1.09000,0.50,0.00000,0.00000", "OP_Buy,0.10,1.10500,1.09500" }, 1.10125 },
-        { { "OP_Sell,0.20,0.00000,1.10600", "OP_SellStop,1.08000,1.00,0.00000,0.00000" }, 1.09870 },
-        { { "Close_Order,003", "SetTP_Line,Show", "SetSL_Line,Show" }, 1.10420 },
-        { { "Group_Order,AllBuy,none,none,none", "SetTP_Line,Hide" }, 1.10000 },
+        { {}, 1.10000, 0 },
+        { { "OP_BuyLimit,1.09000,0.50,0.00000,0.00000", "OP_Buy,0.10,1.10500,1.09500" }, 1.10125, 1 },
+        { { "OP_Sell,0.20,0.00000,1.10600", "OP_SellStop,1.08000,1.00,0.00000,0.00000" }, 1.09870, 3 },
+        { { "Close_Order,003", "SetTP_Line,Show", "SetSL_Line,Show" }, 1.10420, 1 },
+        { { "Group_Order,AllBuy,none,none,none", "SetTP_Line,Hide" }, 1.10000, 1 },
     };
     TesterEngine &engine = *mql5::terminal.engine;
     for (const Step &step : steps) {
         for (const char *command : step.commands)
             m_panel.toAgent[protocol::CommandSlot].push_back(command);
         OnTick();
+        m_time += std::int64_t(step.days) * 86400;
         tick(step.bid);
         // The tester's chart lines where the Expert Advisor's are.
         for (const auto &[name, kind] : { std::pair(u"KorvelTP", protocol::Line::TP),
@@ -593,8 +606,19 @@ TEST_F(KorvelAgentMq5Test, TheTesterAnswersWithTheExpertAdvisorsBytes)
         EXPECT_EQ(answer(protocol::TradeInfoSlot), AgentHost::tradeInformation(engine));
         EXPECT_EQ(answer(protocol::OrderListSlot), AgentHost::orderList(engine));
     }
-    EXPECT_EQ(engine.history().size(), 2u) << "the steps traded: " << journal();
+    ASSERT_EQ(engine.history().size(), 2u) << "the steps traded: " << journal();
     EXPECT_EQ(engine.openOrders().size(), 2u) << "the two pending orders wait, listed after the positions closed";
+    const bool costs = GetParam() != TradingCosts {};
+    for (const ClosedOrder &closed : engine.history()) {
+        EXPECT_EQ(closed.order.swap != 0, costs) << "held over rollovers: " << closed.order.id;
+        EXPECT_EQ(closed.order.commission != 0, costs) << closed.order.id;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Costs, TheMq5AndTesterHosts,
+    ::testing::Values(TradingCosts {}, TradingCosts { 3.5, -7.25, 1.5, 3 }),
+    [](const ::testing::TestParamInfo<TradingCosts> &info) {
+        return info.param == TradingCosts {} ? "NoCosts" : "CommissionAndSwap";
+    });
 
 } // namespace

@@ -50,6 +50,8 @@ struct Deal
     double profit = 0;
     double sl = 0;
     double tp = 0;
+    double commission = 0; // the side this deal paid
+    double swap = 0; // on the exit deal: the swap the position paid
 };
 
 // The symbol's terms as SymbolInfo* reads them.
@@ -473,13 +475,22 @@ inline std::vector<const Order *> engineOrders(bool pending)
     }
     return found;
 }
-inline void enter(const Order &order)
+// `openingCommission`: the entry's side of the order's commission.
+inline void enter(const Order &order, double openingCommission)
 {
     if (!terminal.entered.insert(order.id).second)
         return;
     terminal.deals.push_back(
         { ++terminal.lastDealTicket, std::uint64_t(order.id), order.openTime, order.type == OrderType::Buy ? 0 : 1,
-            DEAL_ENTRY_IN, order.id, order.lots, order.price, 0, order.sl, order.tp });
+            DEAL_ENTRY_IN, order.id, order.lots, order.price, 0, order.sl, order.tp, openingCommission, 0 });
+}
+inline const Deal *entryOf(std::int64_t position)
+{
+    for (const Deal &deal : terminal.deals) {
+        if (deal.position == position && deal.entry == DEAL_ENTRY_IN)
+            return &deal;
+    }
+    return nullptr;
 }
 // Brings the server's deal history up to the engine: an entry deal for each position, an
 // exit deal, by its closing order, for each one closed.
@@ -491,16 +502,20 @@ inline void syncDeals()
         const ClosedOrder &closed = history[t.closedSynced];
         if (isPending(closed.order.type))
             continue;
-        enter(closed.order);
+        // Both sides of a commission are the same amount: a trade opened and closed between
+        // two looks paid half of its commission at the entry.
+        enter(closed.order, closed.order.commission / 2);
         const std::int64_t id = closed.order.id;
+        const double entryCommission = entryOf(id)->commission;
         if (!t.closingOrders.count(id))
             t.closingOrders[id] = ++t.lastOrderTicket;
-        t.deals.push_back({ ++t.lastDealTicket, t.closingOrders[id], closed.closeTime,
-            closed.order.type == OrderType::Buy ? 1 : 0, DEAL_ENTRY_OUT, id, closed.order.lots, closed.closePrice,
-            closed.profit, closed.order.sl, closed.order.tp });
+        t.deals.push_back(
+            { ++t.lastDealTicket, t.closingOrders[id], closed.closeTime, closed.order.type == OrderType::Buy ? 1 : 0,
+                DEAL_ENTRY_OUT, id, closed.order.lots, closed.closePrice, closed.profit, closed.order.sl,
+                closed.order.tp, closed.order.commission - entryCommission, closed.order.swap });
     }
     for (const Order *order : engineOrders(false))
-        enter(*order);
+        enter(*order, order->commission);
 }
 inline const Deal *selectedDeal(ulong ticket)
 {
@@ -553,7 +568,7 @@ inline double PositionGetDouble(ENUM_POSITION_PROPERTY_DOUBLE property)
     case POSITION_SL: return position->sl;
     case POSITION_TP: return position->tp;
     case POSITION_PRICE_CURRENT: return position->type == OrderType::Buy ? engine.bid() : engine.ask();
-    case POSITION_SWAP: return 0;
+    case POSITION_SWAP: return position->swap;
     case POSITION_PROFIT: return engine.profitOf(*position);
     }
     return 0;
@@ -661,8 +676,8 @@ inline double HistoryDealGetDouble(ulong ticket, ENUM_DEAL_PROPERTY_DOUBLE prope
     switch (property) {
     case DEAL_VOLUME: return deal->volume;
     case DEAL_PRICE: return deal->price;
-    case DEAL_COMMISSION: return 0;
-    case DEAL_SWAP: return 0;
+    case DEAL_COMMISSION: return deal->commission;
+    case DEAL_SWAP: return deal->swap;
     case DEAL_PROFIT: return deal->profit;
     case DEAL_SL: return deal->sl;
     case DEAL_TP: return deal->tp;
