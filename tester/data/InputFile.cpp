@@ -98,8 +98,10 @@ std::streamsize InputFile::Buffer::xsgetn(char *into, std::streamsize count)
     // What the piece holds first; then a request of a piece or more is read straight into
     // the caller's memory, sparing a copy through the piece.
     std::streamsize done = std::min<std::streamsize>(count, egptr() - gptr());
-    std::memcpy(into, gptr(), static_cast<std::size_t>(done));
-    gbump(static_cast<int>(done));
+    if (done > 0) { // before the first piece there is none to copy from
+        std::memcpy(into, gptr(), static_cast<std::size_t>(done));
+        gbump(static_cast<int>(done));
+    }
     while (done < count) {
         if (count - done < static_cast<std::streamsize>(sizeof m_piece)) {
             if (traits_type::eq_int_type(underflow(), traits_type::eof()))

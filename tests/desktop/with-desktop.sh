@@ -32,17 +32,28 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb picks a free display number itself and writes it to the given descriptor once it
-# accepts connections, so parallel runs never race for a number.
-exec {display_fd}>"$workdir/display"
-Xvfb -displayfd "$display_fd" -screen 0 "${size}x24" -nolisten tcp -noreset \
-    >"$workdir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {display_fd}>&-
-
-for _ in $(seq 1 200); do
-    [[ -s $workdir/display ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$workdir/xvfb.log" >&2; exit 2; }
-    sleep 0.05
+# accepts connections, so parallel runs never race for a number. Servers that start at the
+# same moment share one compiled keymap file, and one of them can fail to read it: a server
+# that ends before it is ready is started again, a few times at most.
+start_xvfb() {
+    : >"$workdir/display"
+    exec {display_fd}>"$workdir/display"
+    Xvfb -displayfd "$display_fd" -screen 0 "${size}x24" -nolisten tcp -noreset \
+        >"$workdir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec {display_fd}>&-
+    for _ in $(seq 1 200); do
+        [[ -s $workdir/display ]] && return 0
+        kill -0 "$xvfb_pid" 2>/dev/null || { wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=; return 1; }
+        sleep 0.05
+    done
+    return 0
+}
+for attempt in 1 2 3 4; do
+    start_xvfb && break
+    ((attempt < 4)) || { cat "$workdir/xvfb.log" >&2; exit 2; }
+    echo "with-desktop.sh: Xvfb ended before it was ready (attempt $attempt), starting it again:" >&2
+    tail -n 3 "$workdir/xvfb.log" >&2
 done
 [[ -s $workdir/display ]] || { echo "with-desktop.sh: Xvfb did not start" >&2; exit 2; }
 export DISPLAY=":$(head -n1 "$workdir/display")"
