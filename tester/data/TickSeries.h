@@ -37,6 +37,7 @@ public:
     // A moved-from store is left empty.
     TickSeries(TickSeries &&other) noexcept
         : m_blocks(std::move(other.m_blocks))
+        , m_last(std::exchange(other.m_last, nullptr))
         , m_size(std::exchange(other.m_size, 0))
     {
         other.m_blocks.clear();
@@ -46,6 +47,7 @@ public:
         if (this != &other) {
             m_blocks = std::move(other.m_blocks);
             other.m_blocks.clear();
+            m_last = std::exchange(other.m_last, nullptr);
             m_size = std::exchange(other.m_size, 0);
         }
         return *this;
@@ -55,9 +57,10 @@ public:
 
     void add(const QuoteTick &tick)
     {
-        if ((m_size & blockMask) == 0)
+        const std::size_t at = m_size & blockMask;
+        if (at == 0)
             addBlock();
-        m_blocks.back()[m_size & blockMask] = tick;
+        m_last[at] = tick;
         ++m_size;
     }
 
@@ -80,9 +83,15 @@ private:
     };
     using Block = std::unique_ptr<QuoteTick[], BlockFree>;
 
-    void addBlock() { m_blocks.emplace_back(std::allocator<QuoteTick>().allocate(blockTicks)); }
+    void addBlock()
+    {
+        Block block(std::allocator<QuoteTick>().allocate(blockTicks));
+        m_blocks.push_back(std::move(block));
+        m_last = m_blocks.back().get();
+    }
 
     std::vector<Block> m_blocks;
+    QuoteTick *m_last = nullptr; // the last block, which the next tick goes to
     std::size_t m_size = 0;
 };
 
