@@ -33,7 +33,7 @@ void ReplaySession::standBefore(std::size_t bar)
 Tick ReplaySession::nextTick(bool opensBar)
 {
     if (m_ticks) {
-        const QuoteTick &quote = m_ticks->series->ticks()[m_ticks->first + m_tickIndex];
+        const QuoteTick &quote = (*m_ticks->series)[m_ticks->first + m_tickIndex];
         // Rounded as the bars of the bids are, so the forming candle ends as its bar.
         return Tick { DateTimeText::floorDivide(quote.timeMs, 1000), roundToScale(quote.bid, m_scale), true,
             roundToScale(quote.ask, m_scale) };

@@ -18,7 +18,6 @@ inline TickSeries generateTicks(std::uint64_t seed, std::size_t count, std::int6
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     constexpr double point = 0.00001;
     TickSeries series;
-    series.reserve(count);
     std::int64_t points = 108500; // the bid in points
     std::int64_t timeMs = startMs;
     double activity = 1.0; // ticks a second, wandering

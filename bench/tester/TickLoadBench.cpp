@@ -3,7 +3,7 @@
 // with its zone, ask, bid and both volumes), loaded through the tester's own path (read in
 // pieces, hashed in the same pass, the one-minute bars of the bids built) beside a plain
 // hand-written parser of the same file, with and without the hash: the floor. Counters:
-// bytes_per_tick, the held vectors' capacity in bytes (ticks and the bars) over the tick
+// bytes_per_tick, the bytes held (the tick store's and the bars' capacity) over the tick
 // count; in the ".../rss" runs, a child process loads once and reports its resident memory
 // growth while it holds the ticks (held_per_tick) and at its peak (peak_per_tick).
 #include "LoadBenchCommon.h"
@@ -79,7 +79,7 @@ PriceData testerLoad(const std::string &path, std::string &hex)
 
 std::size_t heldBytes(const PriceData &data)
 {
-    return data.ticks.ticks().capacity() * sizeof(QuoteTick) + data.bars.capacity() * sizeof(Bar);
+    return data.ticks.bytesHeld() + data.bars.capacity() * sizeof(Bar);
 }
 
 // The floor: a parser written for this one layout, reading the file in 64 KiB pieces.

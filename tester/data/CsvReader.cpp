@@ -441,8 +441,9 @@ public:
                 = first < '0' || first > '9' ? headerLayout(text, m_layout) : headerlessLayout(text, m_layout);
             if (!problem.empty())
                 return problem;
-            // About 40 bytes a line in every layout. Room for the whole file is taken only
-            // once its first lines were good: a large file of garbage costs no memory.
+            // A bar file: about 40 bytes a line in every layout. Room for the whole file is
+            // taken only once its first lines were good: a large file of garbage costs no
+            // memory. A tick file reserves nothing (its store takes blocks as they fill).
             reserve(std::min(m_bytes / 40, firstLines));
             if (first < '0' || first > '9')
                 return {};
@@ -491,19 +492,15 @@ private:
             return problem;
         if (!m_result.ticks.empty() && m_tick.timeMs < m_result.ticks.back().timeMs)
             return "time is before the previous tick's";
-        TickSeries &ticks = m_result.ticks;
-        if (m_tickKnown && growsByAnEighth(ticks.size(), ticks.ticks().capacity()))
-            ticks.reserve(ticks.size() + ticks.size() / 8);
+        // Ticks go to the store's fixed blocks, taken as they fill: nothing is reserved.
         if (m_tickKnown)
-            ticks.add(m_tick);
-        if (m_result.ticks.size() == firstLines)
-            reserve(linesInFile());
+            m_result.ticks.add(m_tick);
         return {};
     }
 
     static constexpr std::size_t firstLines = 1 << 16;
 
-    // Past the first lines, a file longer than its estimate grows by an eighth, not double.
+    // Past the first lines, a bar file longer than its estimate grows by an eighth, not double.
     bool growsByAnEighth(std::size_t size, std::size_t capacity) const
     {
         return size == capacity && size >= firstLines && m_bytes > 0;
@@ -521,9 +518,7 @@ private:
 
     void reserve(std::size_t lines)
     {
-        if (m_layout.ticks)
-            m_result.ticks.reserve(lines);
-        else
+        if (!m_layout.ticks)
             m_result.bars.reserve(lines);
     }
 

@@ -14,14 +14,14 @@ std::vector<Bar> minuteBarsOfBids(const TickSeries &ticks, int digits)
     // twice the bars.
     std::size_t minutes = 0;
     std::int64_t last = 0;
-    for (const QuoteTick &tick : ticks.ticks()) {
+    for (const QuoteTick &tick : ticks) {
         const std::int64_t minute = DateTimeText::floorDivide(tick.timeMs, 60000);
         minutes += minutes == 0 || minute != last;
         last = minute;
     }
     std::vector<Bar> bars;
     bars.reserve(minutes);
-    for (const QuoteTick &tick : ticks.ticks()) {
+    for (const QuoteTick &tick : ticks) {
         const std::int64_t minute = DateTimeText::floorDivide(tick.timeMs, 60000) * 60;
         const double bid = rounded(tick.bid);
         if (bars.empty() || bars.back().time != minute) {
@@ -42,7 +42,7 @@ double averageSpread(const TickSeries &ticks)
     if (ticks.empty())
         return 0;
     double sum = 0;
-    for (const QuoteTick &tick : ticks.ticks())
+    for (const QuoteTick &tick : ticks)
         sum += tick.ask - tick.bid;
     return sum / static_cast<double>(ticks.size());
 }

@@ -20,7 +20,7 @@ std::size_t TickLayout::barOf(std::size_t tick) const
 std::shared_ptr<const ReplayTicks> replayTicks(std::shared_ptr<const TickSeries> series, const std::vector<Bar> &bars)
 {
     auto replay = std::make_shared<ReplayTicks>();
-    const std::vector<QuoteTick> &ticks = series->ticks();
+    const TickSeries &ticks = *series;
     const auto minuteOf = [&ticks](std::size_t i) { return DateTimeText::floorDivide(ticks[i].timeMs, 60000) * 60; };
     std::vector<std::size_t> starts;
     starts.reserve(bars.size() + 1);

@@ -98,19 +98,18 @@ TEST(ReplayBars, TheWholeFileIsHeldOnceWithRoomForItsLinesOnly)
     EXPECT_EQ(replay.bars->size(), count);
 }
 
-// A tick file is held in 24 bytes a tick, reserved from the file's size; where its later
-// lines are shorter than the first (more ticks than the first lines foretold) it grows by an
-// eighth, never doubling. Its minute bars take room for the minutes only.
-TEST(ReplayBars, TicksAreHeldInRoomReservedFromTheFile)
+// A tick file is held in 24 bytes a tick plus at most one part-filled block, whatever its
+// lines foretold of its length (no estimate, so no spare and no growth); its minute bars
+// take room for the minutes only.
+TEST(ReplayBars, TicksAreHeldInTwentyFourBytesATickPlusOneBlock)
 {
     struct Case
     {
         const char *name;
         std::size_t longLines; // the first lines carry a long volume
-        double most; // capacity over count
     };
     constexpr std::size_t count = 150'000;
-    const Case cases[] = { { "lines of one length", 0, 1.02 }, { "shorter lines later", 70'000, 1.13 } };
+    const Case cases[] = { { "lines of one length", 0 }, { "shorter lines later", 70'000 } };
     for (const Case &c : cases) {
         std::string text = "Local time,Ask,Bid,AskVolume,BidVolume\n";
         for (std::size_t i = 0; i < count; ++i)
@@ -119,7 +118,8 @@ TEST(ReplayBars, TicksAreHeldInRoomReservedFromTheFile)
         CsvResult read = parseCsvBars(text);
         ASSERT_EQ(read.error, "") << c.name;
         ASSERT_EQ(read.ticks.size(), count) << c.name;
-        EXPECT_LE(double(read.ticks.ticks().capacity()), double(count) * c.most) << c.name;
+        EXPECT_GE(read.ticks.bytesHeld(), count * sizeof(QuoteTick)) << c.name;
+        EXPECT_LT(read.ticks.bytesHeld(), count * sizeof(QuoteTick) + TickSeries::blockBytes + 256) << c.name;
         const std::vector<Bar> bars = minuteBarsOfBids(read.ticks, 5);
         EXPECT_EQ(bars.size(), count / 12) << c.name;
         EXPECT_EQ(bars.capacity(), bars.size()) << c.name;

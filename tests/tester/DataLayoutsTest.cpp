@@ -127,7 +127,7 @@ TEST(DataLayouts, EveryLayoutIsReadFromItsContent)
         if (c.ticks) {
             ASSERT_TRUE(result.bars.empty());
             ASSERT_EQ(result.ticks.size(), 2u);
-            const QuoteTick &first = result.ticks.ticks()[0], &second = result.ticks.ticks()[1];
+            const QuoteTick &first = result.ticks[0], &second = result.ticks[1];
             EXPECT_EQ(first.timeMs, nine * 1000 + 250);
             EXPECT_EQ(second.timeMs, nine * 1000 + 60500);
             EXPECT_DOUBLE_EQ(first.bid, 1.08500);
@@ -237,8 +237,8 @@ TEST(DataLayouts, StampsInAFileReadAsDateTimeTextReadsThem)
         }
         ASSERT_EQ(result.error, "");
         ASSERT_EQ(result.ticks.size(), 3u);
-        EXPECT_EQ(result.ticks.ticks()[1].timeMs, *expected);
-        EXPECT_EQ(result.ticks.ticks()[2].timeMs, *expected);
+        EXPECT_EQ(result.ticks[1].timeMs, *expected);
+        EXPECT_EQ(result.ticks[2].timeMs, *expected);
     }
 }
 

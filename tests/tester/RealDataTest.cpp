@@ -77,7 +77,7 @@ TEST(RealData, TheTickFileKeepsEachTicksOwnQuotes)
         GTEST_SKIP() << "no real tick file at " << path;
     const PriceData data = loadPriceData(path.string());
     ASSERT_EQ(data.error, "");
-    const QuoteTick &first = data.ticks.ticks().front();
+    const QuoteTick &first = data.ticks.front();
     EXPECT_EQ(TextFormat::dateTime(first.timeMs / 1000), "2023.09.03 22:00:05");
     EXPECT_EQ(first.timeMs % 1000, 962);
     EXPECT_DOUBLE_EQ(first.ask, 4516.181);

@@ -87,7 +87,7 @@ void checkCsv(const CsvResult &result)
     checkBars(result.bars);
     if (!result.bars.empty() && !result.ticks.empty())
         fail("both bars and ticks");
-    const auto &ticks = result.ticks.ticks();
+    const TickSeries &ticks = result.ticks;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         if (!sanePrice(ticks[i].bid) || !sanePrice(ticks[i].ask) || ticks[i].ask < ticks[i].bid)
             fail("a tick's bid and ask are not sane");
