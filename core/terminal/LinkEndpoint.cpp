@@ -69,8 +69,10 @@ void LinkEndpoint::stopListening()
     korvel_link_server *closing = nullptr;
     {
         std::unique_lock lock(m_serverMutex);
-        m_waitEnded.wait(lock, [this] { return m_waiters == 0; });
+        // Taken out first, so no new wait starts on it: a watch that waits again at once
+        // would otherwise keep the count above 0 for good.
         std::swap(closing, m_server);
+        m_waitEnded.wait(lock, [this] { return m_waiters == 0; });
     }
     if (closing)
         korvel_link_server_close(closing);
