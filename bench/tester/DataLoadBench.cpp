@@ -110,44 +110,9 @@ struct PlainParser
 
     template <typename Sink> static std::vector<Bar> load(const std::string &path, Sink sink)
     {
-        std::vector<Bar> bars;
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        bars.reserve(std::size_t(::lseek(fd, 0, SEEK_END)) / 40);
-        ::lseek(fd, 0, SEEK_SET);
-        std::string buffer(1 << 16, '\0');
-        std::size_t kept = 0;
-        bool header = true;
-        while (true) {
-            if (kept == buffer.size())
-                buffer.resize(buffer.size() * 2);
-            const ssize_t got = ::read(fd, buffer.data() + kept, buffer.size() - kept);
-            if (got <= 0)
-                break;
-            sink(std::string_view(buffer.data() + kept, std::size_t(got)));
-            const std::size_t end = kept + std::size_t(got);
-            std::size_t start = 0;
-            for (const char *newline;
-                 (newline = static_cast<const char *>(std::memchr(buffer.data() + start, '\n', end - start)));) {
-                if (!header)
-                    bars.push_back(line(buffer.data() + start));
-                header = false;
-                start = std::size_t(newline - buffer.data()) + 1;
-            }
-            kept = end - start;
-            std::memmove(buffer.data(), buffer.data() + start, kept);
-        }
-        ::close(fd);
-        return bars;
+        return LoadBench::plainLoad<Bar>(path, 40, line, sink);
     }
 };
-
-void setBarCounters(benchmark::State &state, std::size_t count, std::size_t heldBytes)
-{
-    state.counters["bars"] = double(count);
-    state.counters["bytes_per_bar"] = double(heldBytes) / double(count);
-    state.counters["ns_per_bar"] = benchmark::Counter(
-        double(count) * double(state.iterations()) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 void BM_TesterLoad(benchmark::State &state)
 {
@@ -160,7 +125,7 @@ void BM_TesterLoad(benchmark::State &state)
         count = replay.bars->size();
         held = replay.bars->capacity() * sizeof(Bar);
     }
-    setBarCounters(state, count, held);
+    LoadBench::setLoadCounters(state, "bar", count, held);
 }
 
 // As the window starts: the loaded bars and the chart's candles of its first timeframe, M1,
@@ -179,7 +144,7 @@ void BM_TesterLoadWithChart(benchmark::State &state)
             + candles.firstSource.capacity() * sizeof(std::size_t)
             + (candles.blockLow.capacity() + candles.blockHigh.capacity()) * sizeof(double);
     }
-    setBarCounters(state, count, held);
+    LoadBench::setLoadCounters(state, "bar", count, held);
 }
 
 void BM_PlainParser(benchmark::State &state)
@@ -191,7 +156,7 @@ void BM_PlainParser(benchmark::State &state)
         count = bars.size();
         held = bars.capacity() * sizeof(Bar);
     }
-    setBarCounters(state, count, held);
+    LoadBench::setLoadCounters(state, "bar", count, held);
 }
 
 void BM_PlainParserHashed(benchmark::State &state)
@@ -205,7 +170,7 @@ void BM_PlainParserHashed(benchmark::State &state)
         count = bars.size();
         held = bars.capacity() * sizeof(Bar);
     }
-    setBarCounters(state, count, held);
+    LoadBench::setLoadCounters(state, "bar", count, held);
 }
 
 // A child process loads once and writes its memory growth back; the parent reports it.

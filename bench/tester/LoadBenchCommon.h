@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace LoadBench {
 
@@ -94,6 +97,52 @@ template <typename Load> void childMemory(benchmark::State &state, const std::st
     state.counters[item + "s"] = figures[0];
     state.counters["held_per_" + item] = figures[1] * 1024 / figures[0];
     state.counters["peak_per_" + item] = figures[2] * 1024 / figures[0];
+}
+
+// The floor of the load benchmarks: a plain hand-written reader of a file's lines in 64 KiB
+// reads, handing each read to `sink` (a hash, or nothing) and each line but the header to
+// `line`, which reads it into one `Item`. `bytesPerLine` sizes the room reserved at the start.
+template <typename Item, typename LineReader, typename Sink>
+std::vector<Item> plainLoad(const std::string &path, std::size_t bytesPerLine, LineReader line, Sink sink)
+{
+    std::vector<Item> items;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    items.reserve(std::size_t(::lseek(fd, 0, SEEK_END)) / bytesPerLine);
+    ::lseek(fd, 0, SEEK_SET);
+    std::string buffer(1 << 16, '\0');
+    std::size_t kept = 0;
+    bool header = true;
+    while (true) {
+        if (kept == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const ssize_t got = ::read(fd, buffer.data() + kept, buffer.size() - kept);
+        if (got <= 0)
+            break;
+        sink(std::string_view(buffer.data() + kept, std::size_t(got)));
+        const std::size_t end = kept + std::size_t(got);
+        std::size_t start = 0;
+        for (const char *newline;
+             (newline = static_cast<const char *>(std::memchr(buffer.data() + start, '\n', end - start)));) {
+            if (!header)
+                items.push_back(line(buffer.data() + start));
+            header = false;
+            start = std::size_t(newline - buffer.data()) + 1;
+        }
+        kept = end - start;
+        std::memmove(buffer.data(), buffer.data() + start, kept);
+    }
+    ::close(fd);
+    return items;
+}
+
+// The counters of a load: items read, bytes held and nanoseconds for each (`unit`: "bar",
+// "tick").
+inline void setLoadCounters(benchmark::State &state, const std::string &unit, std::size_t count, std::size_t heldBytes)
+{
+    state.counters[unit + "s"] = double(count);
+    state.counters["bytes_per_" + unit] = double(heldBytes) / double(count);
+    state.counters["ns_per_" + unit] = benchmark::Counter(
+        double(count) * double(state.iterations()) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace LoadBench

@@ -121,42 +121,9 @@ struct PlainTickParser
 
     template <typename Sink> static std::vector<QuoteTick> load(const std::string &path, Sink sink)
     {
-        std::vector<QuoteTick> ticks;
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        ticks.reserve(std::size_t(::lseek(fd, 0, SEEK_END)) / 48);
-        ::lseek(fd, 0, SEEK_SET);
-        std::string buffer(1 << 16, '\0');
-        std::size_t kept = 0;
-        bool header = true;
-        while (true) {
-            const ssize_t got = ::read(fd, buffer.data() + kept, buffer.size() - kept);
-            if (got <= 0)
-                break;
-            sink(std::string_view(buffer.data() + kept, std::size_t(got)));
-            const std::size_t end = kept + std::size_t(got);
-            std::size_t start = 0;
-            for (const char *newline;
-                 (newline = static_cast<const char *>(std::memchr(buffer.data() + start, '\n', end - start)));) {
-                if (!header)
-                    ticks.push_back(line(buffer.data() + start));
-                header = false;
-                start = std::size_t(newline - buffer.data()) + 1;
-            }
-            kept = end - start;
-            std::memmove(buffer.data(), buffer.data() + start, kept);
-        }
-        ::close(fd);
-        return ticks;
+        return LoadBench::plainLoad<QuoteTick>(path, 48, line, sink);
     }
 };
-
-void setTickCounters(benchmark::State &state, std::size_t count, std::size_t heldBytes)
-{
-    state.counters["ticks"] = double(count);
-    state.counters["bytes_per_tick"] = double(heldBytes) / double(count);
-    state.counters["ns_per_tick"] = benchmark::Counter(
-        double(count) * double(state.iterations()) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 void BM_TesterTickLoad(benchmark::State &state)
 {
@@ -173,7 +140,7 @@ void BM_TesterTickLoad(benchmark::State &state)
         count = data.ticks.size();
         held = heldBytes(data);
     }
-    setTickCounters(state, count, held);
+    LoadBench::setLoadCounters(state, "tick", count, held);
 }
 
 void BM_PlainTickParser(benchmark::State &state)
@@ -185,7 +152,7 @@ void BM_PlainTickParser(benchmark::State &state)
         count = ticks.size();
         held = ticks.capacity() * sizeof(QuoteTick);
     }
-    setTickCounters(state, count, held);
+    LoadBench::setLoadCounters(state, "tick", count, held);
 }
 
 void BM_PlainTickParserHashed(benchmark::State &state)
@@ -200,7 +167,7 @@ void BM_PlainTickParserHashed(benchmark::State &state)
         count = ticks.size();
         held = ticks.capacity() * sizeof(QuoteTick);
     }
-    setTickCounters(state, count, held);
+    LoadBench::setLoadCounters(state, "tick", count, held);
 }
 
 void BM_TesterTickLoadRss(benchmark::State &state)
