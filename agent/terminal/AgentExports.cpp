@@ -75,17 +75,12 @@ std::string utf8(const korvel_utf16 *text)
     return toUtf8(viewOf(text));
 }
 
-agent::Order orderOf(int ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit,
+// The MQL4 exports' orders: profit, swap and commission apart, as OrderProfit(), OrderSwap()
+// and OrderCommission() give them.
+agent::Order orderWithResult(int ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit,
     const korvel_utf16 *openTime, double profit, double swap, double commission)
 {
-    agent::Order order;
-    order.ticket = ticket;
-    order.type = agent::OrderType(type);
-    order.lots = lots;
-    order.openPrice = openPrice;
-    order.stopLoss = stopLoss;
-    order.takeProfit = takeProfit;
-    order.openTime = utf8(openTime);
+    agent::Order order = terminal::orderOf(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime);
     order.profit = profit;
     order.swap = swap;
     order.commission = commission;
@@ -112,6 +107,20 @@ void withSession(int handle, const std::function<void(AgentSession &)> &f)
 {
     const std::lock_guard lock(agents().mutex);
     f(agents().session(handle));
+}
+
+agent::Order orderOf(std::int64_t ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit,
+    const korvel_utf16 *openTime)
+{
+    agent::Order order;
+    order.ticket = ticket;
+    order.type = agent::OrderType(type);
+    order.lots = lots;
+    order.openPrice = openPrice;
+    order.stopLoss = stopLoss;
+    order.takeProfit = takeProfit;
+    order.openTime = utf8(openTime);
+    return order;
 }
 } // namespace terminal
 
@@ -190,7 +199,7 @@ void KORVEL_STDCALL AgentAddOrder(int agent, int ticket, int type, double lots, 
         return;
     const std::lock_guard lock(agents().mutex);
     agent::Order order
-        = orderOf(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime, profit, swap, commission);
+        = orderWithResult(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime, profit, swap, commission);
     order.symbol = utf8(symbol);
     agents().session(agent).addOrder(std::move(order));
 }
@@ -203,8 +212,8 @@ void KORVEL_STDCALL AgentAddClosedOrder(int agent, int ticket, int type, double 
         return;
     const std::lock_guard lock(agents().mutex);
     agents().session(agent).addClosedOrder(
-        { orderOf(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime, profit, swap, commission), closePrice,
-            utf8(closeTime) });
+        { orderWithResult(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime, profit, swap, commission),
+            closePrice, utf8(closeTime) });
 }
 
 void KORVEL_STDCALL AgentSetLine(int agent, int line, int drawn, double price)

@@ -18,14 +18,7 @@ std::string utf8(const korvel_utf16 *text)
 agent::Order orderOf(std::int64_t ticket, int type, double lots, double openPrice, double stopLoss, double takeProfit,
     const korvel_utf16 *openTime, const korvel_utf16 *symbol)
 {
-    agent::Order order;
-    order.ticket = ticket;
-    order.type = agent::OrderType(type);
-    order.lots = lots;
-    order.openPrice = openPrice;
-    order.stopLoss = stopLoss;
-    order.takeProfit = takeProfit;
-    order.openTime = utf8(openTime);
+    agent::Order order = terminal::orderOf(ticket, type, lots, openPrice, stopLoss, takeProfit, openTime);
     order.symbol = utf8(symbol);
     return order;
 }
