@@ -74,11 +74,9 @@ void InputFile::Buffer::feed(std::uint64_t at, const char *bytes, std::size_t si
     }
 }
 
-InputFile::Buffer::int_type InputFile::Buffer::underflow()
+std::size_t InputFile::Buffer::readInto(char *into, std::size_t size)
 {
-    if (gptr() < egptr())
-        return traits_type::to_int_type(*gptr());
-    const long long got = InputFileSystem::readSome(m_fd, m_piece, sizeof m_piece);
+    const long long got = InputFileSystem::readSome(m_fd, into, size);
     if (got < 0)
         throw std::ios::failure("read failed"); // the stream sets its badbit
     const std::uint64_t at = m_position;
@@ -86,9 +84,19 @@ InputFile::Buffer::int_type InputFile::Buffer::underflow()
     if (got == 0) {
         m_atEnd = true;
         m_endAt = at;
-        return traits_type::eof();
+        return 0;
     }
-    feed(at, m_piece, static_cast<std::size_t>(got));
+    feed(at, into, static_cast<std::size_t>(got));
+    return static_cast<std::size_t>(got);
+}
+
+InputFile::Buffer::int_type InputFile::Buffer::underflow()
+{
+    if (gptr() < egptr())
+        return traits_type::to_int_type(*gptr());
+    const std::size_t got = readInto(m_piece, sizeof m_piece);
+    if (got == 0)
+        return traits_type::eof();
     setg(m_piece, m_piece, m_piece + got);
     return traits_type::to_int_type(*gptr());
 }
@@ -112,18 +120,10 @@ std::streamsize InputFile::Buffer::xsgetn(char *into, std::streamsize count)
             done += take;
             continue;
         }
-        const long long got = InputFileSystem::readSome(m_fd, into + done, static_cast<std::size_t>(count - done));
-        if (got < 0)
-            throw std::ios::failure("read failed"); // the stream sets its badbit
-        const std::uint64_t at = m_position;
-        m_position += static_cast<std::uint64_t>(got);
-        if (got == 0) {
-            m_atEnd = true;
-            m_endAt = at;
+        const std::size_t got = readInto(into + done, static_cast<std::size_t>(count - done));
+        if (got == 0)
             break;
-        }
-        feed(at, into + done, static_cast<std::size_t>(got));
-        done += got;
+        done += static_cast<std::streamsize>(got);
     }
     return done;
 }

@@ -61,6 +61,9 @@ private:
 
     private:
         void feed(std::uint64_t at, const char *bytes, std::size_t size);
+        // Reads up to `size` bytes at the descriptor's offset into `into` and hands them to
+        // the sink; 0 at the end of the file. Throws when the read fails.
+        std::size_t readInto(char *into, std::size_t size);
 
         int m_fd;
         std::uint64_t m_position = 0; // the descriptor's offset
