@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "SetupStatistics.h"
 #include "TextFormat.h"
+#include "TradingCosts.h"
 #include "report/HtmlCurves.h"
 #include "report/TradeShots.h"
 
@@ -70,7 +71,19 @@ std::string settingsTable(const Input &in)
     rows.emplace_back("data SHA-256", run.checksum);
     rows.emplace_back("symbol", run.symbol.name);
     rows.emplace_back("digits", std::to_string(run.symbol.digits));
-    rows.emplace_back("spread (points)", std::to_string(run.symbol.spreadPoints));
+    if (in.replay.realTicks()) {
+        const TesterEngine::SpreadFigures spread = engine.spread();
+        rows.emplace_back("spread (points)",
+            "each tick's own: average " + TextFormat::fixed(spread.average, 1) + ", widest "
+                + TextFormat::fixed(spread.widest, 0));
+    } else {
+        rows.emplace_back("spread (points)", std::to_string(run.symbol.spreadPoints) + ", fixed");
+    }
+    const TradingCosts &costs = run.symbol.costs;
+    rows.emplace_back("commission (per lot and side)", money(costs.commission));
+    rows.emplace_back("swap long / short (points per lot and night)",
+        TextFormat::fixed(costs.swapLong, 2) + " / " + TextFormat::fixed(costs.swapShort, 2));
+    rows.emplace_back("triple swap night", TradingCostRules::weekdayName(costs.tripleSwapDay));
     rows.emplace_back("contract size", TextFormat::fixed(run.symbol.contractSize, 2));
     rows.emplace_back("account currency", run.currency);
     rows.emplace_back("starting balance", money(run.account.startBalance));

@@ -37,6 +37,7 @@ struct Journal
     {
         TesterOptions options;
         options.dataFile = "/data/a&b <EURUSD>.csv";
+        options.symbol.costs = TradingCosts { 3.5, -7.25, 1.5, 5 };
         run = SessionFile::describe(options, SessionFile::barsChecksum(*bars));
         for (int i = 0; i < 40; ++i)
             replay.stepTick();
@@ -70,6 +71,10 @@ TEST(HtmlReport, ThePageHoldsSettingsCurvesSetupsTradesAndDroppedTrades)
     EXPECT_TRUE(has(page, "<!DOCTYPE html>"));
     EXPECT_TRUE(has(page, j.run.checksum)) << "the data's SHA-256";
     EXPECT_TRUE(has(page, "/data/a&amp;b &lt;EURUSD&gt;.csv"));
+    EXPECT_TRUE(has(page, "commission (per lot and side)</th><td>3.50</td>")) << "the cost settings";
+    EXPECT_TRUE(has(page, "swap long / short (points per lot and night)</th><td>-7.25 / 1.50</td>"));
+    EXPECT_TRUE(has(page, "triple swap night</th><td>Friday</td>"));
+    EXPECT_TRUE(has(page, "spread (points)</th><td>10, fixed</td>"));
     EXPECT_TRUE(has(page, "<polyline fill=\"none\" stroke=\"" + std::string(HtmlCurves::equityColour)));
     EXPECT_TRUE(has(page, "<polygon fill=\"" + std::string(HtmlCurves::drawdownColour)));
     for (const char *breakdown : { "By tag", "By weekday", "By hour of entry", "By side" })
