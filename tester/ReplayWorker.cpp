@@ -304,10 +304,11 @@ void ReplayWorker::apply(const Command &command)
         else
             print(m_session.editTrade(command.where, command.note));
         break;
-    case Command::ExportReport:
-        print(HtmlReport::write(
-            command.text, m_session, m_keeper ? m_keeper->run() : SessionFile::Session {}, command.folder));
+    case Command::ExportReport: {
+        static const SessionFile::Session noRun;
+        print(HtmlReport::write(command.text, m_session, m_keeper ? m_keeper->run() : noRun, command.folder));
         break;
+    }
     }
 }
 

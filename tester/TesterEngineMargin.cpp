@@ -131,9 +131,13 @@ void TesterEngine::stopOut(double level)
         const bool buy = order.type == OrderType::Buy;
         // The fill is where the market stood when the level was reached; the quote is the
         // tick's, which the chart shows (the same price after a gap).
-        if (++closed <= listed)
-            fills += (fills.empty() ? "" : "; ") + ("#" + std::to_string(order.id)) + " closed at "
-                + price(buy ? m_bid : m_ask) + ", quote " + price(buy ? m_tickBid : m_tickAsk);
+        if (++closed <= listed) {
+            if (!fills.empty())
+                fills += "; ";
+            fills += '#';
+            fills += std::to_string(order.id);
+            fills += " closed at " + price(buy ? m_bid : m_ask) + ", quote " + price(buy ? m_tickBid : m_tickAsk);
+        }
         closeOrderAt(worst, buy ? m_bid : m_ask, "stop out");
     }
     if (closed > listed)

@@ -8,7 +8,9 @@ namespace {
 
 std::string ticketText(std::int64_t ticket)
 {
-    return "#" + std::to_string(ticket);
+    std::string text = std::to_string(ticket);
+    text.insert(text.begin(), '#');
+    return text;
 }
 
 } // namespace

@@ -53,53 +53,66 @@ std::string headRow(std::initializer_list<const char *> names)
     return row + "</tr>";
 }
 
+// A table of named figures, a row each.
+class FigureTable
+{
+public:
+    void add(const std::string &name, const std::string &value)
+    {
+        m_rows += "<tr><th class=\"text\">" + escape(name) + "</th>" + cell(escape(value)) + "</tr>";
+    }
+    std::string html() const { return "<table>" + m_rows + "</table>"; }
+
+private:
+    std::string m_rows;
+};
+
 std::string figureRows(const std::vector<std::pair<std::string, std::string>> &figures)
 {
-    std::string rows;
+    FigureTable table;
     for (const auto &[name, value] : figures)
-        rows += "<tr><th class=\"text\">" + escape(name) + "</th>" + cell(escape(value)) + "</tr>";
-    return "<table>" + rows + "</table>";
+        table.add(name, value);
+    return table.html();
 }
 
 std::string settingsTable(const Input &in)
 {
     const SessionFile::Session &run = in.run;
     const TesterEngine &engine = in.replay.engine();
-    std::vector<std::pair<std::string, std::string>> rows;
-    rows.emplace_back(
-        "data", run.dataFile.empty() ? "generated series, seed " + std::to_string(run.seed) : run.dataFile);
-    rows.emplace_back("data SHA-256", run.checksum);
-    rows.emplace_back("symbol", run.symbol.name);
-    rows.emplace_back("digits", std::to_string(run.symbol.digits));
+    FigureTable rows;
+    rows.add("data", run.dataFile.empty() ? "generated series, seed " + std::to_string(run.seed) : run.dataFile);
+    rows.add("data SHA-256", run.checksum);
+    rows.add("symbol", run.symbol.name);
+    rows.add("digits", std::to_string(run.symbol.digits));
     if (in.replay.realTicks()) {
         const TesterEngine::SpreadFigures spread = engine.spread();
-        rows.emplace_back("spread (points)",
+        rows.add("spread (points)",
             "each tick's own: average " + TextFormat::fixed(spread.average, 1) + ", widest "
                 + TextFormat::fixed(spread.widest, 0));
     } else {
-        rows.emplace_back("spread (points)", std::to_string(run.symbol.spreadPoints) + ", fixed");
+        rows.add("spread (points)", std::to_string(run.symbol.spreadPoints) + ", fixed");
     }
     const TradingCosts &costs = run.symbol.costs;
-    rows.emplace_back("commission (per lot and side)", money(costs.commission));
-    rows.emplace_back("swap long / short (points per lot and night)",
+    rows.add("commission (per lot and side)", money(costs.commission));
+    rows.add("swap long / short (points per lot and night)",
         TextFormat::fixed(costs.swapLong, 2) + " / " + TextFormat::fixed(costs.swapShort, 2));
-    rows.emplace_back("triple swap night", TradingCostRules::weekdayName(costs.tripleSwapDay));
-    rows.emplace_back("contract size", TextFormat::fixed(run.symbol.contractSize, 2));
-    rows.emplace_back("account currency", run.currency);
-    rows.emplace_back("starting balance", money(run.account.startBalance));
-    rows.emplace_back("leverage", "1:" + std::to_string(run.account.leverage));
-    rows.emplace_back("margin call / stop-out (%)",
+    rows.add("triple swap night", TradingCostRules::weekdayName(costs.tripleSwapDay));
+    rows.add("contract size", TextFormat::fixed(run.symbol.contractSize, 2));
+    rows.add("account currency", run.currency);
+    rows.add("starting balance", money(run.account.startBalance));
+    rows.add("leverage", "1:" + std::to_string(run.account.leverage));
+    rows.add("margin call / stop-out (%)",
         TextFormat::fixed(run.account.marginCallLevel, 0) + " / " + TextFormat::fixed(run.account.stopOutLevel, 0));
     if (run.from != 0 || run.to != 0)
-        rows.emplace_back("days",
+        rows.add("days",
             (run.from ? TextFormat::dateTime(run.from) : std::string("start")) + " to "
                 + (run.to ? TextFormat::dateTime(run.to) : std::string("end")));
     const auto &bars = in.replay.bars();
     if (!bars.empty())
-        rows.emplace_back("replayed",
+        rows.add("replayed",
             TextFormat::dateTime(bars[in.replay.historyBars()].time) + " to " + TextFormat::dateTime(engine.time())
                 + (engine.ended() ? " (the end of the data)" : ""));
-    return figureRows(rows);
+    return rows.html();
 }
 
 struct Costs
