@@ -3,9 +3,10 @@
 // with its zone, ask, bid and both volumes), loaded through the tester's own path (read in
 // pieces, hashed in the same pass, the one-minute bars of the bids built) beside a plain
 // hand-written parser of the same file, with and without the hash: the floor. Counters:
-// bytes_per_tick, the bytes held (the tick store's and the bars' capacity) over the tick
-// count; in the ".../rss" runs, a child process loads once and reports its resident memory
-// growth while it holds the ticks (held_per_tick) and at its peak (peak_per_tick).
+// bytes_per_tick, the bytes held (the tick store's, with any asks it keeps apart, and the
+// bars' capacity) over the tick count, and asks_apart, the asks the store could not hold as
+// an offset from the bid (none in this file's five-decimal quotes); in the ".../rss" runs, a child process loads once
+// and reports its resident memory growth while it holds the ticks (held_per_tick) and at its peak (peak_per_tick).
 #include "LoadBenchCommon.h"
 #include "data/DataFile.h"
 #include "session/Sha256.h"
@@ -128,7 +129,7 @@ struct PlainTickParser
 void BM_TesterTickLoad(benchmark::State &state)
 {
     const std::string &path = tickFile(std::size_t(state.range(0)));
-    std::size_t count = 0, held = 0;
+    std::size_t count = 0, held = 0, apart = 0;
     for (auto _ : state) {
         std::string hex;
         const PriceData data = testerLoad(path, hex);
@@ -139,8 +140,10 @@ void BM_TesterTickLoad(benchmark::State &state)
         }
         count = data.ticks.size();
         held = heldBytes(data);
+        apart = data.ticks.asksApart();
     }
     LoadBench::setLoadCounters(state, "tick", count, held);
+    state.counters["asks_apart"] = double(apart);
 }
 
 void BM_PlainTickParser(benchmark::State &state)

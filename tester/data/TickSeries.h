@@ -3,14 +3,18 @@
 
 #include "PriceSeries.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-// One quote of a tick file: its own bid and ask. 24 bytes.
+// One quote of a tick file: its own bid and ask.
 struct QuoteTick
 {
     std::int64_t timeMs = 0; // milliseconds since 1970-01-01 UTC
@@ -19,17 +23,29 @@ struct QuoteTick
 };
 
 // The ticks of a tick file in time order, each with its own quotes. They are held in
-// fixed blocks of 65,536 ticks (1.5 MiB), taken one at a time as ticks arrive: memory is
-// 24 bytes a tick plus at most one part-filled block and a small table of blocks, with no
-// estimate of the count, no copy as it grows and no peak above what is held. A tick is
-// found by a shift and a mask.
+// fixed blocks of 65,536 ticks, taken one at a time as ticks arrive, each block as three
+// parallel arrays: the times (8 bytes), the bids (8 bytes) and the asks as a 4-byte offset
+// from the bid in units of 1e-8 of a price, 20 bytes a tick. The ask comes back as the
+// nearest double to (bid and offset in units of 1e-8) / 1e8: bit for bit the ask that was
+// added when both quotes have at most 8 decimals, and that ask rounded to 8 decimals when
+// it lies within 1e-12 (relative) of it. An ask that is not so near a whole number of
+// 1e-8, or whose offset does not fit (a spread wider than some 21.47 or a negative one
+// beyond that), is kept exactly in a small side table, its offset marked as `askApart`.
+// Memory is 20 bytes a tick plus at most one part-filled block, the small table of blocks
+// and the side table, with no estimate of the count, no copy as it grows and no peak
+// above what is held. A tick is found by a shift and a mask.
 class TickSeries
 {
 public:
     static constexpr unsigned blockShift = 16;
     static constexpr std::size_t blockTicks = std::size_t(1) << blockShift;
     static constexpr std::size_t blockMask = blockTicks - 1;
-    static constexpr std::size_t blockBytes = blockTicks * sizeof(QuoteTick);
+    static constexpr std::size_t bytesPerTick = sizeof(std::int64_t) + sizeof(double) + sizeof(std::int32_t);
+    static constexpr std::size_t blockBytes = blockTicks * bytesPerTick;
+    // The offset of an ask kept apart, in the side table.
+    static constexpr std::int32_t askApart = std::numeric_limits<std::int32_t>::min();
+    // The bytes one ask kept apart is counted at: its index, its ask and a node's links.
+    static constexpr std::size_t bytesPerAskApart = 64;
 
     class const_iterator;
 
@@ -37,17 +53,21 @@ public:
     // A moved-from store is left empty.
     TickSeries(TickSeries &&other) noexcept
         : m_blocks(std::move(other.m_blocks))
-        , m_last(std::exchange(other.m_last, nullptr))
+        , m_asksApart(std::move(other.m_asksApart))
+        , m_last(std::exchange(other.m_last, Arrays {}))
         , m_size(std::exchange(other.m_size, 0))
     {
         other.m_blocks.clear();
+        other.m_asksApart.clear();
     }
     TickSeries &operator=(TickSeries &&other) noexcept
     {
         if (this != &other) {
             m_blocks = std::move(other.m_blocks);
             other.m_blocks.clear();
-            m_last = std::exchange(other.m_last, nullptr);
+            m_asksApart = std::move(other.m_asksApart);
+            other.m_asksApart.clear();
+            m_last = std::exchange(other.m_last, Arrays {});
             m_size = std::exchange(other.m_size, 0);
         }
         return *this;
@@ -60,50 +80,104 @@ public:
         const std::size_t at = m_size & blockMask;
         if (at == 0)
             addBlock();
-        m_last[at] = tick;
+        m_last.times[at] = tick.timeMs;
+        m_last.bids[at] = tick.bid;
+        const std::int32_t offset = askOffset(tick.bid, tick.ask);
+        m_last.askOffsets[at] = offset;
+        if (offset == askApart)
+            m_asksApart.emplace(m_size, tick.ask);
         ++m_size;
     }
 
-    const QuoteTick &operator[](std::size_t i) const { return m_blocks[i >> blockShift][i & blockMask]; }
+    QuoteTick operator[](std::size_t i) const
+    {
+        const Arrays block = arraysOf(m_blocks[i >> blockShift].get());
+        const std::size_t at = i & blockMask;
+        const double bid = block.bids[at];
+        const std::int32_t offset = block.askOffsets[at];
+        return QuoteTick { block.times[at], bid, offset == askApart ? m_asksApart.at(i) : askOf(bid, offset) };
+    }
     bool empty() const { return m_size == 0; }
     std::size_t size() const { return m_size; }
-    const QuoteTick &front() const { return (*this)[0]; }
-    const QuoteTick &back() const { return (*this)[m_size - 1]; }
+    QuoteTick front() const { return (*this)[0]; }
+    QuoteTick back() const { return (*this)[m_size - 1]; }
     const_iterator begin() const;
     const_iterator end() const;
 
-    // The bytes the store takes: its blocks and the table of them.
-    std::size_t bytesHeld() const { return m_blocks.size() * blockBytes + m_blocks.capacity() * sizeof(Block); }
+    // The bytes the store takes: its blocks, the table of them and the asks kept apart.
+    std::size_t bytesHeld() const
+    {
+        return m_blocks.size() * blockBytes + m_blocks.capacity() * sizeof(Block)
+            + m_asksApart.size() * bytesPerAskApart;
+    }
+    // How many asks are kept apart, in the side table.
+    std::size_t asksApart() const { return m_asksApart.size(); }
 
 private:
-    // A block's ticks are written before they are read, so it is taken uninitialised.
+    // A price in units of 1e-8, rounded half away from zero; the same on the way in and out.
+    static std::int64_t unitsOf(double price)
+    {
+        const double scaled = price * 1e8;
+        return static_cast<std::int64_t>(scaled >= 0 ? scaled + 0.5 : scaled - 0.5);
+    }
+    static double askOf(double bid, std::int32_t offset) { return double(unitsOf(bid) + offset) / 1e8; }
+    // The ask's offset from the bid in units of 1e-8, or askApart where the offset would not
+    // give the ask back within 1e-12 of it (relative) or does not fit.
+    static std::int32_t askOffset(double bid, double ask)
+    {
+        // Beyond 2^52 units (some 4.5e7 in price) a unit is no longer a whole double.
+        constexpr double limit = 4.5e7;
+        if (!(std::fabs(bid) < limit && std::fabs(ask) < limit))
+            return askApart; // also NaN
+        const std::int64_t offset = unitsOf(ask) - unitsOf(bid);
+        if (offset <= askApart || offset > std::numeric_limits<std::int32_t>::max())
+            return askApart;
+        const auto fitting = static_cast<std::int32_t>(offset);
+        return std::fabs(askOf(bid, fitting) - ask) <= 1e-12 * std::fabs(ask) ? fitting : askApart;
+    }
+
+    // A block is one allocation: the times, then the bids, then the ask offsets. Its ticks
+    // are written before they are read, so it is taken uninitialised.
+    struct Arrays
+    {
+        std::int64_t *times = nullptr;
+        double *bids = nullptr;
+        std::int32_t *askOffsets = nullptr;
+    };
+    static Arrays arraysOf(std::byte *block)
+    {
+        return Arrays { reinterpret_cast<std::int64_t *>(block),
+            reinterpret_cast<double *>(block + blockTicks * sizeof(std::int64_t)),
+            reinterpret_cast<std::int32_t *>(block + blockTicks * (sizeof(std::int64_t) + sizeof(double))) };
+    }
     struct BlockFree
     {
-        void operator()(QuoteTick *ticks) const { std::allocator<QuoteTick>().deallocate(ticks, blockTicks); }
+        void operator()(std::byte *bytes) const { ::operator delete(bytes, blockBytes); }
     };
-    using Block = std::unique_ptr<QuoteTick[], BlockFree>;
+    using Block = std::unique_ptr<std::byte[], BlockFree>;
 
     void addBlock()
     {
-        Block block(std::allocator<QuoteTick>().allocate(blockTicks));
+        Block block(static_cast<std::byte *>(::operator new(blockBytes)));
         m_blocks.push_back(std::move(block));
-        m_last = m_blocks.back().get();
+        m_last = arraysOf(m_blocks.back().get());
     }
 
     std::vector<Block> m_blocks;
-    QuoteTick *m_last = nullptr; // the last block, which the next tick goes to
+    std::unordered_map<std::size_t, double> m_asksApart; // tick index -> its exact ask
+    Arrays m_last; // the last block, which the next tick goes to
     std::size_t m_size = 0;
 };
 
-// Walks the ticks in order.
+// Walks the ticks in order. A tick is made as it is read, so the walk gives it by value.
 class TickSeries::const_iterator
 {
 public:
-    using iterator_category = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
     using value_type = QuoteTick;
     using difference_type = std::ptrdiff_t;
-    using pointer = const QuoteTick *;
-    using reference = const QuoteTick &;
+    using pointer = void;
+    using reference = QuoteTick;
 
     const_iterator() = default;
     const_iterator(const TickSeries *series, std::size_t at)
@@ -112,7 +186,6 @@ public:
     { }
 
     reference operator*() const { return (*m_series)[m_at]; }
-    pointer operator->() const { return &(*m_series)[m_at]; }
     const_iterator &operator++()
     {
         ++m_at;

@@ -98,10 +98,10 @@ TEST(ReplayBars, TheWholeFileIsHeldOnceWithRoomForItsLinesOnly)
     EXPECT_EQ(replay.bars->size(), count);
 }
 
-// A tick file is held in 24 bytes a tick plus at most one part-filled block, whatever its
+// A tick file is held in 20 bytes a tick plus at most one part-filled block, whatever its
 // lines foretold of its length (no estimate, so no spare and no growth); its minute bars
 // take room for the minutes only.
-TEST(ReplayBars, TicksAreHeldInTwentyFourBytesATickPlusOneBlock)
+TEST(ReplayBars, TicksAreHeldInTwentyBytesATickPlusOneBlock)
 {
     struct Case
     {
@@ -118,8 +118,9 @@ TEST(ReplayBars, TicksAreHeldInTwentyFourBytesATickPlusOneBlock)
         CsvResult read = parseCsvBars(text);
         ASSERT_EQ(read.error, "") << c.name;
         ASSERT_EQ(read.ticks.size(), count) << c.name;
-        EXPECT_GE(read.ticks.bytesHeld(), count * sizeof(QuoteTick)) << c.name;
-        EXPECT_LT(read.ticks.bytesHeld(), count * sizeof(QuoteTick) + TickSeries::blockBytes + 256) << c.name;
+        EXPECT_EQ(read.ticks.asksApart(), 0u) << c.name;
+        EXPECT_GE(read.ticks.bytesHeld(), count * 20) << c.name;
+        EXPECT_LT(read.ticks.bytesHeld(), count * 20 + TickSeries::blockBytes + 256) << c.name;
         const std::vector<Bar> bars = minuteBarsOfBids(read.ticks, 5);
         EXPECT_EQ(bars.size(), count / 12) << c.name;
         EXPECT_EQ(bars.capacity(), bars.size()) << c.name;

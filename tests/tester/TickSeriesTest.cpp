@@ -4,20 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 namespace {
 
+// Five-decimal quotes as a file's text gives them: the nearest double to each decimal.
 QuoteTick tickAt(std::size_t i)
 {
-    return QuoteTick { std::int64_t(i) * 7, 1.0 + double(i) * 1e-5, 1.0 + double(i) * 1e-5 + 2e-5 };
+    return QuoteTick { std::int64_t(i) * 7, double(100000 + i) / 1e5, double(100002 + i) / 1e5 };
 }
 
 // Counts around the block boundaries: every tick is found by its index and by the walk, in
-// the order it was added, and the store holds 24 bytes a tick plus at most one part-filled
-// block and its small table of blocks. An empty store holds nothing.
-TEST(TickSeries, HoldsItsTicksInOrderAcrossBlocksInTwentyFourBytesATickPlusOneBlock)
+// the order it was added, bit for bit, and the store holds 20 bytes a tick plus at most one
+// part-filled block and its small table of blocks. An empty store holds nothing.
+TEST(TickSeries, HoldsItsTicksInOrderAcrossBlocksInTwentyBytesATickPlusOneBlock)
 {
     constexpr std::size_t block = TickSeries::blockTicks;
     for (const std::size_t count : { std::size_t(0), std::size_t(1), block - 1, block, block + 1, 3 * block + 5 }) {
@@ -27,21 +30,22 @@ TEST(TickSeries, HoldsItsTicksInOrderAcrossBlocksInTwentyFourBytesATickPlusOneBl
         ASSERT_EQ(series.size(), count);
         EXPECT_EQ(series.empty(), count == 0);
         std::size_t mismatches = 0;
+        EXPECT_EQ(series.asksApart(), 0u);
         for (std::size_t i = 0; i < count; ++i) {
-            const QuoteTick &tick = series[i];
+            const QuoteTick tick = series[i];
             mismatches += tick.timeMs != tickAt(i).timeMs || tick.bid != tickAt(i).bid || tick.ask != tickAt(i).ask;
         }
         EXPECT_EQ(mismatches, 0u) << count;
         std::size_t walked = 0;
         for (const QuoteTick &tick : series)
-            mismatches += tick.timeMs != tickAt(walked++).timeMs;
+            mismatches += tick.timeMs != tickAt(walked).timeMs || tick.ask != tickAt(walked).ask, ++walked;
         EXPECT_EQ(walked, count);
         EXPECT_EQ(mismatches, 0u) << count;
         if (count > 0) {
             EXPECT_EQ(series.front().timeMs, 0);
             EXPECT_EQ(series.back().timeMs, tickAt(count - 1).timeMs);
         }
-        const std::size_t ticksBytes = count * sizeof(QuoteTick);
+        const std::size_t ticksBytes = count * 20;
         EXPECT_GE(series.bytesHeld(), ticksBytes) << count;
         EXPECT_LT(series.bytesHeld(), ticksBytes + TickSeries::blockBytes + 256) << count;
         if (count == 0) {
@@ -50,18 +54,76 @@ TEST(TickSeries, HoldsItsTicksInOrderAcrossBlocksInTwentyFourBytesATickPlusOneBl
     }
 }
 
-// A moved store hands over its blocks: the ticks stay where they are, the source is empty.
-TEST(TickSeries, AMoveHandsOverTheBlocksWithoutACopy)
+// A moved store hands over its blocks and its asks kept apart; the source is left empty.
+TEST(TickSeries, AMoveHandsOverTheBlocksAndTheAsksKeptApart)
 {
     TickSeries series;
     for (std::size_t i = 0; i < TickSeries::blockTicks + 3; ++i)
         series.add(tickAt(i));
-    const QuoteTick *last = &series.back();
+    series.add(QuoteTick { 1, 1.1, 1000.0 });
+    const std::size_t held = series.bytesHeld();
     const TickSeries moved = std::move(series);
-    EXPECT_EQ(&moved.back(), last);
-    EXPECT_EQ(moved.size(), TickSeries::blockTicks + 3);
+    EXPECT_EQ(moved.size(), TickSeries::blockTicks + 4);
+    EXPECT_EQ(moved.bytesHeld(), held);
+    EXPECT_EQ(moved[TickSeries::blockTicks + 2].ask, tickAt(TickSeries::blockTicks + 2).ask);
+    EXPECT_EQ(moved.back().ask, 1000.0);
     EXPECT_TRUE(series.empty()); // NOLINT(bugprone-use-after-move): a moved store is left empty
     EXPECT_EQ(series.bytesHeld(), 0u);
+    EXPECT_EQ(series.asksApart(), 0u);
+}
+
+double roundedTo8(double price)
+{
+    return std::round(price * 1e8) / 1e8;
+}
+
+// An ask is held as its offset from the bid in units of 1e-8 where that gives it back within
+// 1e-12 (relative): bit for bit with at most 8 decimals, else as it rounds to 8 decimals.
+// An ask whose offset does not fit, or that lies off a whole number of 1e-8, is kept apart
+// and comes back bit for bit, and is counted in the bytes held.
+TEST(TickSeries, KeepsEveryAskExactOrWithinItsEighthDecimal)
+{
+    struct Case
+    {
+        const char *name;
+        double bid, ask;
+        bool apart;
+    };
+    const Case cases[] = {
+        { "five decimals", 1.07226, 1.07228, false },
+        { "eight decimals", 1.23456789, 1.23456798, false },
+        { "three decimals", 151.337, 151.351, false },
+        { "no spread", 1.1, 1.1, false },
+        { "a crossed quote", 1.10010, 1.10000, false },
+        { "a big price", 65432.12345678, 65433.87654321, false },
+        { "float noise of an export", 1.10000000000001, 1.10012000000002, false },
+        { "the widest offset that fits", 1.0, 1.0 + 2147483647e-8, false },
+        { "a spread just too wide", 1.0, 1.0 + 2147483648e-8, true },
+        { "a huge spread", 1.1, 1000.0, true },
+        { "a huge negative spread", 1000.0, 1.1, true },
+        { "a ten-decimal ask", 1.1, 1.1000000001, true },
+        { "a ten-decimal bid beside a five-decimal ask", 1.1234567891, 1.12346, false },
+        { "a price beyond whole units", 9e7, 9e7 + 1, true },
+    };
+    TickSeries series;
+    for (const Case &c : cases)
+        series.add(QuoteTick { 5, c.bid, c.ask });
+    std::size_t apart = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        const QuoteTick tick = series[i];
+        EXPECT_EQ(tick.bid, c.bid) << c.name;
+        EXPECT_EQ(tick.timeMs, 5) << c.name;
+        EXPECT_NEAR(tick.ask, c.ask, 1e-8) << c.name;
+        EXPECT_EQ(tick.ask, c.apart ? c.ask : roundedTo8(c.ask)) << c.name;
+        apart += c.apart;
+    }
+    EXPECT_EQ(series.asksApart(), apart);
+    EXPECT_EQ(series.bytesHeld(), TickSeries::blockBytes + sizeof(void *) + apart * TickSeries::bytesPerAskApart);
+    std::size_t walked = 0;
+    for (const QuoteTick &tick : series)
+        walked += tick.ask == series[walked].ask;
+    EXPECT_EQ(walked, std::size(cases));
 }
 
 } // namespace
