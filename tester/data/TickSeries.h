@@ -152,7 +152,7 @@ private:
     }
     struct BlockFree
     {
-        void operator()(std::byte *bytes) const { ::operator delete(bytes, blockBytes); }
+        void operator()(std::byte *bytes) const { ::operator delete(bytes); }
     };
     using Block = std::unique_ptr<std::byte[], BlockFree>;
 
