@@ -51,18 +51,9 @@ std::string writeDataFile(std::size_t count)
     return name;
 }
 
-std::map<std::size_t, std::string> &dataFiles()
-{
-    static std::map<std::size_t, std::string> files;
-    return files;
-}
-
 const std::string &dataFile(std::size_t count)
 {
-    std::string &path = dataFiles()[count];
-    if (path.empty())
-        path = writeDataFile(count);
-    return path;
+    return LoadBench::file(count, writeDataFile);
 }
 
 // The tester's path from the file to the bars a replay plays, as its main program takes it.
@@ -149,28 +140,12 @@ void BM_TesterLoadWithChart(benchmark::State &state)
 
 void BM_PlainParser(benchmark::State &state)
 {
-    const std::string &path = dataFile(std::size_t(state.range(0)));
-    std::size_t count = 0, held = 0;
-    for (auto _ : state) {
-        const std::vector<Bar> bars = PlainParser::load(path, [](std::string_view) {});
-        count = bars.size();
-        held = bars.capacity() * sizeof(Bar);
-    }
-    LoadBench::setLoadCounters(state, "bar", count, held);
+    LoadBench::plainParserBench<PlainParser>(state, dataFile(std::size_t(state.range(0))), "bar", false);
 }
 
 void BM_PlainParserHashed(benchmark::State &state)
 {
-    const std::string &path = dataFile(std::size_t(state.range(0)));
-    std::size_t count = 0, held = 0;
-    for (auto _ : state) {
-        Sha256 hash;
-        const std::vector<Bar> bars = PlainParser::load(path, [&hash](std::string_view bytes) { hash.add(bytes); });
-        benchmark::DoNotOptimize(hash.hex());
-        count = bars.size();
-        held = bars.capacity() * sizeof(Bar);
-    }
-    LoadBench::setLoadCounters(state, "bar", count, held);
+    LoadBench::plainParserBench<PlainParser>(state, dataFile(std::size_t(state.range(0))), "bar", true);
 }
 
 // A child process loads once and writes its memory growth back; the parent reports it.
@@ -217,7 +192,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto &[count, path] : dataFiles())
-        ::unlink(path.c_str());
+    LoadBench::removeFiles();
     return 0;
 }

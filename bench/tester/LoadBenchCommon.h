@@ -3,12 +3,15 @@
 // What the data loading benchmarks share: civil dates both ways, and a child process that
 // loads once and reports its resident memory growth.
 
+#include "session/Sha256.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -143,6 +146,43 @@ inline void setLoadCounters(benchmark::State &state, const std::string &unit, st
     state.counters["bytes_per_" + unit] = double(heldBytes) / double(count);
     state.counters["ns_per_" + unit] = benchmark::Counter(
         double(count) * double(state.iterations()) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The generated files of a benchmark, written once per count on first use and removed by
+// removeFiles() at the end.
+inline std::map<std::size_t, std::string> &files()
+{
+    static std::map<std::size_t, std::string> written;
+    return written;
+}
+template <typename Writer> const std::string &file(std::size_t count, Writer write)
+{
+    std::string &path = files()[count];
+    if (path.empty())
+        path = write(count);
+    return path;
+}
+inline void removeFiles()
+{
+    for (const auto &[count, path] : files())
+        ::unlink(path.c_str());
+}
+
+// The floor's benchmark: `Parser::load` over the file, hashing as it reads when `hashed`.
+template <typename Parser>
+void plainParserBench(benchmark::State &state, const std::string &path, const std::string &unit, bool hashed)
+{
+    std::size_t count = 0, held = 0;
+    for (auto _ : state) {
+        Sha256 hash;
+        const auto items = hashed ? Parser::load(path, [&hash](std::string_view bytes) { hash.add(bytes); })
+                                  : Parser::load(path, [](std::string_view) {});
+        if (hashed)
+            benchmark::DoNotOptimize(hash.hex());
+        count = items.size();
+        held = items.capacity() * sizeof(items.front());
+    }
+    setLoadCounters(state, unit, count, held);
 }
 
 } // namespace LoadBench

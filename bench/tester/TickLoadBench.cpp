@@ -55,18 +55,9 @@ std::string writeTickFile(std::size_t count)
     return name;
 }
 
-std::map<std::size_t, std::string> &tickFiles()
-{
-    static std::map<std::size_t, std::string> files;
-    return files;
-}
-
 const std::string &tickFile(std::size_t count)
 {
-    std::string &path = tickFiles()[count];
-    if (path.empty())
-        path = writeTickFile(count);
-    return path;
+    return LoadBench::file(count, writeTickFile);
 }
 
 // The tester's path from the file to its ticks and their minute bars, as its main program takes it.
@@ -148,29 +139,12 @@ void BM_TesterTickLoad(benchmark::State &state)
 
 void BM_PlainTickParser(benchmark::State &state)
 {
-    const std::string &path = tickFile(std::size_t(state.range(0)));
-    std::size_t count = 0, held = 0;
-    for (auto _ : state) {
-        const std::vector<QuoteTick> ticks = PlainTickParser::load(path, [](std::string_view) {});
-        count = ticks.size();
-        held = ticks.capacity() * sizeof(QuoteTick);
-    }
-    LoadBench::setLoadCounters(state, "tick", count, held);
+    LoadBench::plainParserBench<PlainTickParser>(state, tickFile(std::size_t(state.range(0))), "tick", false);
 }
 
 void BM_PlainTickParserHashed(benchmark::State &state)
 {
-    const std::string &path = tickFile(std::size_t(state.range(0)));
-    std::size_t count = 0, held = 0;
-    for (auto _ : state) {
-        Sha256 hash;
-        const std::vector<QuoteTick> ticks
-            = PlainTickParser::load(path, [&hash](std::string_view bytes) { hash.add(bytes); });
-        benchmark::DoNotOptimize(hash.hex());
-        count = ticks.size();
-        held = ticks.capacity() * sizeof(QuoteTick);
-    }
-    LoadBench::setLoadCounters(state, "tick", count, held);
+    LoadBench::plainParserBench<PlainTickParser>(state, tickFile(std::size_t(state.range(0))), "tick", true);
 }
 
 void BM_TesterTickLoadRss(benchmark::State &state)
@@ -201,7 +175,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto &[count, path] : tickFiles())
-        ::unlink(path.c_str());
+    LoadBench::removeFiles();
     return 0;
 }
