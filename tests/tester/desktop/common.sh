@@ -99,3 +99,45 @@ private_ids=(--id $((40000 + RANDOM % 10000)) --panel-id $((50000 + RANDOM % 100
 save_start_session() {
     printf 'save %s\nquit\n' "$2" | "$1" --headless --no-wait "${private_ids[@]}" >/dev/null
 }
+
+# Starts the tester $1 on a session of the built-in data with one buy and its TP and SL,
+# 76 bars in (a file edited by hand: of the version before, which carries no checksum), and
+# sets $tester to its window.
+resume_one_buy() {
+    save_start_session "$1" "$work/base.json"
+    python3 - "$work/base.json" "$work/session.json" <<'PY'
+import json, sys
+session = json.load(open(sys.argv[1]))
+session["tick"] = 304
+session["commands"] = [{"tick": 300, "panel": "OP_Buy,0.50,1.08750,1.08500"}]
+del session["checksum"]
+session["version"] = 1
+json.dump(session, open(sys.argv[2], "w"))
+PY
+    KORVEL_TESTER_REPORT_LINES=1 "$1" --no-wait "${private_ids[@]}" --resume "$work/session.json" >"$tester_log" 2>&1 &
+    pids+=($!)
+    wait_for_tester '^resumed at' 20 >/dev/null || fail "the session was not resumed"
+    tester=$(find_window '^Korvel Tester') || fail "no tester window"
+}
+
+# Prints the newest place report of the order's lines that matches the pattern $1, once it
+# stays the same for half a second. The price scale follows the candles: when the lines are
+# not in sight, the price axis is dragged down to show more prices until they are.
+order_lines_in_sight() {
+    local pattern=$1 line now same=0
+    line=$(wait_for_tester "$pattern" 3) || {
+        eval "$(xdotool getwindowgeometry --shell "$tester")"
+        local axis_x=$((X + WIDTH - 30)) axis_y=$((Y + HEIGHT / 3))
+        xdotool mousemove "$axis_x" "$axis_y" mousedown 1
+        for step in 1 2 3 4 5 6 7 8 9 10 11 12; do xdotool mousemove "$axis_x" $((axis_y + step * 25)); sleep 0.05; done
+        xdotool mouseup 1
+        line=$(wait_for_tester "$pattern" 10) || fail "the order's lines never came into sight"
+    }
+    for _ in $(seq 1 100); do
+        now=$(grep -E "$pattern" "$tester_log" | tail -n1)
+        if [[ $now == "$line" ]]; then ((++same)); else same=0; line=$now; fi
+        ((same >= 10)) && break
+        sleep 0.05
+    done
+    echo "$line"
+}
