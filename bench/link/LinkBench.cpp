@@ -82,39 +82,8 @@ bool readExactly(int fd, char *data, std::size_t size)
     return true;
 }
 
-// The raw socket: one persistent stream, the same frame layout, echoed by a child.
-void RawUnixStreamRoundTrip(benchmark::State &state)
-{
-    const CpuClock cpu;
-    int pair[2];
-    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pair[0]);
-        char frame[8 + kText];
-        while (readExactly(pair[1], frame, sizeof frame))
-            if (write(pair[1], frame, sizeof frame) != ssize_t(sizeof frame))
-                break;
-        _exit(0);
-    }
-    close(pair[1]);
-    char frame[8 + kText] = {};
-    std::vector<double> micros;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        [[maybe_unused]] const ssize_t sent = write(pair[0], frame, sizeof frame);
-        readExactly(pair[0], frame, sizeof frame);
-        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    close(pair[0]);
-    waitpid(child, nullptr, 0);
-    reportPercentiles(state, micros);
-    reportCpu(state, cpu, micros.size());
-}
-
-// The same raw socket, but each side waits for its socket to become readable (poll) and then
-// reads what came without blocking, as any reader must that watches more than one socket: the
-// floor of a waiter that also hears new connections and its other peers.
+// Waits for the socket to become readable (poll), then reads what came without blocking, as
+// any reader must that watches more than one socket.
 bool pollThenRead(int fd, char *data, std::size_t size)
 {
     while (size > 0) {
@@ -132,7 +101,9 @@ bool pollThenRead(int fd, char *data, std::size_t size)
     return true;
 }
 
-void RawUnixStreamPolledRoundTrip(benchmark::State &state)
+// The raw socket: one persistent stream, the same frame layout, echoed by a child; both sides
+// read with `Read`.
+template <bool (*Read)(int, char *, std::size_t)> void rawRoundTrip(benchmark::State &state)
 {
     const CpuClock cpu;
     int pair[2];
@@ -141,7 +112,7 @@ void RawUnixStreamPolledRoundTrip(benchmark::State &state)
     if (child == 0) {
         close(pair[0]);
         char frame[8 + kText];
-        while (pollThenRead(pair[1], frame, sizeof frame))
+        while (Read(pair[1], frame, sizeof frame))
             if (write(pair[1], frame, sizeof frame) != ssize_t(sizeof frame))
                 break;
         _exit(0);
@@ -152,13 +123,25 @@ void RawUnixStreamPolledRoundTrip(benchmark::State &state)
     for (auto _ : state) {
         const auto start = Clock::now();
         [[maybe_unused]] const ssize_t sent = write(pair[0], frame, sizeof frame);
-        pollThenRead(pair[0], frame, sizeof frame);
+        Read(pair[0], frame, sizeof frame);
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     close(pair[0]);
     waitpid(child, nullptr, 0);
     reportPercentiles(state, micros);
     reportCpu(state, cpu, micros.size());
+}
+
+void RawUnixStreamRoundTrip(benchmark::State &state)
+{
+    rawRoundTrip<readExactly>(state);
+}
+
+// The same raw socket, each side polling before it reads: the floor of a waiter that also
+// hears new connections and its other peers.
+void RawUnixStreamPolledRoundTrip(benchmark::State &state)
+{
+    rawRoundTrip<pollThenRead>(state);
 }
 
 std::string takeAny(korvel_link_server *server, std::vector<char> &buffer)
