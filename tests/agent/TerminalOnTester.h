@@ -5,9 +5,11 @@
 // agent's pauses. Each stand-in defines standinJournal() and includes this first.
 #pragma once
 
+#include "tester/TesterEngine.h"
 #include "tester/TextFormat.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +51,21 @@ struct ChartObject
     std::u16string text; // OBJPROP_TEXT: the description shown beside the line
 };
 using Objects = std::map<std::u16string, ChartObject>;
+
+// What both terminals keep alike: the engine that plays the market, the chart's objects by
+// name, the journal the EA prints, the terminal's switches, the last error and the pause of
+// each tick (AgentPause's calls, each with the pause it made).
+struct TerminalState
+{
+    std::unique_ptr<TesterEngine> engine;
+    Objects objects;
+    std::vector<std::string> journal;
+    bool dllsAllowed = true;
+    bool visualMode = false;
+    bool testing = true; // in the strategy tester
+    int lastError = 0;
+    std::vector<int> pauses;
+};
 
 // A language's numbers for the object functions.
 struct ObjectRules

@@ -31,18 +31,9 @@ using ChartObject = standin::ChartObject;
 
 // The terminal as the Expert Advisor sees it: one engine, one chart (ID 0, no subwindows
 // beyond the main window 0) with its objects, the journal the EA prints.
-struct Terminal
+struct Terminal : standin::TerminalState
 {
-    std::unique_ptr<TesterEngine> engine;
-    std::map<std::u16string, ChartObject> objects; // by name
-    std::vector<std::string> journal;
-    bool dllsAllowed = true;
-    bool visualMode = false;
-    bool testing = true; // in the strategy tester
     int historySelects = 0; // OrderSelect calls on the history
-    int lastError = 0;
-    // The pause of each tick: AgentPause's calls, each with the pause it made.
-    std::vector<int> pauses;
     // OrderSelect's choice.
     const Order *selected = nullptr;
     const ClosedOrder *selectedClosed = nullptr;

@@ -69,18 +69,10 @@ struct SymbolTerms
 // The terminal as the Expert Advisor sees it: one engine, one chart (ID 0, no subwindows
 // beyond the main window 0) with its objects, the account's margin mode, the deal history,
 // the journal the EA prints.
-struct Terminal
+struct Terminal : standin::TerminalState
 {
-    std::unique_ptr<TesterEngine> engine;
-    std::map<std::u16string, ChartObject> objects; // by name
-    std::vector<std::string> journal;
-    bool dllsAllowed = true;
-    bool visualMode = false;
-    bool testing = true; // in the strategy tester
     int marginMode = 2; // ACCOUNT_MARGIN_MODE_RETAIL_HEDGING
     SymbolTerms terms;
-    int lastError = 0;
-    std::vector<int> pauses; // AgentPause's calls, each with the pause it made
     // The deal history as the server keeps it, and what HistorySelect chose of it.
     std::vector<Deal> deals;
     std::set<std::int64_t> entered; // positions with their entry deal
