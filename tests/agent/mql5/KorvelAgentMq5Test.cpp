@@ -28,120 +28,16 @@
 #undef uint
 #undef ulong
 
+#include "AgentOnTester.h"
+
 namespace {
 
-// The panel's end of the messages: what it sent, per slot of the agent, and what it got.
-struct PanelSide
-{
-    std::map<int, std::deque<std::string>> toAgent;
-    std::vector<std::pair<int, std::string>> fromAgent;
-    bool agentListens = true;
-    int ports = 0; // ports alive: their link threads would run
-};
+using standin::PanelSide;
 
-class MemoryPort : public terminal::MessagePort
-{
-public:
-    explicit MemoryPort(PanelSide &panel)
-        : m_panel(panel)
-    {
-        ++m_panel.ports;
-    }
-    ~MemoryPort() override { --m_panel.ports; }
-    bool listening() const override { return m_panel.agentListens; }
-    std::optional<terminal::Received> take(int slot) override
-    {
-        auto &queue = m_panel.toAgent[slot];
-        if (queue.empty())
-            return std::nullopt;
-        terminal::Received received { std::move(queue.front()), {} };
-        queue.pop_front();
-        return received;
-    }
-    void send(int slot, std::string_view text) override { m_panel.fromAgent.emplace_back(slot, std::string(text)); }
-
-private:
-    PanelSide &m_panel;
-};
-
-class KorvelAgentMq5Test : public ::testing::Test
+class KorvelAgentMq5Test : public standin::AgentOnTester<mql5::terminal>
 {
 protected:
-    void SetUp() override
-    {
-        mql5::terminal = {};
-        mql5::terminal.engine = std::make_unique<TesterEngine>(SymbolSpec {}, AccountSettings {});
-        AllowLiveTrading = false;
-        terminal::setPortFactory([this](int ownId, int panelId) {
-            m_ids = { ownId, panelId };
-            return std::make_unique<MemoryPort>(m_panel);
-        });
-        tick(1.10000);
-    }
-    void TearDown() override
-    {
-        OnDeinit(0);
-        terminal::setPortFactory({});
-    }
-
-    // The market moves; prices stay on the symbol's tick of 5 points.
-    void tick(double bid)
-    {
-        m_time += 60;
-        mql5::terminal.engine->onTick(Tick { m_time, bid, false });
-    }
-    // One tick of the terminal with the panel's messages waiting.
-    void runTick(std::initializer_list<const char *> commands = {}, std::initializer_list<const char *> fetches = {})
-    {
-        for (const char *c : commands)
-            m_panel.toAgent[protocol::CommandSlot].push_back(c);
-        for (const char *f : fetches)
-            m_panel.toAgent[protocol::FetchSlot].push_back(f);
-        m_panel.fromAgent.clear();
-        OnTick();
-    }
-    std::string answer(int slot) const
-    {
-        for (const auto &[s, text] : m_panel.fromAgent) {
-            if (s == slot)
-                return text;
-        }
-        return {};
-    }
-    protocol::TradeInfo tradeInfo()
-    {
-        runTick({}, { "Fetch_MT4_Data,TradeInfo" });
-        const auto info = protocol::decodeTradeInfo(answer(protocol::TradeInfoSlot));
-        EXPECT_TRUE(info) << answer(protocol::TradeInfoSlot);
-        return info.value_or(protocol::TradeInfo {});
-    }
-    protocol::OrderList orderList()
-    {
-        runTick({}, { "Fetch_MT4_Data,OrderList" });
-        const auto list = protocol::decodeOrderList(answer(protocol::OrderListSlot));
-        EXPECT_TRUE(list) << answer(protocol::OrderListSlot);
-        return list.value_or(protocol::OrderList {});
-    }
-    bool journalHas(const std::string &part) const
-    {
-        for (const std::string &line : mql5::terminal.journal) {
-            if (line.find(part) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    std::string journal() const
-    {
-        std::string all;
-        for (const std::string &line : mql5::terminal.journal)
-            all += line + "\n";
-        return all;
-    }
     const std::vector<Order> &engineOrders() const { return mql5::terminal.engine->openOrders(); }
-
-    PanelSide m_panel;
-    std::pair<int, int> m_ids;
-    std::int64_t m_time = 1767348000; // 2026.01.02 10:00
 };
 
 TEST_F(KorvelAgentMq5Test, StartsWithItsIdsAndAnnouncesItself)
@@ -588,7 +484,7 @@ TEST_P(TheMq5AndTesterHosts, TheTesterAnswersWithTheExpertAdvisorsBytes)
     TesterEngine &engine = *mql5::terminal.engine;
     for (const Step &step : steps) {
         for (const char *command : step.commands)
-            m_panel.toAgent[protocol::CommandSlot].push_back(command);
+            m_panel.push(protocol::CommandSlot, command);
         OnTick();
         m_time += std::int64_t(step.days) * 86400;
         tick(step.bid);
