@@ -6,6 +6,7 @@
 
 #include "agent/terminal/AgentExports.h"
 #include "protocol/TerminalMessages.h"
+#include "tester/AgentHost.h"
 
 #include <chrono>
 #include <deque>
@@ -137,6 +138,44 @@ protected:
         for (const std::string &line : theTerminal.journal)
             all += line + "\n";
         return all;
+    }
+
+    // One step of a test of the two hosts: the panel's commands, then the market a number of
+    // days later at a bid.
+    struct HostStep
+    {
+        std::vector<const char *> commands;
+        double bid;
+        int days;
+    };
+    // Starts the EA on a fresh engine of `symbol` and plays the steps. After each, the
+    // tester's chart lines are put where the EA's are, and the EA's answers to both fetches
+    // must be the very bytes the tester's host composes for the same engine.
+    void compareWithTheTestersHost(const SymbolSpec &symbol, std::initializer_list<HostStep> steps)
+    {
+        theTerminal.engine = std::make_unique<TesterEngine>(symbol, AccountSettings {});
+        tick(1.10000);
+        ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+        TesterEngine &engine = *theTerminal.engine;
+        for (const HostStep &step : steps) {
+            for (const char *command : step.commands)
+                m_panel.push(protocol::CommandSlot, command);
+            OnTick();
+            m_time += std::int64_t(step.days) * 86400;
+            tick(step.bid);
+            for (const auto &[name, kind] : { std::pair(u"KorvelTP", protocol::Line::TP),
+                     std::pair(u"KorvelSL", protocol::Line::SL), std::pair(u"KorvelPD", protocol::Line::PD) }) {
+                const auto drawn = theTerminal.objects.find(name);
+                if (drawn != theTerminal.objects.end())
+                    engine.moveLine(static_cast<LineKind>(kind), drawn->second.price, true);
+                else
+                    engine.lineCommand({ kind, protocol::LineAction::Hide });
+            }
+            SCOPED_TRACE(step.bid);
+            runTick({}, { "Fetch_MT4_Data,TradeInfo", "Fetch_MT4_Data,OrderList" });
+            EXPECT_EQ(answer(protocol::TradeInfoSlot), AgentHost::tradeInformation(engine));
+            EXPECT_EQ(answer(protocol::OrderListSlot), AgentHost::orderList(engine));
+        }
     }
 
     PanelSide m_panel;

@@ -368,43 +368,16 @@ TEST_P(TheTwoHosts, TheTesterAnswersWithTheExpertAdvisorsBytes)
 {
     SymbolSpec symbol;
     symbol.costs = GetParam();
-    mql4::terminal.engine = std::make_unique<TesterEngine>(symbol, AccountSettings {});
-    tick(1.10000);
-    ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
-    struct Step
-    {
-        std::vector<const char *> commands;
-        double bid; // where the market goes next
-        int days; // how many days later (from Friday 10:00)
-    };
-    const Step steps[] = {
-        { {}, 1.10000, 0 },
-        { { "OP_Buy,0.10,1.10500,1.09500", "OP_Sell,0.25,0.00000,1.10600" }, 1.10123, 1 },
-        { { "OP_BuyLimit,1.09000,0.50,0.00000,0.00000", "OP_SellStop,1.08000,1.00,0.00000,0.00000" }, 1.09871, 3 },
-        { { "Close_Order,002", "SetTP_Line,Show", "SetSL_Line,Show" }, 1.10420, 1 },
-        { { "Group_Order,AllBuy,none,none,none", "SetTP_Line,Hide" }, 1.10001, 1 },
-    };
-    TesterEngine &engine = *mql4::terminal.engine;
-    for (const Step &step : steps) {
-        for (const char *command : step.commands)
-            m_panel.push(protocol::CommandSlot, command);
-        OnTick();
-        m_time += std::int64_t(step.days) * 86400;
-        tick(step.bid);
-        // The tester's chart lines where the Expert Advisor's are.
-        for (const auto &[name, kind] : { std::pair(u"KorvelTP", protocol::Line::TP),
-                 std::pair(u"KorvelSL", protocol::Line::SL), std::pair(u"KorvelPD", protocol::Line::PD) }) {
-            const auto drawn = mql4::terminal.objects.find(name);
-            if (drawn != mql4::terminal.objects.end())
-                engine.moveLine(static_cast<LineKind>(kind), drawn->second.price, true);
-            else
-                engine.lineCommand({ kind, protocol::LineAction::Hide });
-        }
-        SCOPED_TRACE(step.bid);
-        runTick({}, { "Fetch_MT4_Data,TradeInfo", "Fetch_MT4_Data,OrderList" });
-        EXPECT_EQ(answer(protocol::TradeInfoSlot), AgentHost::tradeInformation(engine));
-        EXPECT_EQ(answer(protocol::OrderListSlot), AgentHost::orderList(engine));
-    }
+    // Days from Friday 10:00.
+    compareWithTheTestersHost(symbol,
+        {
+            { {}, 1.10000, 0 },
+            { { "OP_Buy,0.10,1.10500,1.09500", "OP_Sell,0.25,0.00000,1.10600" }, 1.10123, 1 },
+            { { "OP_BuyLimit,1.09000,0.50,0.00000,0.00000", "OP_SellStop,1.08000,1.00,0.00000,0.00000" }, 1.09871, 3 },
+            { { "Close_Order,002", "SetTP_Line,Show", "SetSL_Line,Show" }, 1.10420, 1 },
+            { { "Group_Order,AllBuy,none,none,none", "SetTP_Line,Hide" }, 1.10001, 1 },
+        });
+    const TesterEngine &engine = *mql4::terminal.engine;
     ASSERT_EQ(engine.history().size(), 2u) << "the steps traded";
     const bool costs = GetParam() != TradingCosts {};
     EXPECT_EQ(engine.history()[0].order.swap != 0, costs) << "the sell was held over rollovers";
