@@ -276,7 +276,7 @@ int runConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper, co
 
 void resumeConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper, const SessionFile::Session &saved)
 {
-    keeper.setWindowState(saved.drawings, saved.indicators);
+    keeper.setWindowState(saved.drawings, saved.indicators, saved.charts);
     keeper.attach(session);
     for (const std::string &line : session.replay(saved.log, saved.tick, true))
         std::cout << line << '\n';

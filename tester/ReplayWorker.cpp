@@ -141,11 +141,13 @@ void ReplayWorker::save(const std::string &path)
     post(command);
 }
 
-void ReplayWorker::setWindowState(std::vector<Drawings::Drawing> drawings, QJsonArray indicators)
+void ReplayWorker::setWindowState(
+    std::vector<Drawings::Drawing> drawings, QJsonArray indicators, std::vector<SessionFile::SavedChart> charts)
 {
     auto state = std::make_shared<SessionFile::Session>();
     state->drawings = std::move(drawings);
     state->indicators = std::move(indicators);
+    state->charts = std::move(charts);
     Command command { Command::WindowState };
     command.session = std::move(state);
     post(command);
@@ -274,12 +276,12 @@ void ReplayWorker::apply(const Command &command)
         break;
     case Command::WindowState:
         if (m_keeper)
-            m_keeper->setWindowState(command.session->drawings, command.session->indicators);
+            m_keeper->setWindowState(command.session->drawings, command.session->indicators, command.session->charts);
         break;
     case Command::Resume: {
         const SessionFile::Session &saved = *command.session;
         if (m_keeper)
-            m_keeper->setWindowState(saved.drawings, saved.indicators);
+            m_keeper->setWindowState(saved.drawings, saved.indicators, saved.charts);
         LinkLoop::Rewound rewound;
         const int speed = m_session.engine().speed();
         rewound.journal = m_session.replay(saved.log, saved.tick, true);

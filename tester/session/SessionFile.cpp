@@ -2,6 +2,7 @@
 #include "SessionFile.h"
 
 #include "AtomicFile.h"
+#include "ChartMath.h"
 #include "DataSniffing.h"
 #include "data/InputFile.h"
 #include "session/Sha256.h"
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -259,6 +261,55 @@ std::vector<Drawings::Drawing> drawingsFromJson(const QJsonValue &value, std::st
     return drawings;
 }
 
+QJsonArray chartsJson(const std::vector<SavedChart> &charts)
+{
+    QJsonArray list;
+    for (const SavedChart &c : charts)
+        list.append(QJsonObject { { "timeframe", double(c.timeframe) }, { "x", c.x }, { "y", c.y },
+            { "width", c.width }, { "height", c.height } });
+    return list;
+}
+
+std::vector<SavedChart> chartsFromJson(const QJsonValue &value, std::string &error)
+{
+    constexpr qsizetype maxCharts = 64;
+    constexpr double farthest = 1e6; // pixels from the screen's corner, either way
+    if (value.isUndefined())
+        return {}; // a file from before chart windows were kept
+    if (!value.isArray()) {
+        error = wrongKind("charts", value, "a list");
+        return {};
+    }
+    if (value.toArray().size() > maxCharts) {
+        error = std::to_string(value.toArray().size()) + " chart windows, at most " + std::to_string(maxCharts);
+        return {};
+    }
+    std::vector<SavedChart> charts;
+    for (const QJsonValue &entry : value.toArray()) {
+        Reader r;
+        const QJsonObject o = entry.toObject();
+        SavedChart c;
+        if (!entry.isObject())
+            r.fail("it is " + kindOf(entry) + ", not an object");
+        c.timeframe = r.whole(o, "timeframe", 1, 86400);
+        c.x = int(r.whole(o, "x", -farthest, farthest));
+        c.y = int(r.whole(o, "y", -farthest, farthest));
+        c.width = int(r.whole(o, "width", 1, farthest));
+        c.height = int(r.whole(o, "height", 1, farthest));
+        const auto &known = ChartMath::timeframes();
+        if (r.error.empty() && std::none_of(known.begin(), known.end(), [&](const ChartMath::Timeframe &tf) {
+                return tf.seconds == c.timeframe;
+            }))
+            r.fail("its timeframe of " + std::to_string(c.timeframe) + " seconds is none of M1 to D1");
+        if (!r.error.empty()) {
+            error = "chart window " + std::to_string(charts.size() + 1) + " is damaged: " + r.error;
+            return {};
+        }
+        charts.push_back(c);
+    }
+    return charts;
+}
+
 Session describe(const TesterOptions &options, const std::string &checksum)
 {
     Session s;
@@ -350,6 +401,8 @@ QByteArray toJson(const Session &s)
     root["commands"] = commands;
     root["drawings"] = drawingsJson(s.drawings);
     root["indicators"] = s.indicators;
+    if (!s.charts.empty())
+        root["charts"] = chartsJson(s.charts); // only then: files without them read as before
     if (!s.tradeNotes.empty() || !s.droppedTrades.empty())
         root["trades"] = tradesJson(s); // only then: files without notes read as before
     return sealed(root);
@@ -478,6 +531,10 @@ ReadResult fromJson(const QByteArray &json)
     if (!drawingsError.empty())
         r.fail(drawingsError);
     s.indicators = root.value("indicators").toArray();
+    std::string chartsError;
+    s.charts = chartsFromJson(root.value("charts"), chartsError);
+    if (!chartsError.empty())
+        r.fail(chartsError);
     if (r.error.empty())
         r.fail(tradesFromJson(root.value("trades"), s));
     if (!r.error.empty()) {

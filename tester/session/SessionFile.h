@@ -29,6 +29,19 @@ constexpr int version = 3;
 // Larger files are not a session this program wrote.
 constexpr std::uint64_t maxFileSize = 256 * 1024 * 1024;
 
+// A chart window of the session besides the tester's own: its timeframe in seconds (one of
+// M1 to D1) and its place on the screen, the window's inside without its frame.
+struct SavedChart
+{
+    std::int64_t timeframe = 3600;
+    int x = 0;
+    int y = 0;
+    int width = 720;
+    int height = 480;
+
+    bool operator==(const SavedChart &) const = default;
+};
+
 struct Session
 {
     // The data: a file (absolute path) or, when empty, the generated series of `seed`.
@@ -49,6 +62,7 @@ struct Session
     CommandLog log;
     std::vector<Drawings::Drawing> drawings;
     QJsonArray indicators;
+    std::vector<SavedChart> charts;
     // The trader's notes and tags by ticket, and the trades a rewind dropped with theirs.
     std::map<std::int64_t, TradeNote> tradeNotes;
     std::vector<DroppedTrade> droppedTrades;
@@ -83,6 +97,11 @@ QByteArray sealed(QJsonObject root);
 // and no drawings.
 QJsonArray drawingsJson(const std::vector<Drawings::Drawing> &drawings);
 std::vector<Drawings::Drawing> drawingsFromJson(const QJsonValue &value, std::string &error);
+
+// The chart windows as a session file keeps them ("charts"), and back; a faulty entry gives
+// an error text and no charts.
+QJsonArray chartsJson(const std::vector<SavedChart> &charts);
+std::vector<SavedChart> chartsFromJson(const QJsonValue &value, std::string &error);
 
 // The notes and dropped trades as a session file keeps them ("trades"), and back; a faulty
 // entry gives an error text.

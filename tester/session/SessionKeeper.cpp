@@ -77,10 +77,12 @@ SessionFile::Session SessionKeeper::current(const ReplaySession &replay) const
     return session;
 }
 
-void SessionKeeper::setWindowState(std::vector<Drawings::Drawing> drawings, QJsonArray indicators)
+void SessionKeeper::setWindowState(
+    std::vector<Drawings::Drawing> drawings, QJsonArray indicators, std::vector<SessionFile::SavedChart> charts)
 {
     m_run.drawings = std::move(drawings);
     m_run.indicators = std::move(indicators);
+    m_run.charts = std::move(charts);
 }
 
 std::string SessionKeeper::save(const std::string &path, const ReplaySession &replay)

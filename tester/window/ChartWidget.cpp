@@ -309,6 +309,7 @@ void ChartWidget::paintEvent(QPaintEvent *)
     paintChips(painter, v, levels);
     paintPriceAxis(painter, v, levels);
     paintCrosshair(painter, v);
+    paintLinkedCrosshair(painter, v);
     paintHeader(painter);
 }
 
@@ -708,6 +709,7 @@ void ChartWidget::mouseMoveEvent(QMouseEvent *event)
             shape = Qt::SizeAllCursor;
         setCursor(shape);
     }
+    emitCrosshairTime();
     update();
 }
 
@@ -755,6 +757,7 @@ void ChartWidget::wheelEvent(QWheelEvent *event)
 void ChartWidget::leaveEvent(QEvent *)
 {
     m_mouse.reset();
+    emitCrosshairTime();
     update();
 }
 

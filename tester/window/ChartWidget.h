@@ -96,6 +96,18 @@ public:
     // The plot area, in widget coordinates.
     QRectF plotArea() const { return plotRect(); }
 
+    // Charts kept in step (ChartCrosshairTime.cpp). The open time of the candle under this
+    // chart's crosshair; another chart's crosshair time, drawn here as a dashed line at the
+    // candle holding it (never past the candles begun so far).
+    std::optional<std::int64_t> crosshairTime() const;
+    void setLinkedCrosshairTime(std::optional<std::int64_t> time);
+    std::optional<std::int64_t> linkedCrosshairTime() const { return m_linkedTime; }
+    // Where the candle holding a time is drawn, in widget coordinates; nullopt when it has
+    // not begun yet or lies off the plot.
+    std::optional<int> xOfTime(std::int64_t time) const;
+    // The newest candle as shown: built only from the bars and ticks replayed so far.
+    std::optional<Bar> newestCandle() const;
+
 signals:
     // A line dragged to a price snapped to the symbol's point; `final` on the release.
     void lineMoved(LineKind line, double price, bool final);
@@ -111,6 +123,8 @@ signals:
     // The tool was picked or put down, or the selection changed.
     void drawingToolChanged();
     void drawingSelectionChanged();
+    // The time under the crosshair changed, or the crosshair left the plot (nullopt).
+    void crosshairTimeChanged(std::optional<std::int64_t> time);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -192,6 +206,9 @@ private:
     void cancelDrawingTool();
     void select(std::optional<std::size_t> index);
     void paintDrawings(QPainter &painter, const ChartMath::View &view) const;
+    // Charts kept in step (ChartCrosshairTime.cpp).
+    void emitCrosshairTime();
+    void paintLinkedCrosshair(QPainter &painter, const ChartMath::View &view) const;
 
     std::shared_ptr<const std::vector<Bar>> m_source;
     ChartMath::Candles m_candles;
@@ -245,4 +262,7 @@ private:
     std::optional<Drawings::Handle> m_grabbedHandle; // none: the body is dragged
     QPointF m_grabAt;
     bool m_swallowContextMenu = false;
+
+    std::optional<std::int64_t> m_linkedTime; // another chart's crosshair time
+    std::optional<std::int64_t> m_sentTime; // this chart's, as last told
 };

@@ -3,7 +3,9 @@
 
 #include "AtomicFile.h"
 #include "Banner.h"
+#include "ChartSync.h"
 #include "ChartWidget.h"
+#include "ChartWindow.h"
 #include "CurveWidget.h"
 #include "JournalMarker.h"
 #include "JumpDialog.h"
@@ -76,6 +78,8 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
     tabs->addTab(m_results, tr("Results"));
     m_journalMarker = new JournalMarker(tabs, m_journal);
     m_banner = new Banner(m_chart);
+    m_sync = new ChartSync(this);
+    m_sync->add(m_chart);
 
     auto *splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(m_chart);
@@ -88,10 +92,9 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
     setCentralWidget(splitter);
     buildControls(symbol);
     buildJournalControls();
+    buildChartControls();
     resize(1100, 760);
 
-    connect(m_chart, &ChartWidget::lineMoved, this,
-        [this](LineKind line, double price, bool final) { m_worker.moveLine(line, price, final); });
     connect(m_results, &ResultsPane::exportTradesRequested, this, [this] {
         exportText(
             tr("Export closed trades"), QStringLiteral("trades.csv"), ReportCsv::trades(*m_snapshot.history, m_digits));
@@ -138,15 +141,7 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
     m_jumpButton = new QPushButton(tr("Jump to…"));
     m_jumpButton->setToolTip(tr("Play at once up to a date and time, then pause (Ctrl+J)"));
     m_timeframe = new QComboBox;
-    const std::int64_t period = barPeriod(*m_bars);
-    for (const ChartMath::Timeframe &tf : ChartMath::timeframes()) {
-        m_timeframe->addItem(QString::fromLatin1(tf.name.data(), int(tf.name.size())), qlonglong(tf.seconds));
-        if (tf.seconds < period) // finer than the data: cannot be built from it
-            m_timeframe->setItemData(m_timeframe->count() - 1, 0, Qt::UserRole - 1);
-    }
-    m_timeframe->setCurrentIndex(m_timeframe->findData(qlonglong(std::max<std::int64_t>(period, 60))));
-    if (m_timeframe->currentIndex() < 0)
-        m_timeframe->setCurrentIndex(0);
+    fillTimeframeBox(m_timeframe, *m_bars, barPeriod(*m_bars));
     m_chart->setTimeframe(m_timeframe->currentData().toLongLong());
     m_speed = valueLabel(QString(), this);
     m_speed->setToolTip(tr("The position of the panel's speed knob, 1 (slowest) to 7 (fastest)"));
@@ -244,6 +239,7 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_chart->setHistory(s.history.list);
     m_chart->setEnded(s.ended);
     m_chart->setRisk(m_risk->value(), s.balance, m_symbolSpec);
+    showInChartWindows(s);
     m_results->show(s.report, s.balance, s.equity);
     m_results->showTrades(s, m_symbolSpec);
     m_curve->setCurrent(s.balance, s.equity);
@@ -367,6 +363,7 @@ void TesterWindow::reportLineGeometry()
     // The status bar as it reads: "status bar 2023.09.03 22:00:07 | Bid … Ask … | Spread … | Tick 2 of 10235".
     text += QStringLiteral("\nstatus bar %1 | %2 | %3 | %4")
                 .arg(m_time->text(), m_quote->text(), m_spread->text(), m_tick->text());
+    reportChartWindows(text);
     if (text != m_lastGeometry) {
         m_lastGeometry = text;
         std::cout << text.toStdString() << std::endl;
@@ -400,5 +397,6 @@ void TesterWindow::exportText(const QString &title, const QString &fileName, con
 void TesterWindow::closeEvent(QCloseEvent *event)
 {
     m_refresh->stop();
+    closeChartWindows();
     event->accept();
 }

@@ -6,13 +6,17 @@
 #include "session/SessionFile.h"
 
 #include <QMainWindow>
+#include <QRect>
 
 #include <memory>
 #include <optional>
 #include <set>
 
 class Banner;
+class ChartSync;
 class ChartWidget;
+class ChartWindow;
+class QAction;
 class JournalMarker;
 class CurveWidget;
 class ResultsPane;
@@ -35,6 +39,7 @@ class TesterWindow : public QMainWindow
 public:
     TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vector<Bar>> bars, const SymbolSpec &symbol,
         double startBalance, QWidget *parent = nullptr);
+    ~TesterWindow() override;
 
     ChartWidget *chart() const { return m_chart; }
     Banner *banner() const { return m_banner; }
@@ -53,6 +58,17 @@ public:
     bool shotsOn() const { return m_shotsOn; }
     void editTrade(std::int64_t ticket);
     ResultsPane *results() const { return m_results; }
+
+    // More charts of the same replay (TesterWindowCharts.cpp), each a window of its own at a
+    // timeframe of its own: View > New chart opens one. They show the same replay, lines,
+    // orders and drawings; their line drags trade as the main chart's do.
+    // Opens one, at `place` if given (the window's inside, without its frame), and shows it.
+    ChartWindow *openChartWindow(std::int64_t timeframe, std::optional<QRect> place = std::nullopt);
+    const std::vector<ChartWindow *> &chartWindows() const { return m_chartWindows; }
+    ChartSync *chartSync() const { return m_sync; }
+    // Window-level actions that act in every chart window while it is active (the replay
+    // keys, and whatever else is added here), in those open now and those opened later.
+    void addChartWindowActions(const QList<QAction *> &actions);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -81,6 +97,16 @@ private:
     // Pictures of the trades that opened or closed since the last snapshot; none for what a
     // replay (rewind, restart, resume) played again.
     void takeTradeShots(const TesterSnapshot &snapshot);
+    // Chart windows (TesterWindowCharts.cpp).
+    void buildChartControls();
+    void connectChart(ChartWidget *chart);
+    void modifyOrderLevel(std::int64_t ticket, bool takeProfit, double price);
+    void showInChartWindows(const TesterSnapshot &s);
+    std::vector<SessionFile::SavedChart> savedCharts() const;
+    void restoreChartWindows(const std::vector<SessionFile::SavedChart> &charts);
+    // Closes every chart window without telling the session, as when the tester quits.
+    void closeChartWindows();
+    void reportChartWindows(QString &text) const;
     void saveShot(std::int64_t ticket, bool entry, std::int64_t time);
 
     ReplayWorker &m_worker;
@@ -118,6 +144,11 @@ private:
     bool m_shotsOn = false;
     std::set<std::int64_t> m_shotEntries; // market orders whose entry is behind us
     std::size_t m_shotExits = 0; // closed trades whose exit is behind us
+    ChartSync *m_sync = nullptr;
+    std::vector<ChartWindow *> m_chartWindows;
+    QList<QAction *> m_chartWindowActions;
+    QTimer *m_chartPlaceTimer = nullptr; // tells the session of moved chart windows once they rest
+    bool m_closingCharts = false;
     bool m_reportGeometry = false;
     QString m_lastGeometry;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The tester window's drawing tools: the Draw menu and the tool strip beside the chart.
+// The drawing tools of a window with a chart: the Draw menu and the tool strip beside it.
 #include "ChartWidget.h"
+#include "DrawingTools.h"
 #include "TesterWindow.h"
 
 #include <QActionGroup>
@@ -48,13 +49,13 @@ QIcon toolIcon(Drawings::Kind kind, const QColor &ink)
 
 } // namespace
 
-void TesterWindow::buildDrawingControls()
+void addDrawingTools(QMainWindow *window, ChartWidget *chart)
 {
-    QMenu *menu = menuBar()->addMenu(tr("&Draw"));
-    auto *strip = new QToolBar(tr("Drawing tools"), this);
+    QMenu *menu = window->menuBar()->addMenu(QObject::tr("&Draw"));
+    auto *strip = new QToolBar(QObject::tr("Drawing tools"), window);
     strip->setMovable(false);
     strip->setIconSize(QSize(20, 20));
-    addToolBar(Qt::LeftToolBarArea, strip);
+    window->addToolBar(Qt::LeftToolBarArea, strip);
 
     const struct
     {
@@ -67,38 +68,44 @@ void TesterWindow::buildDrawingControls()
         { Drawings::Kind::Rectangle, QT_TR_NOOP("&Rectangle"), "B" },
         { Drawings::Kind::Fibonacci, QT_TR_NOOP("&Fibonacci retracement"), "F" },
     };
-    const QColor ink = palette().color(QPalette::WindowText);
-    auto *group = new QActionGroup(this);
+    const QColor ink = window->palette().color(QPalette::WindowText);
+    auto *group = new QActionGroup(window);
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const auto &tool : tools) {
-        auto *action = new QAction(toolIcon(tool.kind, ink), tr(tool.title), group);
+        auto *action = new QAction(toolIcon(tool.kind, ink), QObject::tr(tool.title), group);
         action->setCheckable(true);
         action->setShortcut(QKeySequence(QString::fromLatin1(tool.key)));
-        action->setToolTip(tr("%1 (%2): drag on the chart; Esc cancels")
+        action->setToolTip(QObject::tr("%1 (%2): drag on the chart; Esc cancels")
                                .arg(action->text().remove(QLatin1Char('&')), QString::fromLatin1(tool.key)));
         action->setData(static_cast<int>(tool.kind));
         menu->addAction(action);
         strip->addAction(action);
-        connect(action, &QAction::triggered, this, [this, kind = tool.kind](bool checked) {
-            m_chart->setDrawingTool(checked ? std::optional(kind) : std::nullopt);
+        QObject::connect(action, &QAction::triggered, chart, [chart, kind = tool.kind](bool checked) {
+            chart->setDrawingTool(checked ? std::optional(kind) : std::nullopt);
         });
     }
-    connect(m_chart, &ChartWidget::drawingToolChanged, group, [this, group] {
+    QObject::connect(chart, &ChartWidget::drawingToolChanged, group, [chart, group] {
         for (QAction *action : group->actions())
-            action->setChecked(m_chart->drawingTool() == static_cast<Drawings::Kind>(action->data().toInt()));
+            action->setChecked(chart->drawingTool() == static_cast<Drawings::Kind>(action->data().toInt()));
     });
 
     menu->addSeparator();
     // Delete acts on the chart (it has the focus once a drawing is clicked); the menu names it.
-    QAction *deleteOne = menu->addAction(
-        tr("&Delete drawing") + QStringLiteral("\t") + tr("Del"), m_chart, &ChartWidget::deleteSelectedDrawing);
-    QAction *deleteAll = menu->addAction(tr("Delete &all drawings"), m_chart, &ChartWidget::deleteAllDrawings);
-    const auto enable = [this, deleteOne, deleteAll] {
-        deleteOne->setEnabled(m_chart->selectedDrawing().has_value());
-        deleteAll->setEnabled(!m_chart->drawings().empty());
+    QAction *deleteOne = menu->addAction(QObject::tr("&Delete drawing") + QStringLiteral("\t") + QObject::tr("Del"),
+        chart, &ChartWidget::deleteSelectedDrawing);
+    QAction *deleteAll = menu->addAction(QObject::tr("Delete &all drawings"), chart, &ChartWidget::deleteAllDrawings);
+    // The menu is looked at when it opens: drawings edited on another chart count too.
+    const auto enable = [chart, deleteOne, deleteAll] {
+        deleteOne->setEnabled(chart->selectedDrawing().has_value());
+        deleteAll->setEnabled(!chart->drawings().empty());
     };
     enable();
-    connect(m_chart, &ChartWidget::drawingSelectionChanged, this, enable);
-    connect(m_chart, &ChartWidget::drawingsChanged, this, enable);
-    connect(m_chart, &ChartWidget::drawingsChanged, this, &TesterWindow::sendWindowState);
+    QObject::connect(menu, &QMenu::aboutToShow, chart, enable);
+    QObject::connect(chart, &ChartWidget::drawingSelectionChanged, menu, enable);
+    QObject::connect(chart, &ChartWidget::drawingsChanged, menu, enable);
+}
+
+void TesterWindow::buildDrawingControls()
+{
+    addDrawingTools(this, m_chart);
 }

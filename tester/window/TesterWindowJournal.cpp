@@ -23,7 +23,6 @@
 void TesterWindow::buildJournalControls()
 {
     connect(m_results, &ResultsPane::editTradeRequested, this, &TesterWindow::editTrade);
-    connect(m_chart, &ChartWidget::tradeNoteRequested, this, &TesterWindow::editTrade);
     QMenu *view = menuBar()->addMenu(tr("&View"));
     QAction *shots = view->addAction(tr("Chart &pictures at entry and exit"));
     shots->setObjectName(QStringLiteral("shotsAction"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The tester window's session controls: Restart, Rewind (by a click on the chart or to a
 // date and time), and the File menu that saves and opens sessions.
+#include "ChartSync.h"
 #include "ChartWidget.h"
 #include "TesterDialogs.h"
 #include "TesterWindow.h"
@@ -76,11 +77,9 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
     bar->addSeparator();
     bar->addWidget(new QLabel(tr("Risk"), this));
     bar->addWidget(m_risk);
-    connect(m_risk, &QDoubleSpinBox::valueChanged, this,
-        [this](double percent) { m_chart->setRisk(percent, m_snapshot.balance, m_symbolSpec); });
-    connect(m_chart, &ChartWidget::orderLevelMoved, this, [this](std::int64_t ticket, bool takeProfit, double price) {
-        m_worker.command((takeProfit ? "Modify_TP," : "Modify_SL,") + std::to_string(ticket) + ","
-            + TextFormat::fixed(price, m_digits));
+    connect(m_risk, &QDoubleSpinBox::valueChanged, this, [this](double percent) {
+        for (ChartWidget *chart : m_sync->charts())
+            chart->setRisk(percent, m_snapshot.balance, m_symbolSpec);
     });
 
     QMenu *file = menuBar()->addMenu(tr("&File"));
@@ -173,6 +172,8 @@ void TesterWindow::resumeSession(const SessionFile::Session &saved)
 {
     m_worker.resume(saved);
     m_chart->setSessionState(saved.drawings, saved.indicators);
+    m_sync->setDrawings(saved.drawings);
+    restoreChartWindows(saved.charts);
 }
 
 void TesterWindow::restartSession()
@@ -225,7 +226,7 @@ void TesterWindow::offerPrevious(const SessionKeeper::Previous &previous)
 
 void TesterWindow::sendWindowState()
 {
-    m_worker.setWindowState(m_chart->drawings(), m_chart->indicatorsJson());
+    m_worker.setWindowState(m_sync->drawings(), m_chart->indicatorsJson(), savedCharts());
 }
 
 void TesterWindow::saveSession(bool choosePath)

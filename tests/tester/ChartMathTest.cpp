@@ -77,6 +77,40 @@ TEST(ChartCandles, NewestCandleHoldsOnlyWhatWasReplayed)
     }
 }
 
+// At any point of the replay, every candle of every timeframe is the candle of the bars
+// replayed and the bar forming alone, as if the data ended there: the newest still forming,
+// with none of its later high, low or close.
+TEST(ChartCandles, EveryTimeframeShowsOnlyThePastAtEveryPoint)
+{
+    const auto source = std::make_shared<const std::vector<Bar>>(
+        generateBars(7, 1500, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 15, 21, 37)));
+    for (const Timeframe &tf : timeframes()) {
+        SCOPED_TRACE(tf.name);
+        const Candles candles = candlesOver(source, tf.seconds);
+        for (std::size_t replayed = 0; replayed < source->size(); replayed += 7) {
+            for (const bool forming : { false, true }) {
+                ReplayPoint point { replayed, std::nullopt };
+                std::vector<Bar> past(source->begin(), source->begin() + std::ptrdiff_t(replayed));
+                if (forming) { // halfway from the bar's open to its close
+                    const Bar &next = (*source)[replayed];
+                    const double now = (next.open + next.close) / 2;
+                    point.forming = bar(next.time, next.open, std::max(next.open, now), std::min(next.open, now), now);
+                    past.push_back(*point.forming);
+                }
+                const Candles wanted = aggregate(past, tf.seconds);
+                ASSERT_EQ(knownCandles(candles, point), wanted.bars.size()) << replayed << (forming ? " forming" : "");
+                for (std::size_t i = 0; i < wanted.bars.size(); ++i) {
+                    const Bar shown = candleAt(candles, *source, i, point);
+                    const Bar &w = wanted.bars[i];
+                    ASSERT_TRUE(shown.time == w.time && shown.open == w.open && shown.high == w.high
+                        && shown.low == w.low && shown.close == w.close)
+                        << replayed << (forming ? " forming" : "") << ", candle " << i << " of " << wanted.bars.size();
+                }
+            }
+        }
+    }
+}
+
 TEST(ChartCandles, LowHighOfAnyRangeMatchesAScan)
 {
     // Over a thousand candles, ranges that start and end inside, on and across block edges.

@@ -40,11 +40,17 @@ std::vector<Drawings::Drawing> someDrawings()
     };
 }
 
+// Two chart windows, one partly left of the screen's corner.
+std::vector<SessionFile::SavedChart> someCharts()
+{
+    return { { 14400, -300, 40, 640, 400 }, { 86400, 900, 500, 720, 480 } };
+}
+
 SessionFile::Session savedSession(const ReplaySession &replay, const std::vector<Bar> &bars)
 {
     TesterOptions options;
     SessionKeeper keeper(SessionFile::describe(options, SessionFile::barsChecksum(bars)), {});
-    keeper.setWindowState(someDrawings(), QJsonArray {});
+    keeper.setWindowState(someDrawings(), QJsonArray {}, someCharts());
     return keeper.current(replay);
 }
 
@@ -72,6 +78,7 @@ TEST(SessionFile, ASavedSessionResumesToTheSameTickOrdersAndJournal)
     EXPECT_EQ(read.session.log.commands(), live.log().commands());
     EXPECT_EQ(read.session.tick, live.tickIndex());
     EXPECT_EQ(read.session.drawings, someDrawings()) << "every drawing comes back exactly";
+    EXPECT_EQ(read.session.charts, someCharts()) << "the chart windows come back at their timeframes and places";
     EXPECT_TRUE(SessionFile::sameRun(read.session, saved));
     EXPECT_EQ(SessionFile::checkAgainstData(read.session, SessionFile::barsChecksum(*bars), live.totalTicks()), "");
 
@@ -107,6 +114,14 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         trend[key] = value;
         drawings[1] = trend;
         return with("drawings", drawings);
+    };
+    // The first chart window with one field changed.
+    const auto withChart = [&](const char *key, const QJsonValue &value) {
+        QJsonArray charts = good["charts"].toArray();
+        QJsonObject chart = charts[0].toObject();
+        chart[key] = value;
+        charts[0] = chart;
+        return with("charts", charts);
     };
     const QJsonArray logged = good["commands"].toArray();
     const QJsonArray unordered { logged[2], logged[0] };
@@ -154,12 +169,22 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
             "drawing 2 is damaged: its \"to\"" },
         { with("drawings", QJsonArray { 1 }), "drawing 1 is damaged: it is a number, not an object" },
         { with("options", withOption("stopOut", 120)), "stop-out level lies above the margin call" },
+        { with("charts", "H4"), "\"charts\" is a text, not a list" },
+        { with("charts", QJsonArray::fromVariantList(QVariantList(65, 1))), "65 chart windows, at most 64" },
+        { with("charts", QJsonArray { 1 }), "chart window 1 is damaged: it is a number, not an object" },
+        { withChart("timeframe", 7200),
+            "chart window 1 is damaged: its timeframe of 7200 seconds is none of M1 to D1" },
+        { withChart("timeframe", "H4"), "chart window 1 is damaged: \"timeframe\" is a text, not a number" },
+        { withChart("width", 0), "chart window 1 is damaged: \"width\" is 0, out of range (1 to" },
+        { withChart("x", 2.5), "chart window 1 is damaged: \"x\" is 2.5, not a whole number" },
+        { withChart("y", 1e12), "chart window 1 is damaged: \"y\" is 1e+12, out of range" },
     };
     for (const auto &c : cases) {
         const SessionFile::ReadResult read = SessionFile::fromJson(c.json);
         EXPECT_NE(read.error.find(c.reason), std::string::npos) << read.error << "\nwanted: " << c.reason;
         EXPECT_EQ(read.session.log.size(), 0u) << "nothing of a refused file is kept";
         EXPECT_TRUE(read.session.drawings.empty()) << "nothing of a refused file is kept";
+        EXPECT_TRUE(read.session.charts.empty()) << "nothing of a refused file is kept";
     }
 
     // A file that reads well but does not fit the data loaded for it.

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#include "ChartSync.h"
+
+#include "ChartWidget.h"
+
+#include <algorithm>
+
+ChartSync::ChartSync(QObject *parent)
+    : QObject(parent)
+{ }
+
+void ChartSync::add(ChartWidget *chart)
+{
+    if (std::find(m_charts.begin(), m_charts.end(), chart) != m_charts.end())
+        return;
+    m_charts.push_back(chart);
+    chart->setDrawings(m_drawings);
+    connect(chart, &ChartWidget::drawingsChanged, this, [this, chart] { takeDrawingsOf(chart); });
+    connect(chart, &ChartWidget::crosshairTimeChanged, this,
+        [this, chart](std::optional<std::int64_t> time) { shareCrosshair(chart, time); });
+    connect(chart, &QObject::destroyed, this, [this, chart] { remove(chart); });
+}
+
+void ChartSync::remove(ChartWidget *chart)
+{
+    const auto at = std::find(m_charts.begin(), m_charts.end(), chart);
+    if (at == m_charts.end())
+        return;
+    m_charts.erase(at);
+    disconnect(chart, nullptr, this, nullptr);
+    // A chart that goes while its crosshair is shown elsewhere takes the crosshair with it.
+    if (m_crosshairFrom == chart)
+        shareCrosshair(chart, std::nullopt);
+}
+
+void ChartSync::setDrawings(std::vector<Drawings::Drawing> drawings)
+{
+    m_drawings = std::move(drawings);
+    for (ChartWidget *chart : m_charts)
+        chart->setDrawings(m_drawings);
+}
+
+void ChartSync::takeDrawingsOf(ChartWidget *edited)
+{
+    m_drawings = edited->drawings();
+    for (ChartWidget *chart : m_charts)
+        if (chart != edited)
+            chart->setDrawings(m_drawings);
+    emit drawingsChanged();
+}
+
+void ChartSync::shareCrosshair(ChartWidget *from, std::optional<std::int64_t> time)
+{
+    m_crosshairFrom = time ? from : nullptr;
+    for (ChartWidget *chart : m_charts)
+        if (chart != from)
+            chart->setLinkedCrosshairTime(time);
+}

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "drawings/Drawings.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class ChartWidget;
+
+// Keeps charts of one replay in step: one store of drawings (anchored in time and price, so
+// each chart places them on its own candles) that every chart shows and any chart edits, and
+// the crosshair's time of the chart under the mouse shown on the others.
+class ChartSync : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ChartSync(QObject *parent = nullptr);
+
+    // The chart shows the store's drawings from now on; it leaves when it is destroyed.
+    void add(ChartWidget *chart);
+    void remove(ChartWidget *chart);
+    const std::vector<ChartWidget *> &charts() const { return m_charts; }
+
+    const std::vector<Drawings::Drawing> &drawings() const { return m_drawings; }
+    // Drawings brought back (a resumed session): shown on every chart, no change reported.
+    void setDrawings(std::vector<Drawings::Drawing> drawings);
+
+signals:
+    // A chart's drawings were edited; every chart shows them now.
+    void drawingsChanged();
+
+private:
+    void takeDrawingsOf(ChartWidget *edited);
+    void shareCrosshair(ChartWidget *from, std::optional<std::int64_t> time);
+
+    std::vector<ChartWidget *> m_charts;
+    std::vector<Drawings::Drawing> m_drawings;
+    const ChartWidget *m_crosshairFrom = nullptr; // whose crosshair the others show
+};
