@@ -92,10 +92,18 @@ wait_newest "$log" 'chart window 0 crosshair ' '^chart window 0 crosshair [0-9]+
     || fail "no crosshair time on the H4 chart"
 [[ -n $shots ]] && import -window root "$shots/chart-windows-shared.png"
 
-# Moved, then saved with the session (Ctrl+S saves to the file it was resumed from).
+# Moved, then saved with the session (Ctrl+S saves to the file it was resumed from, with
+# the windows' places as they are).
+opened_at=$(sed -E 's/ size .*//' <<<"$place")
 xdotool windowmove --sync "$chart" 420 260
-sleep 0.5 # the move is told to the session a quarter second after the window rests
-moved=$(wait_newest "$log" 'chart window 0 H4 ' '^chart window 0 H4 at ' 5)
+moved=
+for _ in $(seq 1 100); do
+    moved=$(grep -E '^chart window 0 H4 ' "$log" | tail -n1)
+    [[ $(sed -E 's/ size .*//' <<<"$moved") != "$opened_at" ]] && break
+    moved=
+    sleep 0.05
+done
+[[ -n $moved ]] || fail "the H4 window did not move"
 xdotool windowactivate --sync "$tester" key ctrl+s
 wait_newest "$log" 'session saved to' . 10 >/dev/null || fail "the session was not saved"
 python3 - "$work/session.json" "$moved" <<'PY' || fail "the saved session does not hold the H4 window where it is"
