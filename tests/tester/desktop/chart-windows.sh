@@ -39,8 +39,12 @@ wait_newest "$log" 'resumed at' . 20 >/dev/null || fail "the session was not res
 wait_newest "$log" 'chart windows ' '^chart windows 0$' 10 >/dev/null || fail "a chart window was open at the start"
 
 # View > New chart > H4 by the keyboard: the submenu's entries run M1, M5, M15, M30, H1, H4.
+# The keys go to the menu once it is mapped: one more visible window of the tester's.
+shown_windows() { xdotool search --onlyvisible --class korvel-tester 2>/dev/null | wc -l; }
+before=$(shown_windows)
 xdotool windowactivate --sync "$tester" key alt+v
-sleep 0.3 # the menu maps; the keys below go to it
+for _ in $(seq 1 100); do (($(shown_windows) > before)) && break; sleep 0.05; done
+(($(shown_windows) > before)) || fail "Alt+V opened no menu"
 xdotool key Right Down Down Down Down Down Return
 chart=$(find_window '^EURUSD, H4') || fail "no H4 chart window opened"
 place=$(wait_newest "$log" 'chart window 0 H4 ' '^chart window 0 H4 at ' 10) || fail "the H4 window was never reported"
