@@ -41,11 +41,15 @@ wait_newest "$log" 'chart windows ' '^chart windows 0$' 10 >/dev/null || fail "a
 # View > New chart > H4 by the keyboard: the submenu's entries run M1, M5, M15, M30, H1, H4.
 # The keys go to the menu once it is mapped: one more visible window of the tester's.
 shown_windows() { xdotool search --onlyvisible --class korvel-tester 2>/dev/null | wc -l; }
-before=$(shown_windows)
-xdotool windowactivate --sync "$tester" key alt+v
-for _ in $(seq 1 100); do (($(shown_windows) > before)) && break; sleep 0.05; done
-(($(shown_windows) > before)) || fail "Alt+V opened no menu"
-xdotool key Right Down Down Down Down Down Return
+open_h4() {
+    local before
+    before=$(shown_windows)
+    xdotool windowactivate --sync "$tester" key alt+v
+    for _ in $(seq 1 100); do (($(shown_windows) > before)) && break; sleep 0.05; done
+    (($(shown_windows) > before)) || fail "Alt+V opened no menu"
+    xdotool key Right Down Down Down Down Down Return
+}
+open_h4
 chart=$(find_window '^EURUSD, H4') || fail "no H4 chart window opened"
 place=$(wait_newest "$log" 'chart window 0 H4 ' '^chart window 0 H4 at ' 10) || fail "the H4 window was never reported"
 echo "opened: $place"
@@ -143,3 +147,15 @@ xdotool windowactivate --sync "$tester" key F6
 for _ in $(seq 1 200); do [[ $(tick_now) != "$tick_before" ]] && break; sleep 0.05; done
 [[ $(tick_now) != "$tick_before" ]] || fail "the replay did not go on after the chart window closed"
 echo "closed the chart window; the tester went on"
+
+# Closing the tester window with a chart window open ends the tester, chart window and all.
+open_h4
+find_window '^EURUSD, H4' >/dev/null || fail "no H4 chart window opened again"
+xdotool windowactivate --sync "$tester" key alt+F4
+for _ in $(seq 1 200); do
+    [[ $(ps -o stat= -p "${pids[0]}" 2>/dev/null) == Z* || -z $(ps -o stat= -p "${pids[0]}" 2>/dev/null) ]] && break
+    sleep 0.05
+done
+state=$(ps -o stat= -p "${pids[0]}" 2>/dev/null) || true
+[[ -z $state || $state == Z* ]] || fail "the tester still runs after its window was closed"
+echo "closing the tester window ended it"
