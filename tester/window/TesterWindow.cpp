@@ -88,6 +88,7 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
     setCentralWidget(splitter);
     buildControls(symbol);
     buildJournalControls();
+    buildTradeControls();
     resize(1100, 760);
 
     connect(m_chart, &ChartWidget::lineMoved, this,

@@ -16,6 +16,7 @@ class ChartWidget;
 class JournalMarker;
 class CurveWidget;
 class ResultsPane;
+class TradingHotkeys;
 class QComboBox;
 class QDateTimeEdit;
 class QDoubleSpinBox;
@@ -53,6 +54,9 @@ public:
     bool shotsOn() const { return m_shotsOn; }
     void editTrade(std::int64_t ticket);
     ResultsPane *results() const { return m_results; }
+    // The trading hotkeys (TesterWindowTrade.cpp): installed on this window, and to be
+    // installed on every other chart window of the replay.
+    TradingHotkeys *hotkeys() const { return m_hotkeys; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -77,6 +81,7 @@ private:
     void sendWindowState();
     void tell(const QString &title, const QString &text);
     void buildJournalControls();
+    void buildTradeControls();
     void exportHtmlReport();
     // Pictures of the trades that opened or closed since the last snapshot; none for what a
     // replay (rewind, restart, resume) played again.
@@ -118,6 +123,7 @@ private:
     bool m_shotsOn = false;
     std::set<std::int64_t> m_shotEntries; // market orders whose entry is behind us
     std::size_t m_shotExits = 0; // closed trades whose exit is behind us
+    TradingHotkeys *m_hotkeys = nullptr;
     bool m_reportGeometry = false;
     QString m_lastGeometry;
 };
