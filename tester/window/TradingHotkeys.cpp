@@ -115,7 +115,7 @@ std::optional<double> TradingHotkeys::pendingPrice(const ChartWidget *chart, con
                 const Drawings::Drawing &drawing = chart->drawings()[i];
                 const std::vector<QPointF> handles = chart->drawingHandles(i);
                 if (drawing.kind == Drawings::Kind::HorizontalLine && !handles.empty() && near(handles.front().y()))
-                    return drawing.from.price;
+                    return ChartMath::snapToPoint(drawing.from.price, m_digits); // a price the symbol quotes
             }
             if (const auto y = chart->lineY(LineKind::PendingOpen); pending.shown && y && near(*y))
                 return pending.price;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -311,10 +312,13 @@ TEST_F(KeysDialogFixture, ClearResetAndTheOptionsEndUpInWhatTheDialogGives)
 // the worker, as the keys do (real keys are the desktop test's).
 #include "PriceSeries.h"
 #include "TextFormat.h"
+#include "protocol/Numbers.h"
+#include "window/ChartWidget.h"
 #include "window/TesterWindow.h"
 #include "window/TradingHotkeys.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 
@@ -474,6 +478,56 @@ TEST_F(HotkeyWindowFixture, APendingOrderOpensAtThePendingLineAndNeedsALine)
     hotkeys.trigger(kind, w.window.chart());
     ASSERT_TRUE(waitFor([&] { return w.journal().contains(QString::fromStdString("order #1 " + word)); }))
         << w.journal().toStdString();
+}
+
+TEST_F(HotkeyWindowFixture, APendingOrderOpensAtTheHorizontalLineUnderTheMouse)
+{
+    clearSettings();
+    HotkeyWindow w;
+    // Forty candles in sight, so that prices some points apart are apart on the chart.
+    w.worker.play();
+    w.worker.jumpTo(w.bars->at(40).time);
+    ASSERT_TRUE(waitFor([&] { return w.window.snapshot().time >= w.bars->at(39).time; }));
+    ChartWidget *chart = w.window.chart();
+    const double bid = w.window.snapshot().bid;
+    const double below = bid - 0.0002;
+    const double above = bid + 0.0002;
+    const std::int64_t time = w.bars->front().time;
+    const auto line = [time](double price) {
+        return Drawings::Drawing { Drawings::Kind::HorizontalLine, { time, price }, { time, price } };
+    };
+    chart->setDrawings({ line(below), line(above), line(bid) });
+    const double yBelow = chart->drawingHandles(0).front().y();
+    const double yAbove = chart->drawingHandles(1).front().y();
+    const double yBid = chart->drawingHandles(2).front().y();
+    ASSERT_TRUE(chart->plotArea().contains(QPointF(10, yBelow)) && chart->plotArea().contains(QPointF(10, yAbove)));
+    ASSERT_GT(yBelow - yBid, 12);
+    ASSERT_GT(yBid - yAbove, 12);
+    chart->setDrawings({ line(below), line(above) });
+
+    TradingHotkeys &hotkeys = *w.window.hotkeys();
+    const struct
+    {
+        double y; // of the mouse on the chart
+        HotkeyAction action;
+        std::string message; // its start; empty: refused
+    } cases[] = {
+        { yBelow, HotkeyAction::BuyLimit, "OP_BuyLimit," + protocol::priceText(below, 5) + ",0.01," },
+        { yBelow + 4, HotkeyAction::SellStop, "OP_SellStop," + protocol::priceText(below, 5) + ",0.01," },
+        { yAbove - 3, HotkeyAction::SellLimit, "OP_SellLimit," + protocol::priceText(above, 5) + ",0.01," },
+        { yAbove, HotkeyAction::BuyLimit, "" }, // above the market: refused as the panel does
+        { yBid, HotkeyAction::BuyStop, "" }, // no line near, no pending line
+    };
+    for (const auto &c : cases) {
+        QCursor::setPos(chart->mapToGlobal(QPoint(int(chart->plotArea().center().x()), int(std::lround(c.y)))));
+        const HotkeyOrders::Outcome outcome = hotkeys.plan(c.action, chart);
+        if (c.message.empty()) {
+            EXPECT_TRUE(outcome.refused()) << outcome.messages.front();
+            continue;
+        }
+        ASSERT_FALSE(outcome.refused()) << c.message << ": " << outcome.text.toStdString();
+        EXPECT_EQ(outcome.messages.front().rfind(c.message, 0), 0u) << outcome.messages.front();
+    }
 }
 
 } // namespace
