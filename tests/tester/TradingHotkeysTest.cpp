@@ -85,8 +85,12 @@ TEST(HotkeyOrders, CloseLastCloseAllAndReverseActOnTheMarketOrdersOnly)
         order(3, OrderType::Sell, 0.05, 1.087, 300), // as late as #4, an older ticket
         order(9, OrderType::BuyLimit, 1.00, 1.080, 400), // pending: never closed, never counted
     };
-    const std::vector<Order> hedged { order(1, OrderType::Buy, 0.3, 1.085, 100),
-        order(2, OrderType::Sell, 0.3, 1.086, 200) };
+    // 0.29 against 0.10 and 0.19: even, though the sums as doubles differ in their last bits.
+    const std::vector<Order> hedged { order(1, OrderType::Buy, 0.29, 1.085, 100),
+        order(2, OrderType::Sell, 0.10, 1.086, 200), order(3, OrderType::Sell, 0.19, 1.086, 200) };
+    // A pending order filled last keeps the older ticket it was placed with.
+    const std::vector<Order> filledLate { order(7, OrderType::Buy, 0.1, 1.085, 100),
+        order(2, OrderType::Sell, 0.1, 1.086, 500) };
     const std::vector<Order> shortOnly { order(5, OrderType::Sell, 0.1, 1.087, 100),
         order(6, OrderType::Sell, 0.2, 1.087, 100) };
     const std::vector<Order> pendingOnly { order(9, OrderType::SellStop, 1.0, 1.08, 400) };
@@ -100,6 +104,8 @@ TEST(HotkeyOrders, CloseLastCloseAllAndReverseActOnTheMarketOrdersOnly)
     } cases[] = {
         { "close last: the latest fill, then the highest ticket", closeLast(mixed), { "Close_Order,4" },
             "Close #4 (Buy 0.20 lots)" },
+        { "close last: a pending order filled last", closeLast(filledLate), { "Close_Order,2" },
+            "Close #2 (Sell 0.10 lots)" },
         { "close last with only a pending order", closeLast(pendingOnly), {}, "no open position" },
         { "close all: buys and sells whatever their result", closeAll(mixed),
             { "Group_Order,AllBuy,AllSell,none,none" }, "Close all 3 open positions" },
