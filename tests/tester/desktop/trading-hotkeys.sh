@@ -36,16 +36,20 @@ pids+=("$pid")
 tester=$(find_window '^Korvel Tester') || fail "no tester window"
 wait_for_tester '^Replay started' 10 >/dev/null || fail "the replay did not start"
 xdotool windowactivate --sync "$tester" || true
+# A click on the chart puts the keyboard there, as a trader's would.
+read -r plot_x plot_y plot_w plot_h <<<"$(wait_for_tester '^chart plot ' 10 | sed -E 's/^chart plot ([0-9]+),([0-9]+) ([0-9]+),([0-9]+)$/\1 \2 \3 \4/')"
+[[ -n $plot_h ]] || fail "the chart's place was not reported"
+xdotool mousemove $((plot_x + plot_w / 2)) $((plot_y + plot_h / 2)) click 1
 
 # Space pauses the replay, and trades nothing: the buy's key that follows is the first trade.
 start=$(lines_now)
 xdotool key space
-wait_for_tester '^replay paused' 10 >/dev/null || fail "Space did not pause the replay"
 xdotool key shift+b
 wait_for_tester ' order #1 Buy 0\.01 ' 10 >/dev/null || fail "Shift+B did not buy"
 mapfile -t went < <(since "$start" '^hotkey | order #')
 [[ ${went[0]} == 'hotkey buy: sent OP_Buy,0.01,0.00000,0.00000' && ${went[1]} == *'  order #1 Buy 0.01 '* ]] \
     || fail "something went out before the buy: $(printf '%s | ' "${went[@]}")"
+[[ -n $(since "$start" '^replay paused') ]] || fail "Space did not pause the replay"
 echo "Space traded nothing; Shift+B bought"
 
 # Once the window shows the order (its lines are reported), Shift+C closes it.
