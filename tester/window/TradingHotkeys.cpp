@@ -177,10 +177,11 @@ void TradingHotkeys::trigger(HotkeyAction action, ChartWidget *chart)
         std::cout << "hotkey " << id << ": not sent" << std::endl;
         return;
     }
+    // Told before it goes out: the worker's journal of it follows on standard output.
     std::string sent;
-    for (const std::string &message : outcome.messages) {
-        m_worker.command(message);
+    for (const std::string &message : outcome.messages)
         sent += (sent.empty() ? "" : " ") + message;
-    }
     std::cout << "hotkey " << id << ": sent " << sent << std::endl;
+    for (const std::string &message : outcome.messages)
+        m_worker.command(message);
 }
