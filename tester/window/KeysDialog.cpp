@@ -100,7 +100,7 @@ KeysDialog::KeysDialog(const HotkeyBindings &bindings, std::vector<TakenKey> tak
     layout->addLayout(keyRow);
     layout->addLayout(options);
     layout->addWidget(buttons);
-    resize(500, 580); // every action in sight
+    resize(500, 530); // every action in sight
 
     connect(m_recorder, &KeyRecorder::recorded, this, &KeysDialog::record);
     connect(m_clear, &QPushButton::clicked, this, [this] {
