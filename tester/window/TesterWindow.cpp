@@ -93,6 +93,7 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
     buildControls(symbol);
     buildJournalControls();
     buildChartControls();
+    buildTradeControls();
     resize(1100, 760);
 
     connect(m_results, &ResultsPane::exportTradesRequested, this, [this] {

@@ -20,6 +20,7 @@ class QAction;
 class JournalMarker;
 class CurveWidget;
 class ResultsPane;
+class TradingHotkeys;
 class QComboBox;
 class QDateTimeEdit;
 class QDoubleSpinBox;
@@ -58,6 +59,9 @@ public:
     bool shotsOn() const { return m_shotsOn; }
     void editTrade(std::int64_t ticket);
     ResultsPane *results() const { return m_results; }
+    // The trading hotkeys (TesterWindowTrade.cpp): installed on this window, and to be
+    // installed on every other chart window of the replay.
+    TradingHotkeys *hotkeys() const { return m_hotkeys; }
 
     // More charts of the same replay (TesterWindowCharts.cpp), each a window of its own at a
     // timeframe of its own: View > New chart opens one. They show the same replay, lines,
@@ -93,6 +97,7 @@ private:
     void sendWindowState();
     void tell(const QString &title, const QString &text);
     void buildJournalControls();
+    void buildTradeControls();
     void exportHtmlReport();
     // Pictures of the trades that opened or closed since the last snapshot; none for what a
     // replay (rewind, restart, resume) played again.
@@ -149,6 +154,7 @@ private:
     QList<QAction *> m_chartWindowActions;
     QTimer *m_chartPlaceTimer = nullptr; // tells the session of moved chart windows once they rest
     bool m_closingCharts = false;
+    TradingHotkeys *m_hotkeys = nullptr;
     bool m_reportGeometry = false;
     QString m_lastGeometry;
 };

@@ -8,6 +8,7 @@
 #include "ChartWindow.h"
 #include "TesterWindow.h"
 #include "TextFormat.h"
+#include "TradingHotkeys.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -127,6 +128,8 @@ ChartWindow *TesterWindow::openChartWindow(std::int64_t timeframe, std::optional
     connectChart(chart);
     m_sync->add(chart);
     window->addWindowActions(m_chartWindowActions);
+    if (m_hotkeys) // the trading hotkeys act in every chart window, listed in its Trade menu
+        m_hotkeys->install(window, chart, window->menuBar()->addMenu(tr("&Trade")));
     if (m_haveSnapshot) {
         chart->setReplay(m_snapshot.point, m_snapshot.bid, m_snapshot.ask);
         chart->setLines({ m_snapshot.lines[0], m_snapshot.lines[1], m_snapshot.lines[2] });

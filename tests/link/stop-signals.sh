@@ -17,6 +17,8 @@ work=$(mktemp -d)
 # The tester's autosave and journal stay in the work folder, never in the user's own.
 export XDG_DATA_HOME=$work/data
 export KORVEL_TESTER_AUTOSAVE=$work/autosave.json
+# And the tester's settings (its trading keys).
+export XDG_CONFIG_HOME=$work/config
 folder=$XDG_RUNTIME_DIR/korvel-link
 program=
 cleanup() {

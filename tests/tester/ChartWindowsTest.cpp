@@ -12,6 +12,7 @@
 #include "window/ChartWindow.h"
 #include "window/TesterDialogs.h"
 #include "window/TesterWindow.h"
+#include "window/TradingHotkeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -240,6 +241,23 @@ TEST_F(ChartWindows, AChartWindowTradesByItsLinesAsTheMainChartDoes)
     ASSERT_TRUE(waitFor([&] { return window.snapshot().lines[0].price < line; }));
     EXPECT_TRUE(
         waitFor([&] { return window.chart()->lineY(LineKind::TakeProfit) && chart->lineY(LineKind::TakeProfit); }));
+}
+
+TEST_F(ChartWindows, AChartWindowsTradeMenuHoldsTheHotkeysAndTheyTrade)
+{
+    jumpTo(at(6, 0));
+    ChartWindow *h4 = openByMenu(QStringLiteral("H4"));
+    ASSERT_TRUE(h4);
+    QAction *buy = nullptr;
+    for (QMenu *menu : h4->menuBar()->findChildren<QMenu *>())
+        if (menu->title() == QStringLiteral("&Trade"))
+            for (QAction *action : menu->actions())
+                if (action->text() == QStringLiteral("Buy at market"))
+                    buy = action;
+    ASSERT_TRUE(buy) << "the chart window lists the trading hotkeys";
+    EXPECT_EQ(buy->shortcut(), window.hotkeys()->bindings().key(HotkeyAction::Buy));
+    buy->trigger();
+    EXPECT_TRUE(waitFor([&] { return window.snapshot().orders.size() == 1; })) << journal().toStdString();
 }
 
 TEST_F(ChartWindows, ChartWindowsAreSavedWithTheSessionAndBroughtBack)

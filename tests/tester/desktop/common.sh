@@ -9,6 +9,8 @@
 work=$(mktemp -d)
 # The tester's autosave and journal stay in the work folder, never in the user's own.
 export KORVEL_TESTER_AUTOSAVE=$work/autosave.json
+# Its settings (the trading keys) too: korvel/korvel-tester.ini under this folder.
+export XDG_CONFIG_HOME=$work/config
 pids=()
 logs=()
 tester_log=$work/tester.log
