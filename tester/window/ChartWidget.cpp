@@ -21,20 +21,24 @@ ChartWidget::ChartWidget(QWidget *parent)
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(320, 200);
-    // Painted in this order. The orders' lines come first among the levels and the panel's
-    // lines last, so those are drawn over the orders they set.
-    for (ChartLayer *layer : std::initializer_list<ChartLayer *> { &m_orderLines, &m_candles, &m_indicators, &m_trades,
-             &m_drawingsLayer, &m_drawingTool, &m_panelLines, &m_priceAxis, &m_rewind })
+    for (ChartLayer *layer : layers())
         m_view.addLayer(*layer);
     // A right click's menu: the drawing under it, else an order's line.
     m_view.setMenuOrder({ &m_drawingsLayer, &m_orderLines });
     connectLayers();
 }
 
+std::array<ChartLayer *, 9> ChartWidget::layers()
+{
+    // In the order they are painted. The orders' lines come first among the levels and the
+    // panel's lines last, so those are drawn over the orders they set.
+    return { &m_orderLines, &m_candles, &m_indicators, &m_trades, &m_drawingsLayer, &m_drawingTool, &m_panelLines,
+        &m_priceAxis, &m_rewind };
+}
+
 void ChartWidget::connectLayers()
 {
-    for (ChartLayer *layer : std::initializer_list<ChartLayer *> { &m_orderLines, &m_candles, &m_indicators, &m_trades,
-             &m_drawingsLayer, &m_drawingTool, &m_panelLines, &m_priceAxis, &m_rewind })
+    for (ChartLayer *layer : layers())
         connect(layer, &ChartLayer::changed, this, qOverload<>(&QWidget::update));
     connect(&m_panelLines, &PanelLinesLayer::lineMoved, this, &ChartWidget::lineMoved);
     connect(&m_orderLines, &OrderLinesLayer::orderLevelMoved, this, &ChartWidget::orderLevelMoved);

@@ -136,6 +136,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    std::array<ChartLayer *, 9> layers();
     void connectLayers();
 
     ChartView m_view;
