@@ -43,6 +43,7 @@ private:
 };
 
 using Log = std::vector<std::string>;
+using LayeredChart = ChartWithOrder;
 
 TEST(ChartViewLayers, APressGoesToTheLayersByPriorityAndOnlyADragKeepsTheMouse)
 {
@@ -108,7 +109,7 @@ TEST(ChartViewLayers, TheCursorIsTheFirstLayersByPriority)
 
 // One point claimed by several of the tester's layers: the one of highest priority takes
 // the press.
-TEST_F(ChartWithOrder, TheLayersTakeAPressInTheDocumentedOrder)
+TEST_F(LayeredChart, TheLayersTakeAPressInTheDocumentedOrder)
 {
     const double bidPrice = bid;
     struct Case
@@ -176,7 +177,7 @@ TEST_F(ChartWithOrder, TheLayersTakeAPressInTheDocumentedOrder)
 }
 
 // The cursor shows what a press at the point would do.
-TEST_F(ChartWithOrder, TheCursorShowsWhichLayerAPressWouldReach)
+TEST_F(LayeredChart, TheCursorShowsWhichLayerAPressWouldReach)
 {
     const auto y = chart.orderLevelY(7, true);
     ASSERT_TRUE(y);
@@ -207,7 +208,7 @@ TEST_F(ChartWithOrder, TheCursorShowsWhichLayerAPressWouldReach)
     }
 }
 
-TEST_F(ChartWithOrder, ChartsThatShareADrawingStoreShowAndEditTheSameDrawings)
+TEST_F(LayeredChart, ChartsThatShareADrawingStoreShowAndEditTheSameDrawings)
 {
     ChartWidget other;
     other.resize(800, 400);
