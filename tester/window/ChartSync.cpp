@@ -14,8 +14,8 @@ void ChartSync::add(ChartWidget *chart)
     if (std::find(m_charts.begin(), m_charts.end(), chart) != m_charts.end())
         return;
     m_charts.push_back(chart);
-    chart->setDrawings(m_drawings);
-    connect(chart, &ChartWidget::drawingsChanged, this, [this, chart] { takeDrawingsOf(chart); });
+    chart->shareDrawings(m_store);
+    connect(chart, &ChartWidget::drawingsChanged, this, &ChartSync::drawingsChanged);
     connect(chart, &ChartWidget::crosshairTimeChanged, this,
         [this, chart](std::optional<std::int64_t> time) { shareCrosshair(chart, time); });
     connect(chart, &QObject::destroyed, this, [this, chart] { remove(chart); });
@@ -35,18 +35,7 @@ void ChartSync::remove(ChartWidget *chart)
 
 void ChartSync::setDrawings(std::vector<Drawings::Drawing> drawings)
 {
-    m_drawings = std::move(drawings);
-    for (ChartWidget *chart : m_charts)
-        chart->setDrawings(m_drawings);
-}
-
-void ChartSync::takeDrawingsOf(ChartWidget *edited)
-{
-    m_drawings = edited->drawings();
-    for (ChartWidget *chart : m_charts)
-        if (chart != edited)
-            chart->setDrawings(m_drawings);
-    emit drawingsChanged();
+    m_store->setAll(std::move(drawings));
 }
 
 void ChartSync::shareCrosshair(ChartWidget *from, std::optional<std::int64_t> time)

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "chart/DrawingStore.h"
 #include "drawings/Drawings.h"
 
 #include <QObject>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,24 +23,24 @@ class ChartSync : public QObject
 public:
     explicit ChartSync(QObject *parent = nullptr);
 
-    // The chart shows the store's drawings from now on; it leaves when it is destroyed.
+    // The chart shows and edits the one store's drawings from now on; it leaves when it is
+    // destroyed.
     void add(ChartWidget *chart);
     void remove(ChartWidget *chart);
     const std::vector<ChartWidget *> &charts() const { return m_charts; }
 
-    const std::vector<Drawings::Drawing> &drawings() const { return m_drawings; }
+    const std::vector<Drawings::Drawing> &drawings() const { return m_store->all(); }
     // Drawings brought back (a resumed session): shown on every chart, no change reported.
     void setDrawings(std::vector<Drawings::Drawing> drawings);
 
 signals:
-    // A chart's drawings were edited; every chart shows them now.
+    // A chart's drawings were edited (once, when the mouse lets go); every chart shows them.
     void drawingsChanged();
 
 private:
-    void takeDrawingsOf(ChartWidget *edited);
     void shareCrosshair(ChartWidget *from, std::optional<std::int64_t> time);
 
     std::vector<ChartWidget *> m_charts;
-    std::vector<Drawings::Drawing> m_drawings;
+    std::shared_ptr<DrawingStore> m_store = std::make_shared<DrawingStore>();
     const ChartWidget *m_crosshairFrom = nullptr; // whose crosshair the others show
 };

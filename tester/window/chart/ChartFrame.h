@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ChartLayer.h"
+
+#include <QColor>
+
+#include <vector>
+
+class ChartView;
+
+// What the view paints around and over its layers: the grid with the time axis, the
+// horizontal levels with their chips and price tags, the crosshair and the header.
+namespace ChartFrame {
+
+inline const QColor background(19, 23, 34);
+inline const QColor gridColour(36, 42, 56);
+inline const QColor axisText(160, 166, 180);
+inline const QColor takeProfitColour(0, 200, 83);
+inline const QColor stopLossColour(255, 82, 82);
+inline const QColor pendingOpenColour(255, 179, 0);
+inline const QColor buyColour(66, 165, 245);
+inline const QColor sellColour(255, 112, 67);
+
+// The prices of the grid's horizontal lines and the axis's numbers.
+std::vector<double> gridPrices(const ChartMath::View &view);
+
+void paintGrid(QPainter &painter, const ChartView &chart, const ChartMath::View &view);
+// The lines, then the chips on them, then the price axis with the tags of the levels.
+void paintLevels(
+    QPainter &painter, const ChartView &chart, const ChartMath::View &view, const std::vector<ChartLevel> &levels);
+void paintCrosshair(QPainter &painter, const ChartView &chart, const ChartMath::View &view, QPointF at);
+// The symbol, timeframe and the candle under the mouse (or the newest), a layer's hint and
+// the end of the test.
+void paintHeader(QPainter &painter, const ChartView &chart, const ChartMath::View &view, const QString &hint);
+
+} // namespace ChartFrame

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ChartLayer.h"
+#include "indicators/Indicators.h"
+
+#include <QJsonArray>
+
+class ChartView;
+
+// Indicators over the candles, drawn up to the last complete candle: those of a price
+// scale over the candles, ATR and RSI in a pane of their own under the prices.
+class IndicatorsLayer : public ChartLayer
+{
+    Q_OBJECT
+
+public:
+    explicit IndicatorsLayer(const ChartView &view)
+        : m_view(view)
+    { }
+
+    void add(const Indicators::Settings &settings);
+    // Changes the settings of indicator `index` (in the order added); nothing when out of range.
+    void set(std::size_t index, const Indicators::Settings &settings);
+    void clear();
+    const std::vector<Indicators::Settings> &settings() const { return m_settings; }
+    // After the candles changed (another timeframe).
+    void recompute();
+
+    // The indicators as a saved session keeps them, and back: an entry this version does
+    // not know, or out of range, is left out.
+    QJsonArray json() const;
+    void restore(const QJsonArray &saved);
+
+    void paint(QPainter &painter, const ChartMath::View &view) const override;
+    double paneShare() const override;
+
+private:
+    const ChartView &m_view;
+    std::vector<Indicators::Settings> m_settings;
+    std::vector<Indicators::Series> m_series;
+};
