@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "DataSniffing.h"
+#include "TextFormat.h"
 #include "data/InputFile.h"
 #include "session/Sha256.h"
 
@@ -152,6 +153,25 @@ void readCosts(Reader &r, const QJsonObject &o, TradingCosts &costs)
         costs.tripleSwapDay = int(r.whole(o, "tripleSwapDay", 1, 5));
 }
 
+// A blind session's seed (a whole number as text, as --blind-seed takes it) and whether its
+// dates were revealed.
+void readBlind(Reader &r, const QJsonValue &value, Session &s)
+{
+    if (!value.isObject()) {
+        r.fail(wrongKind("blind", value, "an object"));
+        return;
+    }
+    const QJsonObject o = value.toObject();
+    const std::string seed = r.string(o, "seed", 19);
+    const auto number = TextFormat::parseUnsigned(seed);
+    if (r.error.empty() && !number)
+        r.fail("the blind session's seed \"" + DataSniffing::quoteField(seed) + "\" is not a whole number");
+    s.blindSeed = static_cast<std::uint64_t>(number.value_or(0));
+    if (!o.value("revealed").isBool())
+        r.fail(wrongKind("revealed", o.value("revealed"), "true or false"));
+    s.datesRevealed = o.value("revealed").toBool();
+}
+
 void readCommands(Reader &r, const QJsonValue &value, Session &s)
 {
     if (!value.isArray()) {
@@ -272,6 +292,8 @@ Session describe(const TesterOptions &options, const std::string &checksum)
     s.rate = options.rate;
     s.from = options.from;
     s.to = options.to;
+    if (options.blind)
+        s.blindSeed = options.blindSeed;
     return s;
 }
 
@@ -288,13 +310,15 @@ TesterOptions optionsOf(const Session &s, TesterOptions base)
     base.rate = s.rate;
     base.from = s.from;
     base.to = s.to;
+    base.blind = s.blindSeed.has_value();
+    base.blindSeed = s.blindSeed;
     return base;
 }
 
 bool sameRun(const Session &a, const Session &b)
 {
     return a.checksum == b.checksum && a.dataFile == b.dataFile && (!a.dataFile.empty() || a.seed == b.seed)
-        && a.realTicks == b.realTicks && optionsObject(a) == optionsObject(b);
+        && a.realTicks == b.realTicks && a.blindSeed == b.blindSeed && optionsObject(a) == optionsObject(b);
 }
 
 std::string fileChecksum(const std::string &path, std::string &error)
@@ -352,6 +376,8 @@ QByteArray toJson(const Session &s)
     root["indicators"] = s.indicators;
     if (!s.tradeNotes.empty() || !s.droppedTrades.empty())
         root["trades"] = tradesJson(s); // only then: files without notes read as before
+    if (s.blindSeed) // only then: a session that is not blind reads as before
+        root["blind"] = QJsonObject { { "seed", QString::number(*s.blindSeed) }, { "revealed", s.datesRevealed } };
     return sealed(root);
 }
 
@@ -480,6 +506,8 @@ ReadResult fromJson(const QByteArray &json)
     s.indicators = root.value("indicators").toArray();
     if (r.error.empty())
         r.fail(tradesFromJson(root.value("trades"), s));
+    if (r.error.empty() && root.contains("blind"))
+        readBlind(r, root.value("blind"), s);
     if (!r.error.empty()) {
         ReadResult damaged; // nothing of a damaged file is used
         damaged.error = "damaged session file: " + r.error;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct Session
     // The data's ticks were played one by one with their own quotes (a tick file); else
     // its bars, four ticks each. The ticks of the log count accordingly.
     bool realTicks = false;
+    // A blind session: the seed its start was drawn with (the start itself is `from`), and
+    // whether its dates were revealed. A session that is not blind has no seed.
+    std::optional<std::uint64_t> blindSeed;
+    bool datesRevealed = false;
 
     std::size_t tick = 0;
     CommandLog log;

@@ -94,6 +94,12 @@ void ChartWidget::setTimeframe(std::int64_t seconds)
     update();
 }
 
+void ChartWidget::setTimeLabel(TimeLabel label)
+{
+    m_timeLabel = std::move(label);
+    update();
+}
+
 void ChartWidget::setReplay(const ChartMath::ReplayPoint &point, double bid, double ask)
 {
     if (point == m_point && bid == m_bid && ask == m_ask)
@@ -331,7 +337,9 @@ void ChartWidget::paintGrid(QPainter &painter, const ChartMath::View &v) const
         const double x = std::round(v.xOfCandle(double(index))) + 0.5;
         painter.setPen(gridColour);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        const QString label = timeText(m_candles.bars[index].time, m_candles.seconds);
+        const std::int64_t time = m_candles.bars[index].time;
+        const QString label
+            = m_timeLabel ? m_timeLabel(time, m_candles.seconds < 86400) : timeText(time, m_candles.seconds);
         if (x - metrics.horizontalAdvance(label) / 2.0 < 0)
             continue; // would be cut at the left edge
         painter.setPen(axisText);
@@ -589,8 +597,9 @@ void ChartWidget::paintCrosshair(QPainter &painter, const ChartMath::View &v) co
     if (index >= 0 && index < double(m_known)) {
         const QRectF timeTag(at.x() - 60, plot.bottom() + 2, 120, timeAxisHeight - 3);
         painter.fillRect(timeTag, QColor(70, 78, 96));
+        const std::int64_t time = m_candles.bars[std::size_t(index)].time;
         painter.drawText(timeTag, Qt::AlignCenter,
-            QString::fromStdString(TextFormat::dateTime(m_candles.bars[std::size_t(index)].time)).left(16));
+            m_timeLabel ? m_timeLabel(time, true) : QString::fromStdString(TextFormat::dateTime(time)).left(16));
     }
 }
 

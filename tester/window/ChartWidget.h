@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,6 +39,10 @@ public:
     void setOpenOrders(const std::vector<Order> &orders);
     void setHistory(std::shared_ptr<const std::vector<ClosedOrder>> history);
     void setEnded(bool ended);
+    // The text of a time on the time axis and the crosshair (`withClock` false: the day
+    // alone, as the axis of daily candles shows it). Empty: the chart's own date texts.
+    using TimeLabel = std::function<QString(std::int64_t time, bool withClock)>;
+    void setTimeLabel(TimeLabel label);
 
     // Zoom as candle width in pixels; the smallest shows every candle.
     void setCandleWidth(double pixels);
@@ -205,6 +210,7 @@ private:
     std::vector<Order> m_orders;
     std::shared_ptr<const std::vector<ClosedOrder>> m_history = std::make_shared<const std::vector<ClosedOrder>>();
     bool m_ended = false;
+    TimeLabel m_timeLabel;
 
     double m_firstCandle = 0;
     double m_candleWidth = 8;

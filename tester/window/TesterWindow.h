@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "BlindDates.h"
 #include "ReplayWorker.h"
 #include "indicators/Indicators.h"
 #include "session/SessionFile.h"
@@ -53,6 +54,12 @@ public:
     bool shotsOn() const { return m_shotsOn; }
     void editTrade(std::int64_t ticket);
     ResultsPane *results() const { return m_results; }
+    // A blind session (TesterWindowBlind.cpp): every time the window shows hides its date by
+    // `dates` until the trader reveals them (View > Reveal dates) or the data ends. File >
+    // New blind session ends this session and asks for a new blind start once the window
+    // has closed.
+    void setDates(const BlindDates::Shield &dates);
+    bool newBlindSessionAsked() const { return m_newBlindSession; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -82,6 +89,11 @@ private:
     // replay (rewind, restart, resume) played again.
     void takeTradeShots(const TesterSnapshot &snapshot);
     void saveShot(std::int64_t ticket, bool entry, std::int64_t time);
+    void buildBlindControls();
+    void askRevealDates();
+    void askNewBlindSession();
+    // Shows every time by the dates' rule as it stands (hidden or revealed).
+    void showDates();
 
     ReplayWorker &m_worker;
     std::shared_ptr<const std::vector<Bar>> m_bars;
@@ -120,4 +132,7 @@ private:
     std::size_t m_shotExits = 0; // closed trades whose exit is behind us
     bool m_reportGeometry = false;
     QString m_lastGeometry;
+    BlindDates::Shield m_dates;
+    std::vector<std::string> m_journalLines; // the journal as written, while dates are hidden
+    bool m_newBlindSession = false;
 };
