@@ -296,6 +296,10 @@ Standard input (headless; lines are moved by typing):
   note TICKET TEXT                 the trade's note (no text: clears it)
   tag TICKET WORD | untag TICKET WORD   add or remove a tag (a setup name, one word)
   status                           print prices and account figures
+  jump day N hh:mm | rewind day N hh:mm
+                                   in a blind session: by its day count (day 1 is
+                                   the start's day)
+  reveal [yes]                     show a blind session's real dates ("reveal yes")
   quit                             end the tester
 
 Data layouts:

@@ -343,7 +343,8 @@ void ChartWidget::paintGrid(QPainter &painter, const ChartMath::View &v) const
         if (x - metrics.horizontalAdvance(label) / 2.0 < 0)
             continue; // would be cut at the left edge
         painter.setPen(axisText);
-        painter.drawText(QRectF(x - 50, plot.bottom() + 3, 100, timeAxisHeight - 4), Qt::AlignCenter, label);
+        const double half = std::max(50.0, metrics.horizontalAdvance(label) / 2.0 + 4);
+        painter.drawText(QRectF(x - half, plot.bottom() + 3, 2 * half, timeAxisHeight - 4), Qt::AlignCenter, label);
     }
     painter.setPen(gridColour);
     painter.drawLine(QPointF(plot.right() + 0.5, plot.top()), QPointF(plot.right() + 0.5, plot.bottom()));
