@@ -327,7 +327,6 @@ void resumeConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper
     for (const std::string &note : saved.notes)
         std::cout << note << '\n';
     loop.setPaused(true);
-    std::cout << "resumed at "
-              << session.dates().text(session.engine().time(), BlindDates::Detail::Second) << ": " << saved.log.size()
-              << " commands replayed" << std::endl;
+    std::cout << "resumed at " << session.dates().text(session.engine().time(), BlindDates::Detail::Second) << ": "
+              << saved.log.size() << " commands replayed" << std::endl;
 }

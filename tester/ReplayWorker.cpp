@@ -311,10 +311,11 @@ void ReplayWorker::apply(const Command &command)
     }
     case Command::Jump: m_loop.jumpTo(command.where); break;
     case Command::RevealDates:
-        if (m_session.dates().hides())
+        if (m_session.dates().hides()) {
+            m_session.revealDates(); // first, so that the line below is printed with its date
             print("dates revealed: the session started at "
                 + TextFormat::dateTime(m_session.bars()[m_session.historyBars()].time));
-        m_session.revealDates();
+        }
         break;
     case Command::EditTrade:
         if (command.generation && *command.generation != m_session.generation())

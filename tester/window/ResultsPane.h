@@ -28,9 +28,13 @@ public:
     void show(const TradeStatistics &statistics, double balance, double equity);
     // Made again only when the trades, the open orders or the notes changed.
     void showTrades(const TesterSnapshot &snapshot, const SymbolSpec &symbol);
-    // The rule the trades' times are shown by (a blind session's hidden dates); shown anew
-    // with the next trades.
-    void setDates(const BlindDates::Shield &dates) { m_dates = dates; }
+    // The rule the trades' times are shown by (a blind session's hidden dates); the trades
+    // are shown anew by it with the next showTrades.
+    void setDates(const BlindDates::Shield &dates)
+    {
+        m_dates = dates;
+        m_shownHistory.reset();
+    }
 
     QTableView *tradesView() const { return m_tradesView; }
     QTableView *setupView() const { return m_setupView; }
