@@ -315,6 +315,38 @@ TesterOptions optionsOf(const Session &s, TesterOptions base)
     return base;
 }
 
+std::vector<std::string> startArguments(const Session &s)
+{
+    // A plain decimal, as the options read it: no exponent, no trailing zeros.
+    const auto decimal = [](double value) {
+        std::string text = TextFormat::fixed(value, 10);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+        return text;
+    };
+    std::vector<std::string> a;
+    if (s.dataFile.empty())
+        a = { "--seed", std::to_string(s.seed) };
+    else
+        a = { "--data", s.dataFile };
+    const std::vector<std::string> rest { "--symbol", s.symbol.name, "--digits", std::to_string(s.symbol.digits),
+        "--spread", std::to_string(s.symbol.spreadPoints), "--contract", decimal(s.symbol.contractSize), "--leverage",
+        std::to_string(s.account.leverage), "--balance", decimal(s.account.startBalance), "--currency", s.currency,
+        "--margin-call", decimal(s.account.marginCallLevel), "--stop-out", decimal(s.account.stopOutLevel),
+        "--commission", decimal(s.symbol.costs.commission), "--swap-long", decimal(s.symbol.costs.swapLong),
+        "--swap-short", decimal(s.symbol.costs.swapShort), "--triple-swap-day",
+        std::to_string(s.symbol.costs.tripleSwapDay) };
+    a.insert(a.end(), rest.begin(), rest.end());
+    if (s.rate > 0)
+        a.insert(a.end(), { "--rate", decimal(s.rate) });
+    if (s.from != 0 && !s.blindSeed)
+        a.insert(a.end(), { "--from", TextFormat::dateTime(s.from).substr(0, 10) });
+    if (s.to != 0) // --to names the last day, the session the day after it
+        a.insert(a.end(), { "--to", TextFormat::dateTime(s.to - 86400).substr(0, 10) });
+    return a;
+}
+
 bool sameRun(const Session &a, const Session &b)
 {
     return a.checksum == b.checksum && a.dataFile == b.dataFile && (!a.dataFile.empty() || a.seed == b.seed)

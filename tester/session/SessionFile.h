@@ -71,6 +71,9 @@ Session describe(const TesterOptions &options, const std::string &checksum);
 TesterOptions optionsOf(const Session &session, TesterOptions base);
 // Whether two sessions replay the same data with the same options.
 bool sameRun(const Session &a, const Session &b);
+// The command-line options that start the same run again (data, symbol, account, costs and
+// range), for a new start of it: a blind run's start is not among them.
+std::vector<std::string> startArguments(const Session &session);
 
 // SHA-256 in hex of a data file's bytes, or of generated bars; empty with `error` set
 // when the file cannot be read.

@@ -106,6 +106,14 @@ void TesterWindow::askRevealDates()
 
 void TesterWindow::askNewBlindSession()
 {
+    // A blind session had room for its start; another run is checked here, before it ends.
+    if (!m_dates.blind()) {
+        const BlindDates::Start start = BlindDates::pickStart(*m_bars, 0, m_run.from, m_run.to);
+        if (!start.error.empty()) {
+            tell(tr("New blind session"), QString::fromStdString(start.error));
+            return;
+        }
+    }
     if (!TesterDialogs::confirm(this, tr("New blind session"),
             tr("End this session and start a new one at a random bar of the same data, with the dates hidden? "
                "This session is kept: the next start keeps the autosave under a dated name."),

@@ -325,6 +325,41 @@ TEST(BlindDates, TheSessionKeepsTheSeedAndTheRevealAndResumesAtTheSameStart)
     EXPECT_TRUE(has(SessionFile::fromJson(SessionFile::sealed(root)).error, "revealed"));
 }
 
+// File > New blind session starts the program again on the same run: the options it is
+// given read back into the same data, symbol, account, costs and range.
+TEST(BlindDates, ANewStartTakesTheSameRun)
+{
+    TesterOptions options;
+    options.dataFile = "/data/EURGBP_H1.csv";
+    options.symbol.name = "EURGBP";
+    options.symbol.digits = 4;
+    options.symbol.spreadPoints = 17;
+    options.symbol.contractSize = 1000.5;
+    options.symbol.costs = TradingCosts { 3.5, -7.25, 1.5, 5 };
+    options.account = AccountSettings { 2500.25, 30, 80, 40 };
+    options.currency = "USD";
+    options.rate = 1.27;
+    options.from = at(2024, 1, 15);
+    options.to = at(2024, 3, 1);
+    ASSERT_TRUE(resolveConversion(options.symbol, options.currency, options.rate).empty());
+    const SessionFile::Session run = SessionFile::describe(options, "x");
+    const OptionsResult again = parseOptions(SessionFile::startArguments(run));
+    ASSERT_TRUE(again.error.empty()) << again.error;
+    EXPECT_TRUE(SessionFile::sameRun(SessionFile::describe(again.options, "x"), run));
+
+    // A blind run's start is its own: the new start draws another.
+    options.blind = true;
+    options.blindSeed = 3;
+    const std::vector<std::string> blind = SessionFile::startArguments(SessionFile::describe(options, "x"));
+    EXPECT_EQ(std::find(blind.begin(), blind.end(), "--from"), blind.end());
+    // The generated series by its seed.
+    TesterOptions generated;
+    generated.seed = 99;
+    const std::vector<std::string> seeded = SessionFile::startArguments(SessionFile::describe(generated, "x"));
+    EXPECT_EQ(parseOptions(seeded).options.seed, 99u);
+    EXPECT_TRUE(parseOptions(seeded).options.dataFile.empty());
+}
+
 TEST(BlindDates, TheDatesAreRevealedWhenTheDataEnds)
 {
     const BlindRun run(3);
