@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# On a real desktop, with real keys: a blind session's window shows no date. The window's
-# title says blind, the status bar shows the day count, weekday and time; Jump to… (Ctrl+J)
-# asks for a day and a time and plays to that bar; a day past the data is refused with the
-# range in day counts; the journal never shows a date. View > Reveal dates…, confirmed,
-# shows the real dates in the status bar. With KORVEL_DESKTOP_SHOTS set, pictures of the
-# window, the Jump dialog and the Results tab are left there to look at.
+# On a real desktop, with real keys: a blind session's window shows no date. Resumed, it is
+# still blind at its start; the title says blind, the status bar shows the day count,
+# weekday and time; Jump to… (Ctrl+J) asks for a day and a time and plays to that bar; a day
+# past the data is refused with the range in day counts; the journal never shows a date.
+# View > Reveal dates…, confirmed, shows the real dates in the status bar. With
+# KORVEL_DESKTOP_SHOTS set, pictures of the window, the Jump dialog and the Results tab are
+# left there to look at.
 #
 #   blind-dates.sh TESTER LINK_TOOL
 #
@@ -36,13 +37,13 @@ with open(sys.argv[1], "w") as out:
         out.write(f"{t:%Y-%m-%d %H:%M:%S}\t{price:.5f}\t{price + 0.0005:.5f}\t{price - 0.0005:.5f}\t{price + 0.0002:.5f}\t100\n")
 PY
 
-KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --data "$work/EURUSD_H1.csv" --blind-seed 7 \
-    >"$tester_log" 2>&1 &
+# A blind session saved headless, resumed in the window: paused, still blind, at the same start.
+printf 'save %s\nquit\n' "$work/base.json" \
+    | "$tester_bin" --headless --no-wait "${private_ids[@]}" --data "$work/EURUSD_H1.csv" --blind-seed 7 >/dev/null
+KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resume "$work/base.json" >"$tester_log" 2>&1 &
 pids+=($!)
-wait_for_tester '^Replay started' 20 >/dev/null || fail "the replay did not start"
+wait_for_tester '^resumed at Day 1 [A-Z][a-z]{2} [0-9:]{8}: ' 20 >/dev/null || fail "the blind session was not resumed hidden"
 tester=$(find_window '^Korvel Tester – EURUSD \(blind\)$') || fail "no tester window titled blind"
-xdotool windowactivate --sync "$tester" key space
-wait_for_tester '^replay paused' 10 >/dev/null || fail "Space did not pause"
 
 # A trade for the Results tab: opened, a bar on, closed.
 "$link_bin" send "${private_ids[1]}" 0 OP_Buy,0.10,0,0 || fail "the tester took no order"
