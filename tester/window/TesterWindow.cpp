@@ -294,8 +294,12 @@ void TesterWindow::showQuote(const TesterSnapshot &s)
 void TesterWindow::appendJournal(const std::vector<std::string> &lines)
 {
     for (const std::string &line : lines) {
-        if (m_dates.hides())
+        if (m_dates.hides()) {
             m_journalLines.push_back(line); // shown again with the dates once they are revealed
+            // No more than the journal itself keeps.
+            if (m_journalLines.size() > std::size_t(m_journal->maximumBlockCount()))
+                m_journalLines.erase(m_journalLines.begin(), m_journalLines.begin() + m_journalLines.size() / 10);
+        }
         m_journal->appendPlainText(QString::fromStdString(m_dates.hideIn(line)));
     }
 }
