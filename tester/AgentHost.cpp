@@ -25,7 +25,8 @@ agent::OrderType agentType(OrderType type)
     return agent::OrderType::Buy;
 }
 
-agent::Order agentOrder(const Order &order, double profit, const std::string &symbol, bool withTimes)
+agent::Order agentOrder(
+    const Order &order, double profit, const std::string &symbol, bool withTimes, std::int64_t timeShift)
 {
     agent::Order out;
     out.ticket = order.id;
@@ -35,7 +36,7 @@ agent::Order agentOrder(const Order &order, double profit, const std::string &sy
     out.stopLoss = order.sl;
     out.takeProfit = order.tp;
     if (withTimes)
-        out.openTime = TextFormat::dateTime(order.openTime);
+        out.openTime = TextFormat::dateTime(order.openTime + timeShift);
     out.profit = profit;
     out.symbol = symbol;
     out.swap = order.swap;
@@ -84,22 +85,23 @@ MessageResult handleMessage(TesterEngine &engine, std::string_view message)
     return execute(engine, *read.command, message);
 }
 
-agent::TerminalAgent agentFor(const TesterEngine &engine, bool withTimes)
+agent::TerminalAgent agentFor(const TesterEngine &engine, bool withTimes, std::int64_t timeShift)
 {
     agent::TerminalAgent terminal;
     const SymbolSpec &symbol = engine.symbol();
-    terminal.setMarket({ symbol.name, symbol.digits, engine.bid(), engine.ask(), TextFormat::dateTime(engine.time()) });
+    terminal.setMarket(
+        { symbol.name, symbol.digits, engine.bid(), engine.ask(), TextFormat::dateTime(engine.time() + timeShift) });
     const double equity = engine.equity();
     terminal.setAccount({ engine.balance(), equity, engine.margin(), equity - engine.margin() });
     std::vector<agent::Order> open;
     open.reserve(engine.openOrders().size());
     for (const Order &order : engine.openOrders())
-        open.push_back(agentOrder(order, engine.profitOf(order), symbol.name, withTimes));
+        open.push_back(agentOrder(order, engine.profitOf(order), symbol.name, withTimes, timeShift));
     std::vector<agent::ClosedOrder> history;
     history.reserve(engine.history().size());
     for (const ClosedOrder &closed : engine.history())
-        history.push_back({ agentOrder(closed.order, closed.profit, symbol.name, withTimes), closed.closePrice,
-            withTimes ? TextFormat::dateTime(closed.closeTime) : std::string() });
+        history.push_back({ agentOrder(closed.order, closed.profit, symbol.name, withTimes, timeShift),
+            closed.closePrice, withTimes ? TextFormat::dateTime(closed.closeTime + timeShift) : std::string() });
     terminal.setOrders(std::move(open), std::move(history));
     for (const LineKind kind : { LineKind::TakeProfit, LineKind::StopLoss, LineKind::PendingOpen }) {
         const TesterEngine::LineState line = engine.line(kind);
@@ -108,14 +110,14 @@ agent::TerminalAgent agentFor(const TesterEngine &engine, bool withTimes)
     return terminal;
 }
 
-std::string tradeInformation(const TesterEngine &engine)
+std::string tradeInformation(const TesterEngine &engine, std::int64_t timeShift)
 {
-    return agentFor(engine, false).tradeInformation();
+    return agentFor(engine, false, timeShift).tradeInformation();
 }
 
-std::string orderList(const TesterEngine &engine)
+std::string orderList(const TesterEngine &engine, std::int64_t timeShift)
 {
-    return agentFor(engine).orderList();
+    return agentFor(engine, true, timeShift).orderList();
 }
 
 std::string startStatus()

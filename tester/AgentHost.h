@@ -33,10 +33,11 @@ MessageResult execute(TesterEngine &engine, const protocol::Command &command, st
 
 // The terminal agent told the engine's market, account, orders and chart lines.
 // The trade information reads no order texts: `withTimes` false leaves their times empty.
-agent::TerminalAgent agentFor(const TesterEngine &engine, bool withTimes = true);
+// Every time told is moved by `timeShift` seconds (a blind session's made-up dates).
+agent::TerminalAgent agentFor(const TesterEngine &engine, bool withTimes = true, std::int64_t timeShift = 0);
 
-std::string tradeInformation(const TesterEngine &engine);
-std::string orderList(const TesterEngine &engine);
+std::string tradeInformation(const TesterEngine &engine, std::int64_t timeShift = 0);
+std::string orderList(const TesterEngine &engine, std::int64_t timeShift = 0);
 std::string startStatus(); // "MT4_Status,OnInit"
 
 } // namespace AgentHost

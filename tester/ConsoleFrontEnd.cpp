@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ConsoleFrontEnd.h"
 
+#include "BlindDates.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
 #include "report/HtmlReport.h"
@@ -31,6 +32,18 @@ std::optional<std::int64_t> dateTime(const std::string &date, const std::string 
     if (!hours || !minutes || *hours > 23 || *minutes > 59)
         return std::nullopt;
     return *day + *hours * 3600 + *minutes * 60;
+}
+
+// "day N hh:mm" (N counted from the start's day, day 1) of a blind session, as its hidden
+// times show it.
+std::optional<std::int64_t> dayTime(const BlindDates::Shield &dates, const std::string &day, const std::string &clock)
+{
+    const bool negative = !day.empty() && day[0] == '-';
+    const auto number = TextFormat::parseUnsigned(negative ? day.substr(1) : day);
+    const auto midnight = dateTime("1970.01.01", clock);
+    if (!number || *number > 1000000 || !midnight)
+        return std::nullopt;
+    return dates.timeOf(negative ? -*number : *number, *midnight);
 }
 
 // Reads what standard input holds, waiting at most the timeout for something to come:
@@ -135,6 +148,7 @@ private:
         if (command.empty())
             return;
         TesterEngine &engine = m_session.engine();
+        const bool blind = m_session.dates().blind();
         if (command == "tp" || command == "sl" || command == "pd") {
             const auto value = TextFormat::parseDecimal(argument);
             if (!value)
@@ -148,11 +162,9 @@ private:
         } else if (command == "resume") {
             m_loop.setPaused(false);
         } else if (command == "jump") {
-            std::string clock;
-            words >> clock;
-            const auto time = dateTime(argument, clock);
+            const auto time = readTime(argument, words);
             if (!time)
-                std::cout << "usage: jump yyyy.mm.dd hh:mm\n";
+                std::cout << "usage: jump yyyy.mm.dd hh:mm" << (blind ? " or jump day N hh:mm\n" : "\n");
             else
                 m_loop.jumpTo(*time);
         } else if (command == "tick") {
@@ -162,11 +174,9 @@ private:
         } else if (command == "restart") {
             restart(argument == "yes");
         } else if (command == "rewind") {
-            std::string clock;
-            words >> clock;
-            const auto time = dateTime(argument, clock);
+            const auto time = readTime(argument, words);
             if (!time)
-                std::cout << "usage: rewind yyyy.mm.dd hh:mm\n";
+                std::cout << "usage: rewind yyyy.mm.dd hh:mm" << (blind ? " or rewind day N hh:mm\n" : "\n");
             else
                 report(m_loop.rewindToTime(*time));
         } else if (command == "save") {
@@ -179,7 +189,9 @@ private:
         } else if (command == "note" || command == "tag" || command == "untag") {
             noteCommand(command, argument, line);
         } else if (command == "status") {
-            std::cout << engine.statusText() << '\n';
+            std::cout << m_session.dates().hideIn(engine.statusText()) << '\n';
+        } else if (command == "reveal") {
+            reveal(argument == "yes");
         } else if (command == "report") {
             std::string rest; // a file name may hold blanks
             std::getline(words, rest);
@@ -195,10 +207,11 @@ private:
         } else {
             std::cout << "commands: tp PRICE, sl PRICE, pd PRICE, pause, resume, tick, bar, jump yyyy.mm.dd hh:mm, "
                          "restart [yes], rewind yyyy.mm.dd hh:mm, save FILE, note TICKET TEXT, tag TICKET WORD, "
-                         "untag TICKET WORD, status, report [FILE.html], quit\n";
+                         "untag TICKET WORD, status, report [FILE.html], "
+                      << (blind ? "reveal [yes], " : "") << "quit\n";
         }
         for (const std::string &journalLine : engine.takeJournal())
-            std::cout << journalLine << '\n';
+            std::cout << m_session.dates().hideIn(journalLine) << '\n';
         std::cout.flush();
     }
 
@@ -243,10 +256,40 @@ private:
 
     // The journal of a replay is history the console has shown already: only the summary,
     // printed by the loop, and a refusal are shown.
-    static void report(const LinkLoop::Rewound &rewound)
+    void report(const LinkLoop::Rewound &rewound) const
     {
         if (!rewound.error.empty())
-            std::cout << "rewind refused: " << rewound.error << '\n';
+            std::cout << "rewind refused: " << m_session.dates().hideIn(rewound.error) << '\n';
+    }
+
+    // A time as typed after jump or rewind: a date and time, or in a blind session also
+    // "day N hh:mm".
+    std::optional<std::int64_t> readTime(const std::string &argument, std::istringstream &words) const
+    {
+        std::string clock;
+        words >> clock;
+        if (argument == "day" && m_session.dates().blind()) {
+            std::string time;
+            words >> time;
+            return dayTime(m_session.dates(), clock, time);
+        }
+        return dateTime(argument, clock);
+    }
+
+    // The dates of a blind session are shown only when asked twice: "reveal yes".
+    void reveal(bool confirmed)
+    {
+        if (!m_session.dates().hides()) {
+            std::cout << "reveal: the dates are shown already\n";
+            return;
+        }
+        if (!confirmed) {
+            std::cout << "reveal: send \"reveal yes\" to show the real dates for the rest of this session\n";
+            return;
+        }
+        m_session.revealDates();
+        std::cout << "dates revealed: the session started at "
+                  << TextFormat::dateTime(m_session.bars()[m_session.historyBars()].time) << '\n';
     }
 
     ReplaySession &m_session;
@@ -279,11 +322,11 @@ void resumeConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper
     keeper.setWindowState(saved.drawings, saved.indicators, saved.charts);
     keeper.attach(session);
     for (const std::string &line : session.replay(saved.log, saved.tick, true))
-        std::cout << line << '\n';
+        std::cout << session.dates().hideIn(line) << '\n';
     session.restoreTrades(saved.tradeNotes, saved.droppedTrades);
     for (const std::string &note : saved.notes)
         std::cout << note << '\n';
     loop.setPaused(true);
-    std::cout << "resumed at " << TextFormat::dateTime(session.engine().time()) << ": " << saved.log.size()
-              << " commands replayed" << std::endl;
+    std::cout << "resumed at " << session.dates().text(session.engine().time(), BlindDates::Detail::Second) << ": "
+              << saved.log.size() << " commands replayed" << std::endl;
 }

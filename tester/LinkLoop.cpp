@@ -163,7 +163,7 @@ void LinkLoop::answerPanel()
     const bool due = engine.takeTradeInfoDue() || m_tradeInfoAsked;
     const bool renew = now < m_keepFreshUntil && now - m_lastTradeInfo >= RenewAnswerEvery;
     if (due || renew) {
-        std::string text = AgentHost::tradeInformation(engine);
+        std::string text = AgentHost::tradeInformation(engine, m_session.dates().panelShift());
         if (due || text != m_lastTradeInfoText) {
             sendToPanel(protocol::TradeInfoSlot, text);
             m_lastTradeInfoText = std::move(text);
@@ -172,7 +172,7 @@ void LinkLoop::answerPanel()
         m_tradeInfoAsked = false;
     }
     if (std::exchange(m_orderListAsked, false))
-        sendToPanel(protocol::OrderListSlot, AgentHost::orderList(engine));
+        sendToPanel(protocol::OrderListSlot, AgentHost::orderList(engine, m_session.dates().panelShift()));
 }
 
 void LinkLoop::startIfReady()

@@ -47,6 +47,7 @@ void ReplaySession::stepTick()
 {
     if (finished()) {
         m_engine.endTest();
+        m_dates.reveal();
         return;
     }
     const bool opensBar = m_tickIndex == m_barFirst;
@@ -71,8 +72,10 @@ void ReplaySession::stepTick()
         if (m_bar < m_bars->size())
             m_barEnd = layout().firstOf(m_bar + 1);
     }
-    if (finished())
+    if (finished()) {
         m_engine.endTest();
+        m_dates.reveal(); // the session has ended: nothing is left to hide
+    }
 }
 
 void ReplaySession::stepBar()

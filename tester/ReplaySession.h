@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AgentHost.h"
+#include "BlindDates.h"
 #include "ChartMath.h"
 #include "TesterEngine.h"
 #include "journal/TradeJournal.h"
@@ -111,6 +112,12 @@ public:
     const TesterEngine &engine() const { return m_engine; }
     const std::vector<CurvePoint> &curve() const { return m_curve; }
 
+    // A blind session's dates: hidden until the trader reveals them, and revealed for good
+    // once the data ends. Not blind by default.
+    const BlindDates::Shield &dates() const { return m_dates; }
+    void setDates(const BlindDates::Shield &dates) { m_dates = dates; }
+    void revealDates() { m_dates.reveal(); }
+
 private:
     // Logs a command and tells the recorder, before the command is applied.
     void record(LoggedCommand command);
@@ -143,4 +150,5 @@ private:
     double m_scale; // 10^digits: a tick file's quotes are rounded to the symbol's point
     Bar m_forming;
     std::vector<CurvePoint> m_curve;
+    BlindDates::Shield m_dates;
 };

@@ -113,6 +113,17 @@ void ReplayWorker::restart()
     post({ Command::Restart });
 }
 
+void ReplayWorker::setDates(const BlindDates::Shield &dates)
+{
+    m_session.setDates(dates);
+    publish();
+}
+
+void ReplayWorker::revealDates()
+{
+    post({ Command::RevealDates });
+}
+
 void ReplayWorker::rewindToBar(std::size_t bar)
 {
     Command command { Command::RewindToBar };
@@ -286,6 +297,8 @@ void ReplayWorker::apply(const Command &command)
         const int speed = m_session.engine().speed();
         rewound.journal = m_session.replay(saved.log, saved.tick, true);
         m_session.restoreTrades(saved.tradeNotes, saved.droppedTrades);
+        if (saved.datesRevealed)
+            m_session.revealDates();
         // The panel's knob has not moved: the speed stays the knob's, as after a rewind. A
         // resume before the start takes the knob's start position with the start status.
         if (m_session.engine().speed() != speed)
@@ -299,6 +312,13 @@ void ReplayWorker::apply(const Command &command)
         break;
     }
     case Command::Jump: m_loop.jumpTo(command.where); break;
+    case Command::RevealDates:
+        if (m_session.dates().hides()) {
+            m_session.revealDates(); // first, so that the line below is printed with its date
+            print("dates revealed: the session started at "
+                + TextFormat::dateTime(m_session.bars()[m_session.historyBars()].time));
+        }
+        break;
     case Command::EditTrade:
         if (command.generation && *command.generation != m_session.generation())
             print("note refused: the replay was rewound or restarted while the editor of #"
@@ -333,7 +353,9 @@ void ReplayWorker::replayed(LinkLoop::Rewound rewound, std::size_t printedBefore
 
 void ReplayWorker::print(const std::string &line)
 {
-    std::cout << line << std::endl; // standard output stays the diagnostic channel
+    // Standard output stays the diagnostic channel; while a blind session hides its dates,
+    // so does it. The window gets the line as written and hides the dates itself.
+    std::cout << m_session.dates().hideIn(line) << std::endl;
     m_printed.push_back(line);
 }
 
@@ -351,6 +373,7 @@ bool ReplayWorker::updateState(TesterSnapshot &s)
     changed |= assignChanged(s.started, m_loop.started());
     changed |= assignChanged(s.paused, m_loop.paused());
     changed |= assignChanged(s.ended, engine.ended());
+    changed |= assignChanged(s.datesHidden, m_session.dates().hides());
     for (int i = 0; i < 3; ++i) {
         const TesterEngine::LineState line = engine.line(static_cast<LineKind>(i));
         if (!sameLine(s.lines[i], line)) {

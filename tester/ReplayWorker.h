@@ -39,6 +39,7 @@ struct TesterSnapshot
     bool started = false;
     bool paused = false;
     bool ended = false;
+    bool datesHidden = false; // a blind session's, until revealed or the data ends
     TesterEngine::LineState lines[3];
     std::vector<Order> orders;
     SharedTrades history;
@@ -103,6 +104,10 @@ public:
     // Writes the HTML report on the worker's thread (with the pictures in `shotsFolder`);
     // the journal says where, or why not.
     void exportReport(const std::string &path, const std::string &shotsFolder);
+    // A blind session's dates (set before start), and the trader's reveal of them, kept in
+    // the session.
+    void setDates(const BlindDates::Shield &dates);
+    void revealDates();
 
     // The ticks the replay plays, history bars included (fixed for the run: read from any thread).
     std::size_t totalTicks() const { return m_totalTicks; }
@@ -133,6 +138,7 @@ private:
             Jump,
             EditTrade,
             ExportReport,
+            RevealDates,
         } kind;
         LineKind line = LineKind::TakeProfit;
         double price = 0;

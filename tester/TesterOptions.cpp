@@ -45,6 +45,10 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
             options.shots = false;
             continue;
         }
+        if (name == "--blind") {
+            options.blind = true;
+            continue;
+        }
         if (name == "--speed") {
             result.error = "--speed is no longer an option: the panel's speed knob sets the replay speed";
             return result;
@@ -52,7 +56,7 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
         static const std::string valued[]
             = { "--id", "--panel-id", "--data", "--symbol", "--digits", "--spread", "--contract", "--leverage",
                   "--balance", "--from", "--to", "--seed", "--currency", "--rate", "--margin-call", "--stop-out",
-                  "--resume", "--commission", "--swap-long", "--swap-short", "--triple-swap-day" };
+                  "--resume", "--commission", "--swap-long", "--swap-short", "--triple-swap-day", "--blind-seed" };
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued)) {
             result.error = "unknown option " + DataSniffing::quoteField(name) + " (see --help)";
             return result;
@@ -105,6 +109,10 @@ OptionsResult parseOptions(const std::vector<std::string> &arguments)
         } else if (name == "--seed") {
             ok = readInt(value, 0, 9223372036854775807LL, number);
             options.seed = static_cast<std::uint64_t>(number);
+        } else if (name == "--blind-seed") {
+            ok = readInt(value, 0, 9223372036854775807LL, number);
+            options.blindSeed = static_cast<std::uint64_t>(number);
+            options.blind = true;
         } else if (name == "--currency") {
             ok = value.size() == 3
                 && std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
@@ -190,6 +198,14 @@ Data:
   --seed N          seed of the generated series (default 20240115)
   --from DATE       first day to replay, yyyy.mm.dd
   --to DATE         last day to replay, yyyy.mm.dd
+  --blind           start at a random bar at least 30 days into the data (within
+                    --from and --to), with the dates hidden: the chart, the journal,
+                    the results and the panel show the weekday and time of day and a
+                    day count ("Day 12 Tue 14:35"), the panel a made-up date of the
+                    same weekday (1971.01.04 is the start's week), until the data ends
+                    or View > Reveal dates. The seed of the start is kept in the
+                    session; the report shows the real dates
+  --blind-seed N    the same, with the start chosen by N (reproducible)
 
 Sessions:
   --resume FILE     bring back a saved session: its data, symbol and account options,
@@ -280,6 +296,10 @@ Standard input (headless; lines are moved by typing):
   note TICKET TEXT                 the trade's note (no text: clears it)
   tag TICKET WORD | untag TICKET WORD   add or remove a tag (a setup name, one word)
   status                           print prices and account figures
+  jump day N hh:mm | rewind day N hh:mm
+                                   in a blind session: by its day count (day 1 is
+                                   the start's day)
+  reveal [yes]                     show a blind session's real dates ("reveal yes")
   quit                             end the tester
 
 Data layouts:

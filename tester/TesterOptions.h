@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct TesterOptions
     bool waitForPanel = true;
     bool headless = false;
     bool shots = true; // --no-shots: no chart pictures at the trades' entries and exits
+    // --blind: start at a random bar with the dates hidden; --blind-seed N picks the bar
+    // reproducibly (and implies --blind). Without a seed given, one is drawn at the start.
+    bool blind = false;
+    std::optional<std::uint64_t> blindSeed;
     bool help = false;
 };
 

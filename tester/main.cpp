@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // korvel-tester: replays price history and plays the terminal agent for the panel. With a
 // display it opens the tester window; headless, the console is its face.
+#include "BlindDates.h"
 #include "ConsoleFrontEnd.h"
 #include "LinkLoop.h"
 #include "PriceSeries.h"
@@ -107,6 +108,14 @@ int main(int argc, char **argv)
                                          : data.sinkGotAll                 ? dataHash.hex()
                                                            : SessionFile::fileChecksum(options.dataFile, error))
                                                : std::string();
+    // A blind start is drawn once; a resumed session starts where its own did (its `from`).
+    if (error.empty() && options.blind && !resumed) {
+        if (!options.blindSeed)
+            options.blindSeed = BlindDates::freshSeed();
+        const BlindDates::Start start = BlindDates::pickStart(allBars, *options.blindSeed, options.from, options.to);
+        error = start.error;
+        options.from = start.time;
+    }
     // Before --from, a few hundred bars are shown as history, as a chart has them.
     const ReplayBars replay = replayBars(std::move(allBars), options.from, options.to, 300);
     const std::shared_ptr<const std::vector<Bar>> &bars = replay.bars;
@@ -122,6 +131,9 @@ int main(int argc, char **argv)
         reportStartupError(argc, argv, error, windowed);
         return 1;
     }
+    const BlindDates::Shield dates = options.blind
+        ? BlindDates::Shield((*bars)[historyBars].time, resumed && resumed->datesRevealed)
+        : BlindDates::Shield();
     SessionFile::Session run = SessionFile::describe(options, checksum);
     run.realTicks = ticks != nullptr;
     SessionKeeper keeper(std::move(run), SessionFile::autosavePath(options.ownId));
@@ -157,13 +169,17 @@ int main(int argc, char **argv)
     int status = 0;
     if (!windowed) {
         ReplaySession session(bars, options.symbol, options.account, historyBars, ticks);
-        LinkLoop loop(session, options.waitForPanel, printLine, link);
+        session.setDates(dates);
+        // While the dates are hidden, the journal on standard output hides them too.
+        LinkLoop loop(
+            session, options.waitForPanel,
+            [&session](const std::string &line) { printLine(session.dates().hideIn(line)); }, link);
         if (resumed)
             resumeConsole(session, loop, keeper, *resumed);
         status = runConsole(session, loop, keeper, korvel::stopRequested());
     } else {
         status = runTesterWindow(
-            argc, argv, options, bars, historyBars, ticks, keeper, resumed, korvel::stopRequested(), link);
+            argc, argv, options, bars, historyBars, ticks, keeper, resumed, korvel::stopRequested(), link, dates);
     }
 
     return status;

@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "ChartMath.h"
 #include "DataSniffing.h"
+#include "TextFormat.h"
 #include "data/InputFile.h"
 #include "session/Sha256.h"
 
@@ -152,6 +153,25 @@ void readCosts(Reader &r, const QJsonObject &o, TradingCosts &costs)
         costs.swapShort = r.number(o, "swapShort", -maxCost, maxCost);
     if (o.contains("tripleSwapDay"))
         costs.tripleSwapDay = int(r.whole(o, "tripleSwapDay", 1, 5));
+}
+
+// A blind session's seed (a whole number as text, as --blind-seed takes it) and whether its
+// dates were revealed.
+void readBlind(Reader &r, const QJsonValue &value, Session &s)
+{
+    if (!value.isObject()) {
+        r.fail(wrongKind("blind", value, "an object"));
+        return;
+    }
+    const QJsonObject o = value.toObject();
+    const std::string seed = r.string(o, "seed", 19);
+    const auto number = TextFormat::parseUnsigned(seed);
+    if (r.error.empty() && !number)
+        r.fail("the blind session's seed \"" + DataSniffing::quoteField(seed) + "\" is not a whole number");
+    s.blindSeed = static_cast<std::uint64_t>(number.value_or(0));
+    if (!o.value("revealed").isBool())
+        r.fail(wrongKind("revealed", o.value("revealed"), "true or false"));
+    s.datesRevealed = o.value("revealed").toBool();
 }
 
 void readCommands(Reader &r, const QJsonValue &value, Session &s)
@@ -323,6 +343,8 @@ Session describe(const TesterOptions &options, const std::string &checksum)
     s.rate = options.rate;
     s.from = options.from;
     s.to = options.to;
+    if (options.blind)
+        s.blindSeed = options.blindSeed;
     return s;
 }
 
@@ -339,13 +361,47 @@ TesterOptions optionsOf(const Session &s, TesterOptions base)
     base.rate = s.rate;
     base.from = s.from;
     base.to = s.to;
+    base.blind = s.blindSeed.has_value();
+    base.blindSeed = s.blindSeed;
     return base;
+}
+
+std::vector<std::string> startArguments(const Session &s)
+{
+    // A plain decimal, as the options read it: no exponent, no trailing zeros.
+    const auto decimal = [](double value) {
+        std::string text = TextFormat::fixed(value, 10);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+        return text;
+    };
+    std::vector<std::string> a;
+    if (s.dataFile.empty())
+        a = { "--seed", std::to_string(s.seed) };
+    else
+        a = { "--data", s.dataFile };
+    const std::vector<std::string> rest { "--symbol", s.symbol.name, "--digits", std::to_string(s.symbol.digits),
+        "--spread", std::to_string(s.symbol.spreadPoints), "--contract", decimal(s.symbol.contractSize), "--leverage",
+        std::to_string(s.account.leverage), "--balance", decimal(s.account.startBalance), "--currency", s.currency,
+        "--margin-call", decimal(s.account.marginCallLevel), "--stop-out", decimal(s.account.stopOutLevel),
+        "--commission", decimal(s.symbol.costs.commission), "--swap-long", decimal(s.symbol.costs.swapLong),
+        "--swap-short", decimal(s.symbol.costs.swapShort), "--triple-swap-day",
+        std::to_string(s.symbol.costs.tripleSwapDay) };
+    a.insert(a.end(), rest.begin(), rest.end());
+    if (s.rate > 0)
+        a.insert(a.end(), { "--rate", decimal(s.rate) });
+    if (s.from != 0 && !s.blindSeed)
+        a.insert(a.end(), { "--from", TextFormat::dateTime(s.from).substr(0, 10) });
+    if (s.to != 0) // --to names the last day, the session the day after it
+        a.insert(a.end(), { "--to", TextFormat::dateTime(s.to - 86400).substr(0, 10) });
+    return a;
 }
 
 bool sameRun(const Session &a, const Session &b)
 {
     return a.checksum == b.checksum && a.dataFile == b.dataFile && (!a.dataFile.empty() || a.seed == b.seed)
-        && a.realTicks == b.realTicks && optionsObject(a) == optionsObject(b);
+        && a.realTicks == b.realTicks && a.blindSeed == b.blindSeed && optionsObject(a) == optionsObject(b);
 }
 
 std::string fileChecksum(const std::string &path, std::string &error)
@@ -405,6 +461,8 @@ QByteArray toJson(const Session &s)
         root["charts"] = chartsJson(s.charts); // only then: files without them read as before
     if (!s.tradeNotes.empty() || !s.droppedTrades.empty())
         root["trades"] = tradesJson(s); // only then: files without notes read as before
+    if (s.blindSeed) // only then: a session that is not blind reads as before
+        root["blind"] = QJsonObject { { "seed", QString::number(*s.blindSeed) }, { "revealed", s.datesRevealed } };
     return sealed(root);
 }
 
@@ -537,6 +595,8 @@ ReadResult fromJson(const QByteArray &json)
         r.fail(chartsError);
     if (r.error.empty())
         r.fail(tradesFromJson(root.value("trades"), s));
+    if (r.error.empty() && root.contains("blind"))
+        readBlind(r, root.value("blind"), s);
     if (!r.error.empty()) {
         ReadResult damaged; // nothing of a damaged file is used
         damaged.error = "damaged session file: " + r.error;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct Session
     // The data's ticks were played one by one with their own quotes (a tick file); else
     // its bars, four ticks each. The ticks of the log count accordingly.
     bool realTicks = false;
+    // A blind session: the seed its start was drawn with (the start itself is `from`), and
+    // whether its dates were revealed. A session that is not blind has no seed.
+    std::optional<std::uint64_t> blindSeed;
+    bool datesRevealed = false;
 
     std::size_t tick = 0;
     CommandLog log;
@@ -80,6 +85,9 @@ Session describe(const TesterOptions &options, const std::string &checksum);
 TesterOptions optionsOf(const Session &session, TesterOptions base);
 // Whether two sessions replay the same data with the same options.
 bool sameRun(const Session &a, const Session &b);
+// The command-line options that start the same run again (data, symbol, account, costs and
+// range), for a new start of it: a blind run's start is not among them.
+std::vector<std::string> startArguments(const Session &session);
 
 // SHA-256 in hex of a data file's bytes, or of generated bars; empty with `error` set
 // when the file cannot be read.

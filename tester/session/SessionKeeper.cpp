@@ -74,6 +74,7 @@ SessionFile::Session SessionKeeper::current(const ReplaySession &replay) const
     session.log = replay.log();
     session.tradeNotes = replay.trades().notes();
     session.droppedTrades = replay.trades().dropped();
+    session.datesRevealed = replay.dates().blind() && !replay.dates().hides();
     return session;
 }
 

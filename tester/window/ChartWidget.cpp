@@ -234,3 +234,9 @@ void ChartWidget::tellCrosshairTime()
     if (m_crosshairLink.crosshairMoved())
         emit crosshairTimeChanged(m_crosshairLink.crosshairTime());
 }
+
+void ChartWidget::setTimeLabel(TimeLabel label)
+{
+    m_view.setTimeLabel(std::move(label));
+    update();
+}

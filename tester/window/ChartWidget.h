@@ -46,6 +46,10 @@ public:
     void setOpenOrders(const std::vector<Order> &orders);
     void setHistory(std::shared_ptr<const std::vector<ClosedOrder>> history);
     void setEnded(bool ended);
+    // The text of a time on the time axis and the crosshair (`withClock` false: the day
+    // alone, as the axis of daily candles shows it). Empty: the chart's own date texts.
+    using TimeLabel = ChartView::TimeLabel;
+    void setTimeLabel(TimeLabel label);
 
     // Zoom as candle width in pixels; the smallest shows every candle.
     void setCandleWidth(double pixels);

@@ -210,8 +210,9 @@ void ResultsPane::fillTrades(const TesterSnapshot &s, const SymbolSpec &symbol)
                 tags << QString::fromStdString(tag);
         QList<QStandardItem *> row { new QStandardItem(QString::number(o.id)), new QStandardItem(typeWord(o.type)),
             new QStandardItem(QString::fromStdString(TextFormat::fixed(o.lots, 2))),
-            new QStandardItem(QString::fromStdString(TextFormat::dateTime(o.openTime))), new QStandardItem(closeTime),
-            new QStandardItem(profit), new QStandardItem(QString::fromStdString(TextFormat::fixed(o.commission, 2))),
+            new QStandardItem(QString::fromStdString(m_dates.text(o.openTime, BlindDates::Detail::Second))),
+            new QStandardItem(closeTime), new QStandardItem(profit),
+            new QStandardItem(QString::fromStdString(TextFormat::fixed(o.commission, 2))),
             new QStandardItem(QString::fromStdString(TextFormat::fixed(o.swap, 2))), new QStandardItem(r),
             new QStandardItem(tags.join(' ')),
             new QStandardItem(note ? QString::fromStdString(note->text) : QString()) };
@@ -221,7 +222,7 @@ void ResultsPane::fillTrades(const TesterSnapshot &s, const SymbolSpec &symbol)
     };
     for (const ClosedOrder &c : *s.history) {
         const auto r = SetupStatistics::rOf(c, journal.firstStops(), symbol);
-        addRow(c.order, QString::fromStdString(TextFormat::dateTime(c.closeTime)),
+        addRow(c.order, QString::fromStdString(m_dates.text(c.closeTime, BlindDates::Detail::Second)),
             QString::fromStdString(TextFormat::fixed(c.profit, 2)),
             r ? QString::fromStdString(TextFormat::fixed(*r, 2)) : QStringLiteral("-"));
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "BlindDates.h"
 #include "ReplayWorker.h"
 #include "SetupStatistics.h"
 #include "Statistics.h"
@@ -27,6 +28,13 @@ public:
     void show(const TradeStatistics &statistics, double balance, double equity);
     // Made again only when the trades, the open orders or the notes changed.
     void showTrades(const TesterSnapshot &snapshot, const SymbolSpec &symbol);
+    // The rule the trades' times are shown by (a blind session's hidden dates); the trades
+    // are shown anew by it with the next showTrades.
+    void setDates(const BlindDates::Shield &dates)
+    {
+        m_dates = dates;
+        m_shownHistory.reset();
+    }
 
     QTableView *tradesView() const { return m_tradesView; }
     QTableView *setupView() const { return m_setupView; }
@@ -59,4 +67,5 @@ private:
     std::shared_ptr<const TradeJournal> m_shownTrades;
     std::vector<Order> m_shownOrders;
     SymbolSpec m_symbol;
+    BlindDates::Shield m_dates;
 };

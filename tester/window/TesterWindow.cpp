@@ -94,6 +94,7 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
     buildJournalControls();
     buildChartControls();
     buildTradeControls();
+    buildBlindControls();
     resize(1100, 760);
 
     connect(m_results, &ResultsPane::exportTradesRequested, this, [this] {
@@ -186,7 +187,7 @@ void TesterWindow::buildControls(const SymbolSpec &symbol)
         if (m_bars->empty())
             return;
         const std::int64_t now = m_haveSnapshot ? m_snapshot.time : m_bars->front().time;
-        if (const auto time = askJumpTime(this, now, m_bars->front().time, m_bars->back().time))
+        if (const auto time = askJumpTime(this, now, m_bars->front().time, m_bars->back().time, m_dates))
             m_worker.jumpTo(*time);
     });
     connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+J")), this), &QShortcut::activated, m_jumpButton,
@@ -213,6 +214,7 @@ void TesterWindow::refresh()
     }
     if (snapshot.replayed) { // restarted, rewound or resumed: all start again
         m_journal->clear();
+        m_journalLines.clear();
         m_curve->clear();
         m_banner->clear();
         m_journalMarker->reset();
@@ -220,8 +222,10 @@ void TesterWindow::refresh()
         m_journalMarker->linesAdded(static_cast<int>(snapshot.newJournal.size()));
     }
     appendJournal(snapshot.newJournal);
-    for (const Notice &notice : snapshot.newNotices)
+    for (Notice &notice : snapshot.newNotices) {
+        notice.text = m_dates.hideIn(notice.text);
         m_banner->showNotice(notice);
+    }
     m_curve->append(snapshot.newCurve);
     snapshot.newJournal.clear();
     snapshot.newNotices.clear();
@@ -234,6 +238,10 @@ void TesterWindow::refresh()
 
 void TesterWindow::showState(const TesterSnapshot &s)
 {
+    if (m_dates.hides() && !s.datesHidden) { // the data ended, or a resumed session was revealed
+        m_dates.reveal();
+        showDates();
+    }
     m_chart->setReplay(s.point, s.bid, s.ask);
     m_chart->setLines({ s.lines[0], s.lines[1], s.lines[2] });
     m_chart->setOpenOrders(s.orders);
@@ -245,7 +253,7 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_results->showTrades(s, m_symbolSpec);
     m_curve->setCurrent(s.balance, s.equity);
     m_speed->setText(QString::fromStdString(SpeedKnob::text(s.speed) + " · " + SpeedKnob::rateText(s.speed)));
-    m_time->setText(QString::fromStdString(TextFormat::dateTime(s.time)));
+    m_time->setText(QString::fromStdString(m_dates.text(s.time, BlindDates::Detail::Second)));
     showQuote(s);
     followReplayTime(s.time);
     QString state;
@@ -282,8 +290,15 @@ void TesterWindow::showQuote(const TesterSnapshot &s)
 
 void TesterWindow::appendJournal(const std::vector<std::string> &lines)
 {
-    for (const std::string &line : lines)
-        m_journal->appendPlainText(QString::fromStdString(line));
+    for (const std::string &line : lines) {
+        if (m_dates.hides()) {
+            m_journalLines.push_back(line); // shown again with the dates once they are revealed
+            // No more than the journal itself keeps.
+            if (m_journalLines.size() > std::size_t(m_journal->maximumBlockCount()))
+                m_journalLines.erase(m_journalLines.begin(), m_journalLines.begin() + m_journalLines.size() / 10);
+        }
+        m_journal->appendPlainText(QString::fromStdString(m_dates.hideIn(line)));
+    }
 }
 
 void TesterWindow::reportLineGeometry()

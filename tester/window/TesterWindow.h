@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "BlindDates.h"
 #include "ReplayWorker.h"
 #include "indicators/Indicators.h"
 #include "session/SessionFile.h"
@@ -8,6 +9,7 @@
 #include <QMainWindow>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -73,6 +75,12 @@ public:
     // Window-level actions that act in every chart window while it is active (the replay
     // keys, and whatever else is added here), in those open now and those opened later.
     void addChartWindowActions(const QList<QAction *> &actions);
+    // A blind session (TesterWindowBlind.cpp): every time the window shows hides its date by
+    // `dates` until the trader reveals them (View > Reveal dates) or the data ends. File >
+    // New blind session ends this session and asks for a new blind start once the window
+    // has closed.
+    void setDates(const BlindDates::Shield &dates);
+    bool newBlindSessionAsked() const { return m_newBlindSession; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -113,6 +121,13 @@ private:
     void closeChartWindows();
     void reportChartWindows(QString &text) const;
     void saveShot(std::int64_t ticket, bool entry, std::int64_t time);
+    void buildBlindControls();
+    void askRevealDates();
+    void askNewBlindSession();
+    // Shows every time by the dates' rule as it stands (hidden or revealed).
+    void showDates();
+    // The charts' time texts by the dates' rule as it stands (empty: the real dates).
+    std::function<QString(std::int64_t, bool)> chartTimeLabel() const;
 
     ReplayWorker &m_worker;
     std::shared_ptr<const std::vector<Bar>> m_bars;
@@ -157,4 +172,7 @@ private:
     TradingHotkeys *m_hotkeys = nullptr;
     bool m_reportGeometry = false;
     QString m_lastGeometry;
+    BlindDates::Shield m_dates;
+    std::vector<std::string> m_journalLines; // the journal as written, while dates are hidden
+    bool m_newBlindSession = false;
 };

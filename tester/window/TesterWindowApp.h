@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "BlindDates.h"
 #include "LinkLoop.h"
 #include "PriceSeries.h"
 #include "TesterOptions.h"
@@ -15,7 +16,8 @@
 // prints the report at the end. Returns the exit status.
 // The first `historyBars` bars are shown as history before the start; with `ticks` a tick
 // file's own ticks are played; a resumed session is replayed before the window shows. The
-// replay meets the panel over `link`.
+// replay meets the panel over `link`. A blind session's `dates` are hidden until revealed.
 int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::shared_ptr<const std::vector<Bar>> bars,
     std::size_t historyBars, std::shared_ptr<const ReplayTicks> ticks, SessionKeeper &keeper,
-    const std::optional<SessionFile::Session> &resumed, const volatile int &stopRequested, PanelLink link);
+    const std::optional<SessionFile::Session> &resumed, const volatile int &stopRequested, PanelLink link,
+    const BlindDates::Shield &dates = {});

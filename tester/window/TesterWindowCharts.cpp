@@ -125,6 +125,7 @@ ChartWindow *TesterWindow::openChartWindow(std::int64_t timeframe, std::optional
         window->setGeometry(onSomeScreen(*place));
     m_chartWindows.push_back(window);
     ChartWidget *chart = window->chart();
+    chart->setTimeLabel(chartTimeLabel()); // a blind session's dates stay hidden here too
     connectChart(chart);
     m_sync->add(chart);
     window->addWindowActions(m_chartWindowActions);

@@ -276,7 +276,7 @@ void TesterWindow::openSession()
 void TesterWindow::tell(const QString &title, const QString &text)
 {
     std::cout << title.toStdString() << ": " << text.toStdString() << std::endl;
-    m_journal->appendPlainText(text);
+    m_journal->appendPlainText(QString::fromStdString(m_dates.hideIn(text.toStdString())));
     if (!qEnvironmentVariableIsSet("KORVEL_TESTER_NO_DIALOGS"))
         TesterDialogs::warn(this, title, text);
 }

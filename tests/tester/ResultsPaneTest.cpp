@@ -66,4 +66,29 @@ TEST(ResultsPane, EachTradeShowsItsCommissionAndSwap)
     EXPECT_EQ(cell(1, 7), "0.25");
 }
 
+// A blind session's trades show their day count, weekday and time until the dates are
+// revealed, then at once their real dates, though no trade changed.
+TEST(ResultsPane, ABlindSessionsTradesShowTheirDatesOnlyOnceRevealed)
+{
+    ResultsPane pane;
+    TesterSnapshot snapshot;
+    ClosedOrder closed;
+    closed.order = { 1, OrderType::Buy, 1.1, 0, 0, 1.0, 1705312800, 0, 0, 0 }; // Mon 2024.01.15 10:00
+    closed.closePrice = 1.1;
+    closed.closeTime = 1705572000; // Thu 2024.01.18 10:00
+    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(std::vector { closed });
+    BlindDates::Shield dates(1705312800 - 86400); // the start the day before
+    pane.setDates(dates);
+    pane.showTrades(snapshot, SymbolSpec {});
+    const QAbstractItemModel &model = *pane.tradesView()->model();
+    const auto cell = [&](int column) { return model.index(0, column).data().toString(); };
+    EXPECT_EQ(cell(3), "Day 2 Mon 10:00:00");
+    EXPECT_EQ(cell(4), "Day 5 Thu 10:00:00");
+    dates.reveal();
+    pane.setDates(dates);
+    pane.showTrades(snapshot, SymbolSpec {});
+    EXPECT_EQ(cell(3), "2024.01.15 10:00:00");
+    EXPECT_EQ(cell(4), "2024.01.18 10:00:00");
+}
+
 } // namespace

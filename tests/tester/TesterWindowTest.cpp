@@ -16,10 +16,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -180,6 +182,58 @@ TEST_F(WindowFixture, RefusalsShowOverTheChartAndMarkTheJournalTab)
     ASSERT_TRUE(waitFor([&] { return tabs->tabText(0).contains(QStringLiteral("new")); }));
     tabs->setCurrentIndex(0);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Journal"));
+}
+
+// A blind window: the journal, the notices and the status bar show day counts until View >
+// Reveal dates, confirmed, shows the real dates everywhere, the journal's earlier lines too.
+TEST(BlindWindow, HidesTheDatesUntilRevealedAndThenShowsThemEverywhere)
+{
+    const auto bars = std::make_shared<const std::vector<Bar>>(
+        generateBars(3, 50, 1.08500, 5, *TextFormat::toEpoch(2024, 1, 15, 0, 0)));
+    ReplayWorker worker(bars, SymbolSpec {}, AccountSettings {}, false, nullptr, 10); // starts at bar 10
+    const BlindDates::Shield dates((*bars)[10].time);
+    worker.setDates(dates);
+    TesterWindow window(worker, bars, SymbolSpec {}, 10000);
+    window.setDates(dates);
+    QStringList questions;
+    TesterDialogs::setConfirmHandler([&](const QString &title, const QString &) {
+        questions << title;
+        return true;
+    });
+    window.show();
+    worker.start();
+    const auto journal = [&] { return window.findChild<QPlainTextEdit *>()->toPlainText(); };
+    const auto statusTime = [&] {
+        for (const QLabel *label : window.statusBar()->findChildren<QLabel *>())
+            if (label->text().startsWith(QStringLiteral("Day ")) || label->text().startsWith(QStringLiteral("2024.")))
+                return label->text();
+        return QString();
+    };
+
+    worker.jumpTo(*TextFormat::toEpoch(2020, 1, 1, 0, 0));
+    ASSERT_TRUE(waitFor([&] { return !window.banner()->texts().isEmpty(); }));
+    EXPECT_EQ(window.banner()->texts().last(),
+        QStringLiteral("Jump refused: Day -1474 Wed 00:00 is outside the data: the data runs from Day 1 Mon 00:00 to "
+                       "Day 1 Mon 00:49"));
+    ASSERT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("outside the data")); }));
+    EXPECT_FALSE(journal().contains(QStringLiteral("2024."))) << journal().toStdString();
+    EXPECT_FALSE(journal().contains(QStringLiteral("2020."))) << journal().toStdString();
+    ASSERT_TRUE(waitFor([&] { return statusTime().startsWith(QStringLiteral("Day 1 Mon 00:")); }))
+        << statusTime().toStdString();
+    EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral("(blind)")));
+
+    auto *reveal = window.findChild<QAction *>(QStringLiteral("revealDatesAction"));
+    ASSERT_TRUE(reveal);
+    ASSERT_TRUE(reveal->isEnabled());
+    reveal->trigger();
+    EXPECT_EQ(questions, QStringList { QStringLiteral("Reveal dates") });
+    EXPECT_TRUE(journal().contains(QStringLiteral("2020.01.01 00:00 is outside the data"))) << journal().toStdString();
+    EXPECT_TRUE(statusTime().startsWith(QStringLiteral("2024.01.15 00:"))) << statusTime().toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        return journal().contains(QStringLiteral("dates revealed: the session started at 2024.01.15 00:10:00"));
+    }));
+    EXPECT_FALSE(reveal->isEnabled());
+    TesterDialogs::setConfirmHandler({});
 }
 
 // A close made while the replay rests is on the balance curve at once: the curve's points

@@ -19,8 +19,11 @@ constexpr double axisWidth = ChartView::axisWidth;
 constexpr double timeAxisHeight = ChartView::timeAxisHeight;
 constexpr double headerHeight = ChartView::headerHeight;
 
-QString timeText(std::int64_t time, std::int64_t candleSeconds)
+QString axisTimeText(const ChartView &chart, std::int64_t time)
 {
+    const std::int64_t candleSeconds = chart.candles().seconds;
+    if (chart.timeLabel())
+        return chart.timeLabel()(time, candleSeconds < 86400);
     const std::string full = TextFormat::dateTime(time); // yyyy.mm.dd hh:mm:ss
     if (candleSeconds >= 86400)
         return QString::fromStdString(full.substr(0, 10));
@@ -147,11 +150,12 @@ void ChartFrame::paintGrid(QPainter &painter, const ChartView &chart, const Char
         const double x = std::round(v.xOfCandle(double(index))) + 0.5;
         painter.setPen(gridColour);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        const QString label = timeText(candles.bars[index].time, candles.seconds);
+        const QString label = axisTimeText(chart, candles.bars[index].time);
         if (x - metrics.horizontalAdvance(label) / 2.0 < 0)
             continue; // would be cut at the left edge
         painter.setPen(axisText);
-        painter.drawText(QRectF(x - 50, plot.bottom() + 3, 100, timeAxisHeight - 4), Qt::AlignCenter, label);
+        const double half = std::max(50.0, metrics.horizontalAdvance(label) / 2.0 + 4); // room for a longer label
+        painter.drawText(QRectF(x - half, plot.bottom() + 3, 2 * half, timeAxisHeight - 4), Qt::AlignCenter, label);
     }
     painter.setPen(gridColour);
     painter.drawLine(QPointF(plot.right() + 0.5, plot.top()), QPointF(plot.right() + 0.5, plot.bottom()));
@@ -186,9 +190,16 @@ void ChartFrame::paintCrosshair(QPainter &painter, const ChartView &chart, const
     if (index >= 0 && index < double(chart.known())) {
         const QRectF timeTag(at.x() - 60, plot.bottom() + 2, 120, timeAxisHeight - 3);
         painter.fillRect(timeTag, QColor(70, 78, 96));
-        painter.drawText(timeTag, Qt::AlignCenter,
-            QString::fromStdString(TextFormat::dateTime(chart.candles().bars[std::size_t(index)].time)).left(16));
+        painter.drawText(
+            timeTag, Qt::AlignCenter, crosshairTimeText(chart, chart.candles().bars[std::size_t(index)].time));
     }
+}
+
+QString ChartFrame::crosshairTimeText(const ChartView &chart, std::int64_t time)
+{
+    if (chart.timeLabel())
+        return chart.timeLabel()(time, true);
+    return QString::fromStdString(TextFormat::dateTime(time)).left(16);
 }
 
 void ChartFrame::paintHeader(QPainter &painter, const ChartView &chart, const ChartMath::View &v, const QString &hint)

@@ -30,6 +30,8 @@ void paintGrid(QPainter &painter, const ChartView &chart, const ChartMath::View 
 void paintLevels(
     QPainter &painter, const ChartView &chart, const ChartMath::View &view, const std::vector<ChartLevel> &levels);
 void paintCrosshair(QPainter &painter, const ChartView &chart, const ChartMath::View &view, QPointF at);
+// The time of a candle as the crosshair's tag shows it: date and clock, or the chart's own label.
+QString crosshairTimeText(const ChartView &chart, std::int64_t time);
 // The symbol, timeframe and the candle under the mouse (or the newest), a layer's hint and
 // the end of the test.
 void paintHeader(QPainter &painter, const ChartView &chart, const ChartMath::View &view, const QString &hint);

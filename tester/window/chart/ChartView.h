@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -75,6 +76,11 @@ public:
     // The candles whose every bar has been replayed.
     std::size_t completeCandles() const;
     QString priceText(double price) const;
+    // The text of a time on the time axis and the crosshair (`withClock` false: the day
+    // alone, as the axis of daily candles shows it). Empty: the chart's own date texts.
+    using TimeLabel = std::function<QString(std::int64_t time, bool withClock)>;
+    void setTimeLabel(TimeLabel label) { m_timeLabel = std::move(label); }
+    const TimeLabel &timeLabel() const { return m_timeLabel; }
 
     // Where things are.
     QRectF bounds() const;
@@ -144,6 +150,7 @@ private:
     double m_bid = 0;
     double m_ask = 0;
     bool m_ended = false;
+    TimeLabel m_timeLabel;
 
     double m_firstCandle = 0;
     double m_candleWidth = 8;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "CrosshairLinkLayer.h"
+#include "ChartFrame.h"
 #include "ChartView.h"
-#include "TextFormat.h"
 
 #include <QPainter>
 
@@ -72,5 +72,5 @@ void CrosshairLinkLayer::paintOverAxes(QPainter &painter, const ChartMath::View 
     const QRectF tag(*x - 60, plot.bottom() + 2, 120, linkedTagHeight);
     painter.fillRect(tag, QColor(74, 20, 140));
     painter.setPen(Qt::white);
-    painter.drawText(tag, Qt::AlignCenter, QString::fromStdString(TextFormat::dateTime(*m_linkedTime)).left(16));
+    painter.drawText(tag, Qt::AlignCenter, ChartFrame::crosshairTimeText(m_view, *m_linkedTime));
 }
