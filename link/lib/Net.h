@@ -1,31 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Sockets, polling, randomness and process limits, written once for POSIX and Winsock.
+// Sockets, polling, randomness and process limits: one interface, with each system's
+// part in platform/posix/Net_posix.cpp and platform/win/Net_win.cpp. The build puts the
+// system's own platform folder on the include path, which gives SocketTypes.h (Socket,
+// PollFd, kInvalidSocket and the system's socket headers).
+
+#include "SocketTypes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#if defined(_WIN32)
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
-#include <poll.h>
-#include <sys/socket.h>
-#endif
-
 namespace korvel::link::net {
-
-#if defined(_WIN32)
-using Socket = SOCKET;
-using PollFd = WSAPOLLFD;
-inline const Socket kInvalidSocket = INVALID_SOCKET;
-#else
-using Socket = int;
-using PollFd = pollfd;
-inline constexpr Socket kInvalidSocket = -1;
-#endif
 
 // Starts the socket layer (Winsock) for as long as the returned count is held; a no-op
 // on POSIX. Safe to call from any thread, many times.
@@ -141,11 +128,8 @@ public:
     void drain();
 
 private:
-#if defined(_WIN32)
-    UniqueSocket m_socket; // a loopback UDP socket connected to itself
-#else
-    int m_fd = -1; // an eventfd
-#endif
+    // POSIX: an eventfd; Windows: a loopback UDP socket connected to itself.
+    UniqueSocket m_handle;
 };
 
 } // namespace korvel::link::net

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The receiving side of the link: accepts and serves every peer of an endpoint, over its
-// Unix socket file (POSIX) and its loopback TCP listener.
+// socket file (where the system has them) and its loopback TCP listener.
 //
 // The sockets are served by whoever holds the serving role: the endpoint's own thread, or a
 // reader that waits for a message, which then reads the sockets itself, so a message reaches
@@ -11,7 +11,9 @@
 #include "Connect.h"
 #include "Frame.h"
 #include "FrameIntake.h"
+#include "LocalSocket.h"
 #include "Net.h"
+#include "Process.h"
 #include "Rendezvous.h"
 #include "Transport.h"
 
@@ -23,14 +25,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#if !defined(_WIN32)
-#include <cerrno>
-#include <sys/un.h>
-#include <unistd.h>
-#else
-#include <windows.h>
-#endif
 
 namespace korvel::link {
 
@@ -68,15 +62,6 @@ enum class Holder
     Reader, // a thread that waits for a message
     Task, // a call that changes the listeners or the peers
 };
-
-std::uint32_t currentPid()
-{
-#if defined(_WIN32)
-    return std::uint32_t(GetCurrentProcessId());
-#else
-    return std::uint32_t(::getpid());
-#endif
-}
 
 class SocketServerTransport final : public ServerTransport
 {
@@ -126,16 +111,14 @@ public:
             return false;
         }
         net::UniqueSocket unix;
-#if !defined(_WIN32)
-        if (m_transports & kUnixTransport) {
+        if ((m_transports & kUnixTransport) && local::available()) {
             unix = bindUnix(names.folder, id, error, nameTaken);
             if (!unix.valid()) {
                 runOnLoop([this] { drainAndCloseAll(); });
                 return false;
             }
-            names.socketPath = socketPath(names.folder, id);
+            names.socketPath = local::socketPath(names.folder, id);
         }
-#endif
         net::UniqueSocket tcp;
         if (m_transports & kTcpTransport) {
             names.rendezvousPath = rendezvousPath(names.folder, id);
@@ -204,45 +187,23 @@ private:
         Clock::time_point since; // when the current frame (or the wait for the first) began
     };
 
-#if !defined(_WIN32)
     net::UniqueSocket bindUnix(const std::string &folder, std::int32_t id, std::string &error, bool &nameTaken)
     {
-        const std::string path = socketPath(folder, id);
-        sockaddr_un address {};
-        if (path.size() >= sizeof address.sun_path) {
-            error = "the socket path " + path + " is too long";
-            return {};
-        }
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const std::string path = local::socketPath(folder, id);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            net::UniqueSocket fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-            if (!fd.valid()) {
-                error = std::strerror(errno);
-                return {};
-            }
-            if (::bind(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
-                if (::listen(fd.get(), kListenBacklog) != 0) {
-                    error = std::strerror(errno);
-                    ::unlink(path.c_str());
-                    return {};
-                }
-                return fd;
-            }
-            if (errno != EADDRINUSE) {
-                error = "cannot bind " + path + ": " + std::strerror(errno);
-                return {};
-            }
+            bool inUse = false;
+            net::UniqueSocket s = local::listenAt(path, kListenBacklog, error, inUse);
+            if (s.valid() || !inUse)
+                return s;
             // A file left by an endpoint that is gone is replaced; a live one keeps it.
             if (connectUnix(folder, id).state != ConnectState::Absent)
                 break;
-            ::unlink(path.c_str());
+            local::removeFile(path);
         }
         nameTaken = true;
         error = "the name is already taken by another process";
         return {};
     }
-#endif
 
     net::UniqueSocket listenTcp(Names &names, std::string &error, bool &nameTaken)
     {
@@ -260,7 +221,7 @@ private:
             error = "no loopback TCP listener: " + error;
             return {};
         }
-        names.rendezvous.pid = currentPid();
+        names.rendezvous.pid = process::currentId();
         if (!makeSecrets(names.rendezvous)) {
             error = "no random secret from the operating system";
             return {};
@@ -274,10 +235,9 @@ private:
     // gone, is removed, so nothing of a dead endpoint stays under this ID.
     void removeStaleNames(const std::string &folder, std::int32_t id) const
     {
-#if !defined(_WIN32)
-        if (!(m_transports & kUnixTransport) && connectUnix(folder, id).state == ConnectState::Absent)
-            ::unlink(socketPath(folder, id).c_str());
-#endif
+        if (local::available() && !(m_transports & kUnixTransport)
+            && connectUnix(folder, id).state == ConnectState::Absent)
+            local::removeFile(local::socketPath(folder, id));
         if (!(m_transports & kTcpTransport)) {
             const std::string path = rendezvousPath(folder, id);
             if (const auto existing = readRendezvous(path); existing && !listenerProves(*existing, 500))
@@ -287,10 +247,8 @@ private:
 
     static void removeNames(const Names &names)
     {
-#if !defined(_WIN32)
         if (!names.socketPath.empty())
-            ::unlink(names.socketPath.c_str());
-#endif
+            local::removeFile(names.socketPath);
         if (!names.rendezvousPath.empty())
             removeRendezvous(names.rendezvousPath, names.rendezvous);
     }
@@ -547,12 +505,10 @@ private:
 
     void admit(net::UniqueSocket s, bool tcp, Clock::time_point now)
     {
-#if !defined(_WIN32)
-        if (!tcp && !peerIsSameUser(s.get())) {
+        if (!tcp && !local::peerIsSameUser(s.get())) {
             ++m_refusedConnections;
             return;
         }
-#endif
         if (m_peers.size() >= kMaxPeers) {
             auto idle = m_peers.begin();
             while (idle != m_peers.end() && idle->intake.framed())
@@ -619,13 +575,11 @@ private:
                 failedHandshake("it did not prove the secret");
                 return false;
             }
-#if !defined(_WIN32)
-            if (!tcpPeerIsSameUser(peer.socket.get())) {
+            if (!local::tcpPeerIsSameUser(peer.socket.get())) {
                 ++m_refusedConnections;
                 m_log("Link: closed a TCP connection to endpoint " + endpointLabel() + " from another user");
                 return false;
             }
-#endif
             peer.proven = true;
             peer.since = now;
             peer.hello.clear();
