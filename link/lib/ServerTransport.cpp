@@ -53,6 +53,13 @@ constexpr std::size_t kMaxUnsentReplies = 64 * 1024;
 // endpoint's thread serves them again: a reader that waits again within it needs no
 // hand-over, and a sync reply or an accept waits at most this long.
 constexpr std::chrono::microseconds kReaderGrace { 2000 };
+// A reader whose only peer streams messages waits in a receive from it, one call where a
+// poll and a read would be two, for at most this long at a time. A call that changes the
+// listeners or the peers waits at most this long for such a reader to let go.
+constexpr int kStreamReceiveUs = 1000;
+// While a reader receives straight from its peer, the listeners and the waker are looked
+// at with a poll at least this often.
+constexpr std::chrono::microseconds kLookAround { 1000 };
 
 // Who serves the sockets.
 enum class Holder
@@ -93,7 +100,7 @@ public:
             if (!acquire(Holder::Reader))
                 return false; // another reader serves: the caller waits for what it stores
             while (!ready() && !m_yield && !m_stopping && Clock::now() < until)
-                turn(until);
+                readerTurn(until);
             const bool again = m_yield && !ready() && Clock::now() < until;
             release(Holder::Reader);
             if (!again)
@@ -185,6 +192,7 @@ private:
         FrameIntake intake; // frames, sync replies (also the handshake's answer) and charges
         Clock::time_point accepted;
         Clock::time_point since; // when the current frame (or the wait for the first) began
+        bool waitingReceive = false; // prepared for a receive that waits by itself
     };
 
     net::UniqueSocket bindUnix(const std::string &folder, std::int32_t id, std::string &error, bool &nameTaken)
@@ -363,11 +371,55 @@ private:
         }
     }
 
+    // A reader's turn: straight from its only peer while that streams, else a poll of all.
+    void readerTurn(Clock::time_point until)
+    {
+        if (Peer *peer = streamingPeer(until))
+            receiveFrom(*peer);
+        else
+            turn(until);
+    }
+
+    // The one peer a reader may wait on in a receive: it sent the last thing that came, the
+    // other sockets were looked at lately, and the reader's wait lasts longer than one such
+    // receive.
+    Peer *streamingPeer(Clock::time_point until)
+    {
+        if (!m_streaming || m_peers.size() != 1)
+            return nullptr;
+        const auto now = Clock::now();
+        if (now - m_lastPoll >= kLookAround || until - now < std::chrono::microseconds(kStreamReceiveUs))
+            return nullptr;
+        Peer &peer = m_peers.front();
+        if (!peer.proven || !peer.intake.replies().empty())
+            return nullptr;
+        if (!peer.waitingReceive)
+            peer.waitingReceive = net::allowWaitingReceive(peer.socket.get(), kStreamReceiveUs);
+        return peer.waitingReceive ? &peer : nullptr;
+    }
+
+    // Waits in one receive from the peer and takes what came. When nothing came, or the
+    // stream ended, the next turn polls all sockets again, which also sees the end.
+    void receiveFrom(Peer &peer)
+    {
+        char buffer[kReadChunk];
+        const long got = net::receiveWaiting(peer.socket.get(), buffer, sizeof buffer);
+        if (got <= 0) {
+            m_streaming = false;
+            return;
+        }
+        const auto now = Clock::now();
+        // A full buffer may leave more behind: the rest is read as a poll's turn reads it.
+        if (!take(peer, buffer, std::size_t(got), now) || (std::size_t(got) == sizeof buffer && !serve(peer, now)))
+            drop(peer);
+    }
+
     // One wait for the sockets, at most until `until`, and what they bring. Only the holder
     // of the serving role calls it.
     void turn(Clock::time_point until)
     {
         const auto now = Clock::now();
+        m_lastPoll = now;
         until = std::min(until, sweep(now));
         const bool accepting = now >= m_acceptPausedUntil;
         m_fds.clear();
@@ -398,10 +450,12 @@ private:
         for (std::size_t i = 1; i <= listenerCount; ++i)
             incoming = incoming || m_fds[i].revents != 0;
         std::vector<Peer *> done;
+        m_streaming = false;
         for (std::size_t i = 0; i < m_polled.size(); ++i) {
             const short events = m_fds[1 + listenerCount + i].revents;
             if (events == 0)
                 continue;
+            m_streaming = true;
             Peer &peer = *m_polled[i];
             if (!serve(peer, Clock::now()) || ((events & POLLOUT) && !flush(peer)))
                 done.push_back(&peer);
@@ -649,6 +703,8 @@ private:
     std::list<Peer> m_peers;
     std::size_t m_partialTotal = 0;
     Clock::time_point m_acceptPausedUntil {};
+    Clock::time_point m_lastPoll {};
+    bool m_streaming = false; // the last turn brought something from a peer
     Burst m_handshakeBurst;
     Burst m_capBurst;
     Burst m_fdBurst;
