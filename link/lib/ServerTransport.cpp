@@ -192,6 +192,7 @@ private:
         FrameIntake intake; // frames, sync replies (also the handshake's answer) and charges
         Clock::time_point accepted;
         Clock::time_point since; // when the current frame (or the wait for the first) began
+        bool receivePrepared = false; // allowWaitingReceive was tried
         bool waitingReceive = false; // prepared for a receive that waits by itself
     };
 
@@ -393,8 +394,11 @@ private:
         Peer &peer = m_peers.front();
         if (!peer.proven || !peer.intake.replies().empty())
             return nullptr;
-        if (!peer.waitingReceive)
+        // Prepared once: a socket the system cannot prepare is polled from then on.
+        if (!peer.receivePrepared) {
+            peer.receivePrepared = true;
             peer.waitingReceive = net::allowWaitingReceive(peer.socket.get(), kStreamReceiveUs);
+        }
         return peer.waitingReceive ? &peer : nullptr;
     }
 
