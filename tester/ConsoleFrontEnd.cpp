@@ -4,15 +4,9 @@
 #include "BlindDates.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
+#include "platform/ConsoleInput.h"
 #include "report/HtmlReport.h"
 #include "report/TradeShots.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <poll.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <iostream>
@@ -46,63 +40,6 @@ std::optional<std::int64_t> dayTime(const BlindDates::Shield &dates, const std::
     return dates.timeOf(negative ? -*number : *number, *midnight);
 }
 
-// Reads what standard input holds, waiting at most the timeout for something to come:
-// the number of bytes read, 0 when nothing came, -1 at the end of the input.
-long readInput(char *buffer, std::size_t size, int timeoutMs)
-{
-#ifdef _WIN32
-    // Windows has no poll() for pipes and consoles: look before reading, so a read never blocks.
-    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    if (input == nullptr || input == INVALID_HANDLE_VALUE)
-        return -1;
-    DWORD available = 0;
-    switch (GetFileType(input)) {
-    case FILE_TYPE_PIPE:
-        if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr))
-            return -1; // the writer has gone
-        break;
-    case FILE_TYPE_CHAR: {
-        // A console hands out whole lines: read once the user has pressed Enter.
-        INPUT_RECORD records[256];
-        DWORD count = 0;
-        if (WaitForSingleObject(input, DWORD(timeoutMs)) != WAIT_OBJECT_0)
-            return 0;
-        if (PeekConsoleInputW(input, records, 256, &count)) {
-            for (DWORD i = 0; i < count && !available; ++i) {
-                const KEY_EVENT_RECORD &key = records[i].Event.KeyEvent;
-                available = records[i].EventType == KEY_EVENT && key.bKeyDown && key.uChar.UnicodeChar == L'\r';
-            }
-        }
-        break; // without a whole line: wait out the timeout below
-    }
-    default: available = DWORD(size); // a file: reads never wait
-    }
-    if (available == 0) {
-        Sleep(DWORD(timeoutMs));
-        return 0;
-    }
-    DWORD read = 0;
-    if (!ReadFile(input, buffer, DWORD(std::min<std::size_t>(size, available)), &read, nullptr) || read == 0)
-        return -1;
-    return long(read);
-#else
-    pollfd input { STDIN_FILENO, POLLIN, 0 };
-    if (::poll(&input, 1, timeoutMs) <= 0 || !(input.revents & (POLLIN | POLLHUP)))
-        return 0;
-    const ssize_t count = ::read(STDIN_FILENO, buffer, size);
-    return count > 0 ? long(count) : -1;
-#endif
-}
-
-void waitWithoutInput(int timeoutMs)
-{
-#ifdef _WIN32
-    Sleep(DWORD(timeoutMs));
-#else
-    ::poll(nullptr, 0, timeoutMs);
-#endif
-}
-
 class Console
 {
 public:
@@ -119,11 +56,11 @@ public:
     {
         if (!m_stdinOpen) {
             if (timeoutMs > 0)
-                waitWithoutInput(timeoutMs);
+                ConsoleInput::waitWithoutInput(timeoutMs);
             return;
         }
         char chunk[512];
-        const long count = readInput(chunk, sizeof chunk, timeoutMs);
+        const long count = ConsoleInput::readInput(chunk, sizeof chunk, timeoutMs);
         if (count == 0)
             return;
         if (count < 0) {

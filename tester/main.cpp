@@ -8,6 +8,7 @@
 #include "TesterOptions.h"
 #include "TextFormat.h"
 #include "data/DataDefaults.h"
+#include "platform/Display.h"
 #include "replay/TickLayout.h"
 #include "session/SessionJournal.h"
 #include "session/SessionKeeper.h"
@@ -43,16 +44,6 @@ PriceData loadBars(const TesterOptions &options, Sha256 &hash)
     if (!data.error.empty())
         data.error = options.dataFile + ": " + data.error;
     return data;
-}
-
-bool hasDisplay()
-{
-#ifdef _WIN32
-    return true; // the Windows desktop is always there
-#endif
-    const char *x11 = std::getenv("DISPLAY");
-    const char *wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
 }
 
 void printLine(const std::string &line)

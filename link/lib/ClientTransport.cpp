@@ -108,13 +108,11 @@ public:
         const std::string folder = runtimeFolder(error);
         if (folder.empty())
             return false;
-#if !defined(_WIN32)
         // Only this user can make a socket file in the private folder, and a connection is
         // taken only from a listener of this user's own; a file whose listener is gone
         // refuses the connect. A full backlog means a live listener.
         if ((m_transports & kUnixTransport) && connectUnix(folder, id).state != ConnectState::Absent)
             return true;
-#endif
         // Over TCP anyone may hold the port a stale file names: running means that the
         // listener proves the secret.
         if (!(m_transports & kTcpTransport))
@@ -123,10 +121,7 @@ public:
         return rendezvous && listenerProves(*rendezvous, kProbeMs);
     }
 
-    std::uint64_t lost() const override
-    {
-        return m_lost.load();
-    }
+    std::uint64_t lost() const override { return m_lost.load(); }
 
     bool post(std::int32_t id, std::int32_t slot, std::string_view text, SendDone done, bool confirm) override
     {

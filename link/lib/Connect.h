@@ -3,6 +3,7 @@
 
 // Finding and reaching an endpoint by its ID over either transport.
 
+#include "LocalSocket.h"
 #include "Net.h"
 #include "Rendezvous.h"
 #include "Transport.h"
@@ -11,13 +12,6 @@
 #include <string>
 
 namespace korvel::link {
-
-enum class ConnectState
-{
-    Connected, // a connection (TCP: possibly still being made; the handshake is to come)
-    Busy, // the listener runs but does not accept for now
-    Absent // nobody of this user listens under the name
-};
 
 struct Connection
 {
@@ -28,13 +22,8 @@ struct Connection
     Rendezvous rendezvous; // TCP: the secrets to prove and expect
 };
 
-#if !defined(_WIN32)
-// The peer of a Unix stream socket is this user.
-bool peerIsSameUser(int fd);
-// The peer of an accepted loopback TCP connection is a process of this user.
-bool tcpPeerIsSameUser(net::Socket s);
+// Connects to endpoint id's socket file; Absent where the system has none.
 Connection connectUnix(const std::string &folder, std::int32_t id);
-#endif
 // Starts a connection to the listener named in endpoint id's rendezvous file.
 Connection connectTcp(const std::string &folder, std::int32_t id);
 // Connects over the given transports, the Unix socket first.

@@ -1,31 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Sockets, polling, randomness and process limits, written once for POSIX and Winsock.
+// Sockets, polling, randomness and process limits: one interface, with each system's
+// part in platform/posix/Net_posix.cpp and platform/win/Net_win.cpp. The build puts the
+// system's own platform folder on the include path, which gives SocketTypes.h (Socket,
+// PollFd, kInvalidSocket and the system's socket headers).
+
+#include "SocketTypes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#if defined(_WIN32)
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
-#include <poll.h>
-#include <sys/socket.h>
-#endif
-
 namespace korvel::link::net {
-
-#if defined(_WIN32)
-using Socket = SOCKET;
-using PollFd = WSAPOLLFD;
-inline const Socket kInvalidSocket = INVALID_SOCKET;
-#else
-using Socket = int;
-using PollFd = pollfd;
-inline constexpr Socket kInvalidSocket = -1;
-#endif
 
 // Starts the socket layer (Winsock) for as long as the returned count is held; a no-op
 // on POSIX. Safe to call from any thread, many times.
@@ -117,6 +104,15 @@ long sendPieces(Socket s, const Piece *pieces, std::size_t count);
 
 int pollSockets(PollFd *fds, std::size_t count, int timeoutMs);
 
+// A receive that waits for the socket itself, for at most the timeout given to
+// allowWaitingReceive: one call where a poll and a read would be two. allowWaitingReceive
+// prepares a connected socket for it once and is false where the system has no such
+// receive (Windows), or it failed; the socket's other calls stay non-blocking. -1 with
+// lastError() telling wouldBlock when the timeout passed with nothing, 0 at the end of
+// the stream.
+bool allowWaitingReceive(Socket s, int timeoutUs);
+long receiveWaiting(Socket s, char *data, std::size_t size);
+
 // Fills the buffer from the operating system's random source; false when it cannot.
 bool randomBytes(void *buffer, std::size_t size);
 
@@ -141,11 +137,8 @@ public:
     void drain();
 
 private:
-#if defined(_WIN32)
-    UniqueSocket m_socket; // a loopback UDP socket connected to itself
-#else
-    int m_fd = -1; // an eventfd
-#endif
+    // POSIX: an eventfd; Windows: a loopback UDP socket connected to itself.
+    UniqueSocket m_handle;
 };
 
 } // namespace korvel::link::net

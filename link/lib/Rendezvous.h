@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Where a user's endpoints are found: the private runtime folder, the Unix socket files
-// (POSIX) and the rendezvous files of the loopback TCP transport, and the handshake that
-// proves both ends of a TCP connection know the rendezvous file's secrets.
+// Where a user's endpoints are found: the private runtime folder and the rendezvous files
+// of the loopback TCP transport (each system's own, in platform/*/Rendezvous_*.cpp), and
+// the handshake that proves both ends of a TCP connection know the file's secrets. The
+// socket files are in LocalSocket.h.
 
 #include <array>
 #include <cstddef>
@@ -21,6 +22,8 @@ using Proof = std::array<std::uint8_t, kProofSize>;
 // first, the listener only after the client's proof was right.
 inline constexpr std::string_view kHandshakeMagic { "KVL1", 4 };
 inline constexpr std::size_t kHandshakeSize = 4 + kProofSize;
+// A rendezvous file is read whole into a buffer of this size; a longer one is refused.
+inline constexpr std::size_t kMaxRendezvousSize = 4096;
 
 struct Rendezvous
 {
@@ -41,9 +44,6 @@ std::string handshakeBytes(const Proof &proof);
 // be the user's own and closed to others. "" with a reason in error when there is none.
 std::string runtimeFolder(std::string &error);
 std::string rendezvousPath(const std::string &folder, std::int32_t id);
-#if !defined(_WIN32)
-std::string socketPath(const std::string &folder, std::int32_t id);
-#endif
 
 // Writes the file atomically (a private temporary file renamed over it), readable by
 // this user only.

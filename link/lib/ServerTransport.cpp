@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The receiving side of the link: accepts and serves every peer of an endpoint, over its
-// Unix socket file (POSIX) and its loopback TCP listener.
+// socket file (where the system has them) and its loopback TCP listener.
 //
 // The sockets are served by whoever holds the serving role: the endpoint's own thread, or a
 // reader that waits for a message, which then reads the sockets itself, so a message reaches
@@ -11,7 +11,9 @@
 #include "Connect.h"
 #include "Frame.h"
 #include "FrameIntake.h"
+#include "LocalSocket.h"
 #include "Net.h"
+#include "Process.h"
 #include "Rendezvous.h"
 #include "Transport.h"
 
@@ -23,14 +25,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#if !defined(_WIN32)
-#include <cerrno>
-#include <sys/un.h>
-#include <unistd.h>
-#else
-#include <windows.h>
-#endif
 
 namespace korvel::link {
 
@@ -59,6 +53,13 @@ constexpr std::size_t kMaxUnsentReplies = 64 * 1024;
 // endpoint's thread serves them again: a reader that waits again within it needs no
 // hand-over, and a sync reply or an accept waits at most this long.
 constexpr std::chrono::microseconds kReaderGrace { 2000 };
+// A reader whose only peer streams messages waits in a receive from it, one call where a
+// poll and a read would be two, for at most this long at a time. A call that changes the
+// listeners or the peers waits at most this long for such a reader to let go.
+constexpr int kStreamReceiveUs = 1000;
+// While a reader receives straight from its peer, the listeners and the waker are looked
+// at with a poll at least this often.
+constexpr std::chrono::microseconds kLookAround { 1000 };
 
 // Who serves the sockets.
 enum class Holder
@@ -68,15 +69,6 @@ enum class Holder
     Reader, // a thread that waits for a message
     Task, // a call that changes the listeners or the peers
 };
-
-std::uint32_t currentPid()
-{
-#if defined(_WIN32)
-    return std::uint32_t(GetCurrentProcessId());
-#else
-    return std::uint32_t(::getpid());
-#endif
-}
 
 class SocketServerTransport final : public ServerTransport
 {
@@ -108,7 +100,7 @@ public:
             if (!acquire(Holder::Reader))
                 return false; // another reader serves: the caller waits for what it stores
             while (!ready() && !m_yield && !m_stopping && Clock::now() < until)
-                turn(until);
+                readerTurn(until);
             const bool again = m_yield && !ready() && Clock::now() < until;
             release(Holder::Reader);
             if (!again)
@@ -126,16 +118,14 @@ public:
             return false;
         }
         net::UniqueSocket unix;
-#if !defined(_WIN32)
-        if (m_transports & kUnixTransport) {
+        if ((m_transports & kUnixTransport) && local::available()) {
             unix = bindUnix(names.folder, id, error, nameTaken);
             if (!unix.valid()) {
                 runOnLoop([this] { drainAndCloseAll(); });
                 return false;
             }
-            names.socketPath = socketPath(names.folder, id);
+            names.socketPath = local::socketPath(names.folder, id);
         }
-#endif
         net::UniqueSocket tcp;
         if (m_transports & kTcpTransport) {
             names.rendezvousPath = rendezvousPath(names.folder, id);
@@ -202,47 +192,27 @@ private:
         FrameIntake intake; // frames, sync replies (also the handshake's answer) and charges
         Clock::time_point accepted;
         Clock::time_point since; // when the current frame (or the wait for the first) began
+        bool receivePrepared = false; // allowWaitingReceive was tried
+        bool waitingReceive = false; // prepared for a receive that waits by itself
     };
 
-#if !defined(_WIN32)
     net::UniqueSocket bindUnix(const std::string &folder, std::int32_t id, std::string &error, bool &nameTaken)
     {
-        const std::string path = socketPath(folder, id);
-        sockaddr_un address {};
-        if (path.size() >= sizeof address.sun_path) {
-            error = "the socket path " + path + " is too long";
-            return {};
-        }
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const std::string path = local::socketPath(folder, id);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            net::UniqueSocket fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-            if (!fd.valid()) {
-                error = std::strerror(errno);
-                return {};
-            }
-            if (::bind(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
-                if (::listen(fd.get(), kListenBacklog) != 0) {
-                    error = std::strerror(errno);
-                    ::unlink(path.c_str());
-                    return {};
-                }
-                return fd;
-            }
-            if (errno != EADDRINUSE) {
-                error = "cannot bind " + path + ": " + std::strerror(errno);
-                return {};
-            }
+            bool inUse = false;
+            net::UniqueSocket s = local::listenAt(path, kListenBacklog, error, inUse);
+            if (s.valid() || !inUse)
+                return s;
             // A file left by an endpoint that is gone is replaced; a live one keeps it.
             if (connectUnix(folder, id).state != ConnectState::Absent)
                 break;
-            ::unlink(path.c_str());
+            local::removeFile(path);
         }
         nameTaken = true;
         error = "the name is already taken by another process";
         return {};
     }
-#endif
 
     net::UniqueSocket listenTcp(Names &names, std::string &error, bool &nameTaken)
     {
@@ -260,7 +230,7 @@ private:
             error = "no loopback TCP listener: " + error;
             return {};
         }
-        names.rendezvous.pid = currentPid();
+        names.rendezvous.pid = process::currentId();
         if (!makeSecrets(names.rendezvous)) {
             error = "no random secret from the operating system";
             return {};
@@ -274,10 +244,9 @@ private:
     // gone, is removed, so nothing of a dead endpoint stays under this ID.
     void removeStaleNames(const std::string &folder, std::int32_t id) const
     {
-#if !defined(_WIN32)
-        if (!(m_transports & kUnixTransport) && connectUnix(folder, id).state == ConnectState::Absent)
-            ::unlink(socketPath(folder, id).c_str());
-#endif
+        if (local::available() && !(m_transports & kUnixTransport)
+            && connectUnix(folder, id).state == ConnectState::Absent)
+            local::removeFile(local::socketPath(folder, id));
         if (!(m_transports & kTcpTransport)) {
             const std::string path = rendezvousPath(folder, id);
             if (const auto existing = readRendezvous(path); existing && !listenerProves(*existing, 500))
@@ -287,10 +256,8 @@ private:
 
     static void removeNames(const Names &names)
     {
-#if !defined(_WIN32)
         if (!names.socketPath.empty())
-            ::unlink(names.socketPath.c_str());
-#endif
+            local::removeFile(names.socketPath);
         if (!names.rendezvousPath.empty())
             removeRendezvous(names.rendezvousPath, names.rendezvous);
     }
@@ -405,11 +372,58 @@ private:
         }
     }
 
+    // A reader's turn: straight from its only peer while that streams, else a poll of all.
+    void readerTurn(Clock::time_point until)
+    {
+        if (Peer *peer = streamingPeer(until))
+            receiveFrom(*peer);
+        else
+            turn(until);
+    }
+
+    // The one peer a reader may wait on in a receive: it sent the last thing that came, the
+    // other sockets were looked at lately, and the reader's wait lasts longer than one such
+    // receive.
+    Peer *streamingPeer(Clock::time_point until)
+    {
+        if (!m_streaming || m_peers.size() != 1)
+            return nullptr;
+        const auto now = Clock::now();
+        if (now - m_lastPoll >= kLookAround || until - now < std::chrono::microseconds(kStreamReceiveUs))
+            return nullptr;
+        Peer &peer = m_peers.front();
+        if (!peer.proven || !peer.intake.replies().empty())
+            return nullptr;
+        // Prepared once: a socket the system cannot prepare is polled from then on.
+        if (!peer.receivePrepared) {
+            peer.receivePrepared = true;
+            peer.waitingReceive = net::allowWaitingReceive(peer.socket.get(), kStreamReceiveUs);
+        }
+        return peer.waitingReceive ? &peer : nullptr;
+    }
+
+    // Waits in one receive from the peer and takes what came. When nothing came, or the
+    // stream ended, the next turn polls all sockets again, which also sees the end.
+    void receiveFrom(Peer &peer)
+    {
+        char buffer[kReadChunk];
+        const long got = net::receiveWaiting(peer.socket.get(), buffer, sizeof buffer);
+        if (got <= 0) {
+            m_streaming = false;
+            return;
+        }
+        const auto now = Clock::now();
+        // A full buffer may leave more behind: the rest is read as a poll's turn reads it.
+        if (!take(peer, buffer, std::size_t(got), now) || (std::size_t(got) == sizeof buffer && !serve(peer, now)))
+            drop(peer);
+    }
+
     // One wait for the sockets, at most until `until`, and what they bring. Only the holder
     // of the serving role calls it.
     void turn(Clock::time_point until)
     {
         const auto now = Clock::now();
+        m_lastPoll = now;
         until = std::min(until, sweep(now));
         const bool accepting = now >= m_acceptPausedUntil;
         m_fds.clear();
@@ -440,10 +454,12 @@ private:
         for (std::size_t i = 1; i <= listenerCount; ++i)
             incoming = incoming || m_fds[i].revents != 0;
         std::vector<Peer *> done;
+        m_streaming = false;
         for (std::size_t i = 0; i < m_polled.size(); ++i) {
             const short events = m_fds[1 + listenerCount + i].revents;
             if (events == 0)
                 continue;
+            m_streaming = true;
             Peer &peer = *m_polled[i];
             if (!serve(peer, Clock::now()) || ((events & POLLOUT) && !flush(peer)))
                 done.push_back(&peer);
@@ -547,12 +563,10 @@ private:
 
     void admit(net::UniqueSocket s, bool tcp, Clock::time_point now)
     {
-#if !defined(_WIN32)
-        if (!tcp && !peerIsSameUser(s.get())) {
+        if (!tcp && !local::peerIsSameUser(s.get())) {
             ++m_refusedConnections;
             return;
         }
-#endif
         if (m_peers.size() >= kMaxPeers) {
             auto idle = m_peers.begin();
             while (idle != m_peers.end() && idle->intake.framed())
@@ -619,13 +633,11 @@ private:
                 failedHandshake("it did not prove the secret");
                 return false;
             }
-#if !defined(_WIN32)
-            if (!tcpPeerIsSameUser(peer.socket.get())) {
+            if (!local::tcpPeerIsSameUser(peer.socket.get())) {
                 ++m_refusedConnections;
                 m_log("Link: closed a TCP connection to endpoint " + endpointLabel() + " from another user");
                 return false;
             }
-#endif
             peer.proven = true;
             peer.since = now;
             peer.hello.clear();
@@ -695,6 +707,8 @@ private:
     std::list<Peer> m_peers;
     std::size_t m_partialTotal = 0;
     Clock::time_point m_acceptPausedUntil {};
+    Clock::time_point m_lastPoll {};
+    bool m_streaming = false; // the last turn brought something from a peer
     Burst m_handshakeBurst;
     Burst m_capBurst;
     Burst m_fdBurst;

@@ -6,6 +6,7 @@
 #include "korvel_link_ext.h"
 
 #include "Endpoint.h"
+#include "Process.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,9 +59,10 @@ void defaultLog(void *, const char *line)
 // created before the first call, so loading the library starts no thread.
 //
 // The holders are never destroyed by the runtime: a DLL's static destructors run after
-// Windows has ended the process's other threads, where joining them would hang. On POSIX
-// the default server and client are shut down cleanly at exit instead, which also
-// removes their files; elsewhere a file left behind is recognised as stale and replaced.
+// Windows has ended the process's other threads, where joining them would hang. Where the
+// system allows it (process::shutDownAtExit) the default server and client are shut down
+// cleanly at exit instead, which also removes their files; elsewhere a file left behind
+// is recognised as stale and replaced.
 std::mutex &g_mutex = *new std::mutex;
 std::shared_ptr<Server> &g_server = *new std::shared_ptr<Server>;
 std::shared_ptr<Client> &g_client = *new std::shared_ptr<Client>;
@@ -68,15 +70,10 @@ std::optional<std::pair<std::int32_t, std::int32_t>> g_readSlots;
 
 void shutDownAtExit()
 {
-#if !defined(_WIN32)
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        std::atexit([] {
-            ServerDestroy();
-            DestroyClient();
-        });
+    process::shutDownAtExit([] {
+        ServerDestroy();
+        DestroyClient();
     });
-#endif
 }
 
 unsigned transportsFrom(std::uint32_t flags)

@@ -2,10 +2,13 @@
 // A reader that waits for a message reads the sockets itself, and the endpoint's thread
 // takes them back when no reader waits: what can break where the two hand over. Peers
 // that close right after sending, many slots in order, the largest frame, sync answers
-// with no reader waiting, and two readers at once.
+// with no reader waiting, two readers at once, and a reader that waits on a streaming
+// peer's socket alone.
 #include "LinkTestHelpers.h"
 
+#include "korvel_link.h"
 #include "korvel_link_api.h"
+#include "korvel_link_ext.h"
 
 #include <atomic>
 #include <chrono>
@@ -240,6 +243,119 @@ TEST(LinkReaderServes, TwoReadersTakeEveryMessageOnce)
         for (const Taken &t : *mine)
             EXPECT_TRUE(seen.insert(t.text).second) << t.text;
     EXPECT_EQ(seen.size(), kMessages);
+}
+
+// A raw peer that writes numbered frames to slot 1, one every few microseconds, until
+// stopped: a reader that takes them waits on this peer's socket alone.
+class StreamingPeer
+{
+public:
+    explicit StreamingPeer(std::int32_t id)
+        : m_fd(rawConnect(0, id))
+    {
+        m_thread = std::thread([this] {
+            for (std::size_t i = 0; !m_stop.load() && m_fd >= 0; ++i) {
+                if (!writeAll(m_fd, rawFrame(1, std::uint32_t(numbered(i, 40).size()), numbered(i, 40))))
+                    return;
+                ++m_sent;
+                std::this_thread::sleep_for(20us); // a pace the reader keeps up with
+                if (m_pauseAfter.load() == m_sent.load())
+                    while (!m_stop.load() && m_pauseAfter.load() == m_sent.load())
+                        std::this_thread::sleep_for(1ms);
+            }
+        });
+    }
+    ~StreamingPeer()
+    {
+        m_stop = true;
+        m_thread.join();
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool connected() const { return m_fd >= 0; }
+    std::size_t sent() const { return m_sent.load(); }
+    // Stops writing, keeping the connection, once `count` frames were written.
+    void pauseAfter(std::size_t count) { m_pauseAfter = count; }
+
+private:
+    int m_fd = -1;
+    std::atomic<bool> m_stop { false };
+    std::atomic<std::size_t> m_sent { 0 };
+    std::atomic<std::size_t> m_pauseAfter { 0 };
+    std::thread m_thread;
+};
+
+// While a reader takes a peer's stream, a second peer connects and sends one frame: it is
+// taken within a bound, with the stream still flowing.
+TEST(LinkReaderServes, AReaderOnAStreamStillHearsANewcomer)
+{
+    Endpoint e;
+    StreamingPeer streaming(e.id);
+    ASSERT_TRUE(streaming.connected());
+    int newcomer = -1;
+    bool heard = false;
+    std::vector<char> buffer(256);
+    const auto start = std::chrono::steady_clock::now();
+    while (!heard && std::chrono::steady_clock::now() - start < 3s) {
+        std::int32_t slot = 0;
+        if (korvel_link_server_wait(e.server, 100, &slot) != 1)
+            continue;
+        std::uint32_t length = 0;
+        ASSERT_EQ(korvel_link_server_take(e.server, slot, buffer.data(), std::uint32_t(buffer.size()), &length),
+            KORVEL_LINK_OK);
+        heard = slot == 2;
+        // The newcomer connects once the stream has run for a while.
+        if (newcomer < 0 && streaming.sent() >= 200) {
+            newcomer = rawConnect(0, e.id);
+            ASSERT_GE(newcomer, 0);
+            ASSERT_TRUE(writeAll(newcomer, rawFrame(2, 8, "newcomer")));
+        }
+    }
+    const std::size_t sentMeanwhile = streaming.sent();
+    EXPECT_TRUE(heard) << "the newcomer's frame never came while the stream flowed";
+    EXPECT_GT(sentMeanwhile, 200u);
+    if (newcomer >= 0)
+        close(newcomer);
+}
+
+// A reader waits on its streaming peer's socket when the stream pauses; stopping the
+// server from another thread does not wait for that peer to send again.
+TEST(LinkReaderServes, StoppingTheServerDoesNotWaitForAPausedStream)
+{
+    constexpr std::size_t kFrames = 300;
+    const std::int32_t id = uniqueId(50);
+    ServerCreate(id);
+    SetServerActive(1);
+    {
+        StreamingPeer streaming(id);
+        ASSERT_TRUE(streaming.connected());
+        streaming.pauseAfter(kFrames);
+        std::atomic<std::size_t> taken { 0 };
+        std::atomic<bool> done { false };
+        std::thread reader([&] {
+            std::vector<char> buffer(256);
+            while (!done.load()) {
+                std::int32_t slot = 0;
+                if (KorvelLinkWaitMessage(2000, &slot) == 1 && GetServerParamSizeString(slot) > 0) {
+                    GetServerParamString(slot, buffer.data());
+                    ResetServerParamString(slot);
+                    ++taken;
+                }
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        while (taken.load() < kFrames && std::chrono::steady_clock::now() - start < 10s)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(taken.load(), kFrames);
+        // The reader now waits for the paused stream, for up to two seconds.
+        const auto stopping = std::chrono::steady_clock::now();
+        SetServerActive(0);
+        const auto stopped = std::chrono::steady_clock::now() - stopping;
+        EXPECT_LT(stopped, 500ms);
+        done = true;
+        ServerDestroy();
+        reader.join();
+    }
 }
 
 } // namespace

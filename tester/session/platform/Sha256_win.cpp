@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SHA-256 on Windows: Qt's, as the Windows build carries no libcrypto.
-#include "Sha256.h"
+#include "session/Sha256.h"
 
 #include <QCryptographicHash>
 

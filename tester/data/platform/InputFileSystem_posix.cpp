@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Opening a regular file for reading on POSIX systems.
 #include "FileKind.h"
-#include "InputFile.h"
+#include "data/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

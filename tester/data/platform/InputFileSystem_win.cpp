@@ -2,8 +2,8 @@
 // Opening a regular file for reading on Windows: the same contract as the POSIX one, with
 // the C runtime's calls. Paths arrive as UTF-8 and are used as UTF-16.
 #include "FileKind.h"
-#include "InputFile.h"
-#include "WidePath_win.h"
+#include "data/InputFile.h"
+#include "platform/WidePath_win.h"
 
 #include <windows.h>
 

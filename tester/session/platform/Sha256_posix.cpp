@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SHA-256 through libcrypto's EVP interface, which picks the CPU's SHA instructions.
-#include "Sha256.h"
+#include "session/Sha256.h"
 
 #include <openssl/evp.h>
 
