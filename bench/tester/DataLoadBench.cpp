@@ -176,6 +176,8 @@ void sizes(benchmark::internal::Benchmark *bench)
 {
     // 7.5M: twenty years of one-minute bars.
     bench->Arg(1'000'000)->Arg(5'000'000)->Arg(7'500'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+    // The wall time, as the load hashes on a second thread; CPU is that of every thread.
+    bench->UseRealTime()->MeasureProcessCPUTime();
 }
 
 BENCHMARK(BM_TesterLoad)->Apply(sizes);

@@ -161,6 +161,8 @@ void BM_TesterTickLoadRss(benchmark::State &state)
 void sizes(benchmark::internal::Benchmark *bench)
 {
     bench->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+    // The wall time, as the load hashes on a second thread; CPU is that of every thread.
+    bench->UseRealTime()->MeasureProcessCPUTime();
 }
 
 BENCHMARK(BM_TesterTickLoad)->Apply(sizes);
