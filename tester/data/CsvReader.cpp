@@ -249,13 +249,31 @@ template <std::optional<std::int64_t> (*read)(std::string_view)> struct LastRead
 
     bool parse(std::string_view part, std::int64_t &out)
     {
-        if (text.empty() || part != text) {
+        if (text.empty() || !same(part)) {
             if (!take(read(part), value))
                 return false;
             text.assign(part);
         }
         out = value;
         return true;
+    }
+
+    // Whether `part` is the text read last. A date or a zone of 8 to 16 bytes (nearly all)
+    // is compared as two words that may overlap, with no call.
+    bool same(std::string_view part) const
+    {
+        const std::size_t size = part.size();
+        if (size != text.size())
+            return false;
+        if (size < 8 || size > 16)
+            return part == text;
+        const auto word = [](const char *at) {
+            std::uint64_t w;
+            std::memcpy(&w, at, sizeof w);
+            return w;
+        };
+        return ((word(part.data()) ^ word(text.data())) | (word(part.data() + size - 8) ^ word(text.data() + size - 8)))
+            == 0;
     }
 };
 
@@ -490,11 +508,14 @@ private:
         if (std::string problem = parseTick(fields, m_layout, m_times, m_tick, m_tickKnown, m_result.decimals);
             !problem.empty())
             return problem;
-        if (!m_result.ticks.empty() && m_tick.timeMs < m_result.ticks.back().timeMs)
+        // The last tick's time is kept here: the store makes a whole tick to read one back.
+        if (!m_result.ticks.empty() && m_tick.timeMs < m_lastTickMs)
             return "time is before the previous tick's";
         // Ticks go to the store's fixed blocks, taken as they fill: nothing is reserved.
-        if (m_tickKnown)
+        if (m_tickKnown) {
             m_result.ticks.add(m_tick);
+            m_lastTickMs = m_tick.timeMs;
+        }
         return {};
     }
 
@@ -530,6 +551,7 @@ private:
     TimeCaches m_times;
     QuoteTick m_tick;
     bool m_tickKnown = false;
+    std::int64_t m_lastTickMs = 0; // of the last tick added
 };
 
 } // namespace
