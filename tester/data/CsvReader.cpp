@@ -356,7 +356,8 @@ bool volumeOf(std::string_view text, std::int64_t &volume)
 // A price as nearly every file writes it, read without building an answer in words: false
 // leaves it to parsePrice. Within 15 digits the decimals are those written (see
 // PriceDigits::decimalsOf).
-bool quickPrice(std::string_view text, double &price, int &decimals)
+// Inlined into the readers of a line, which call it for every price.
+[[gnu::always_inline]] inline bool quickPrice(std::string_view text, double &price, int &decimals)
 {
     PlainDecimal::Number plain;
     if (!PlainDecimal::read(text, plain) || plain.value <= 0 || plain.value > maxPrice)
