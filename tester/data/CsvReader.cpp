@@ -294,14 +294,17 @@ bool stampOf(std::string_view text, TimeCaches &caches, std::int64_t &timeMs)
         return take(DateTimeText::stamp(text), timeMs);
     std::string_view time = text.substr(gap + 1);
     std::int64_t offset = 0;
-    if (const std::size_t blank = time.find(' '); blank != std::string_view::npos) {
-        if (!caches.zones.parse(time.substr(blank + 1), offset))
+    // One look along the time for where it ends: at a blank before a zone, or at a zone
+    // glued to it.
+    std::size_t stop = 0;
+    for (char c; stop < time.size() && (c = time[stop]) != ' ' && c != 'Z' && c != '+' && c != '-';)
+        ++stop;
+    if (stop < time.size()) {
+        if (time[stop] != ' ')
+            return take(DateTimeText::stamp(text), timeMs); // a zone glued to the time
+        if (!caches.zones.parse(time.substr(stop + 1), offset))
             return false;
-        time = time.substr(0, blank);
-    } else {
-        for (const char c : time)
-            if (c == 'Z' || c == '+' || c == '-')
-                return take(DateTimeText::stamp(text), timeMs); // a zone glued to the time
+        time = time.substr(0, stop);
     }
     std::int64_t midnight = 0, clock = 0;
     if (!caches.days.parse(text.substr(0, gap), midnight) || !DateTimeText::clock(time, clock))
