@@ -283,31 +283,66 @@ struct TimeCaches
     LastRead<DateTimeText::zoneOffset> zones;
 };
 
+// Where the date of a stamp ends: at the first blank or 'T'. A line that starts with the
+// date read last, then a blank or a 'T', ends it there (that date holds neither).
+std::size_t dateEnd(std::string_view text, const LastRead<DateTimeText::day> &days)
+{
+    const std::size_t known = days.text.size();
+    if (known > 0 && known < text.size() && (text[known] == ' ' || text[known] == 'T')
+        && days.same(text.substr(0, known)))
+        return known;
+    std::size_t gap = 0;
+    while (gap < text.size() && text[gap] != ' ' && text[gap] != 'T')
+        ++gap;
+    return gap;
+}
+
+// The time of a stamp as nearly every line writes it: a plain time alone, or one followed
+// by a blank and the zone read last. A plain time holds no blank and no zone, so this is
+// what the full look below finds; false leaves the time to it.
+bool quickTime(
+    std::string_view time, const LastRead<DateTimeText::zoneOffset> &zones, std::int64_t &clock, std::int64_t &offset)
+{
+    if (DateTimeText::plainClock(time, clock)) {
+        offset = 0;
+        return true;
+    }
+    const std::size_t zone = zones.text.size();
+    if (zone == 0 || time.size() <= zone || time[time.size() - zone - 1] != ' '
+        || !zones.same(time.substr(time.size() - zone))
+        || !DateTimeText::plainClock(time.substr(0, time.size() - zone - 1), clock))
+        return false;
+    offset = zones.value;
+    return true;
+}
+
 // A date and time in one field, as DateTimeText::stamp reads it; the date, and a zone after
 // a blank, come from the caches.
 bool stampOf(std::string_view text, TimeCaches &caches, std::int64_t &timeMs)
 {
-    std::size_t gap = 0;
-    while (gap < text.size() && text[gap] != ' ' && text[gap] != 'T')
-        ++gap;
+    const std::size_t gap = dateEnd(text, caches.days);
     if (gap == text.size())
         return take(DateTimeText::stamp(text), timeMs);
     std::string_view time = text.substr(gap + 1);
-    std::int64_t offset = 0;
-    // One look along the time for where it ends: at a blank before a zone, or at a zone
-    // glued to it.
-    std::size_t stop = 0;
-    for (char c; stop < time.size() && (c = time[stop]) != ' ' && c != 'Z' && c != '+' && c != '-';)
-        ++stop;
-    if (stop < time.size()) {
-        if (time[stop] != ' ')
-            return take(DateTimeText::stamp(text), timeMs); // a zone glued to the time
-        if (!caches.zones.parse(time.substr(stop + 1), offset))
+    std::int64_t offset = 0, clock = 0;
+    if (!quickTime(time, caches.zones, clock, offset)) {
+        // One look along the time for where it ends: at a blank before a zone, or at a zone
+        // glued to it.
+        std::size_t stop = 0;
+        for (char c; stop < time.size() && (c = time[stop]) != ' ' && c != 'Z' && c != '+' && c != '-';)
+            ++stop;
+        if (stop < time.size()) {
+            if (time[stop] != ' ')
+                return take(DateTimeText::stamp(text), timeMs); // a zone glued to the time
+            if (!caches.zones.parse(time.substr(stop + 1), offset))
+                return false;
+            time = time.substr(0, stop);
+        }
+        if (!DateTimeText::clock(time, clock))
             return false;
-        time = time.substr(0, stop);
     }
-    std::int64_t midnight = 0, clock = 0;
-    if (!caches.days.parse(text.substr(0, gap), midnight) || !DateTimeText::clock(time, clock))
+    std::int64_t midnight = 0;
+    if (!caches.days.parse(text.substr(0, gap), midnight))
         return false;
     timeMs = (midnight - offset) * 1000 + clock;
     return true;
