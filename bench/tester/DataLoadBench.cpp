@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A data file of 1M, 5M and 10M one-minute bars loaded through the tester's own path (read
-// in pieces, hashed in the same pass, the replay's bars selected and shared), beside a
+// in pieces, hashed on a second thread as they are read, the replay's bars selected and shared), beside a
 // plain hand-written parser of the same file, with and without the hash: the floor.
 // BM_TesterLoadWithChart adds the window's chart of M1 candles. Counters: bytes_per_bar, the
 // held vectors' capacity in bytes over the bar count; in the ".../rss" runs, a child process
