@@ -216,6 +216,8 @@ TEST(DataLayouts, StampsInAFileReadAsDateTimeTextReadsThem)
         "15.01.2024 09:30:15 GMT+0300",
         "15.01.2024 09:30:15.5 GMT+0300",
         "15.01.2024 23:59:59.999 UTC-05:00",
+        "15.01.2024 23:59:59.999 UTC-05:30", // a zone that differs from the last at its end
+        "15.01.2025 09:30:15.123 GMT+0300", // a date that differs from the last at its end
         "15.01.2024 09:30:15.123",
         "15.01.2024 09:30",
         "15.01.2024 9:30:15.123 GMT+0300", // a time of another shape beside the zone read last
