@@ -102,7 +102,7 @@ void BM_LoadHashedInOnePass(benchmark::State &state)
             state.SkipWithError(data.error.c_str());
     }
 }
-BENCHMARK(BM_LoadHashedInOnePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadHashedInOnePass)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_LoadThenQtHashInASecondPass(benchmark::State &state)
 {
@@ -118,7 +118,7 @@ void BM_LoadThenQtHashInASecondPass(benchmark::State &state)
             state.SkipWithError(data.error.c_str());
     }
 }
-BENCHMARK(BM_LoadThenQtHashInASecondPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadThenQtHashInASecondPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_LoadOnly(benchmark::State &state)
 {
@@ -126,7 +126,7 @@ void BM_LoadOnly(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(loadPriceData(path).bars.size());
 }
-BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A data file of 1M, 5M and 10M one-minute bars loaded through the tester's own path (read
-// in pieces, hashed in the same pass, the replay's bars selected and shared), beside a
+// in pieces, hashed on a second thread as they are read, the replay's bars selected and shared), beside a
 // plain hand-written parser of the same file, with and without the hash: the floor.
 // BM_TesterLoadWithChart adds the window's chart of M1 candles. Counters: bytes_per_bar, the
 // held vectors' capacity in bytes over the bar count; in the ".../rss" runs, a child process
@@ -176,6 +176,8 @@ void sizes(benchmark::internal::Benchmark *bench)
 {
     // 7.5M: twenty years of one-minute bars.
     bench->Arg(1'000'000)->Arg(5'000'000)->Arg(7'500'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+    // The wall time, as the load hashes on a second thread; CPU is that of every thread.
+    bench->UseRealTime()->MeasureProcessCPUTime();
 }
 
 BENCHMARK(BM_TesterLoad)->Apply(sizes);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A tick file of 10M ticks, in the layout most traders download (a header, the local time
 // with its zone, ask, bid and both volumes), loaded through the tester's own path (read in
-// pieces, hashed in the same pass, the one-minute bars of the bids built) beside a plain
+// pieces, hashed on a second thread as they are read, the one-minute bars of the bids built) beside a plain
 // hand-written parser of the same file, with and without the hash: the floor. Counters:
 // bytes_per_tick, the bytes held (the tick store's, with any asks it keeps apart, and the
 // bars' capacity) over the tick count, and asks_apart, the asks the store could not hold as
@@ -161,6 +161,8 @@ void BM_TesterTickLoadRss(benchmark::State &state)
 void sizes(benchmark::internal::Benchmark *bench)
 {
     bench->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+    // The wall time, as the load hashes on a second thread; CPU is that of every thread.
+    bench->UseRealTime()->MeasureProcessCPUTime();
 }
 
 BENCHMARK(BM_TesterTickLoad)->Apply(sizes);

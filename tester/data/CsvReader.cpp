@@ -249,13 +249,31 @@ template <std::optional<std::int64_t> (*read)(std::string_view)> struct LastRead
 
     bool parse(std::string_view part, std::int64_t &out)
     {
-        if (text.empty() || part != text) {
+        if (text.empty() || !same(part)) {
             if (!take(read(part), value))
                 return false;
             text.assign(part);
         }
         out = value;
         return true;
+    }
+
+    // Whether `part` is the text read last. A date or a zone of 8 to 16 bytes (nearly all)
+    // is compared as two words that may overlap, with no call.
+    bool same(std::string_view part) const
+    {
+        const std::size_t size = part.size();
+        if (size != text.size())
+            return false;
+        if (size < 8 || size > 16)
+            return part == text;
+        const auto word = [](const char *at) {
+            std::uint64_t w;
+            std::memcpy(&w, at, sizeof w);
+            return w;
+        };
+        return ((word(part.data()) ^ word(text.data())) | (word(part.data() + size - 8) ^ word(text.data() + size - 8)))
+            == 0;
     }
 };
 
@@ -265,28 +283,66 @@ struct TimeCaches
     LastRead<DateTimeText::zoneOffset> zones;
 };
 
+// Where the date of a stamp ends: at the first blank or 'T'. A line that starts with the
+// date read last, then a blank or a 'T', ends it there (that date holds neither).
+std::size_t dateEnd(std::string_view text, const LastRead<DateTimeText::day> &days)
+{
+    const std::size_t known = days.text.size();
+    if (known > 0 && known < text.size() && (text[known] == ' ' || text[known] == 'T')
+        && days.same(text.substr(0, known)))
+        return known;
+    std::size_t gap = 0;
+    while (gap < text.size() && text[gap] != ' ' && text[gap] != 'T')
+        ++gap;
+    return gap;
+}
+
+// The time of a stamp as nearly every line writes it: a plain time alone, or one followed
+// by a blank and the zone read last. A plain time holds no blank and no zone, so this is
+// what the full look below finds; false leaves the time to it.
+bool quickTime(
+    std::string_view time, const LastRead<DateTimeText::zoneOffset> &zones, std::int64_t &clock, std::int64_t &offset)
+{
+    if (DateTimeText::plainClock(time, clock)) {
+        offset = 0;
+        return true;
+    }
+    const std::size_t zone = zones.text.size();
+    if (zone == 0 || time.size() <= zone || time[time.size() - zone - 1] != ' '
+        || !zones.same(time.substr(time.size() - zone))
+        || !DateTimeText::plainClock(time.substr(0, time.size() - zone - 1), clock))
+        return false;
+    offset = zones.value;
+    return true;
+}
+
 // A date and time in one field, as DateTimeText::stamp reads it; the date, and a zone after
 // a blank, come from the caches.
 bool stampOf(std::string_view text, TimeCaches &caches, std::int64_t &timeMs)
 {
-    std::size_t gap = 0;
-    while (gap < text.size() && text[gap] != ' ' && text[gap] != 'T')
-        ++gap;
+    const std::size_t gap = dateEnd(text, caches.days);
     if (gap == text.size())
         return take(DateTimeText::stamp(text), timeMs);
     std::string_view time = text.substr(gap + 1);
-    std::int64_t offset = 0;
-    if (const std::size_t blank = time.find(' '); blank != std::string_view::npos) {
-        if (!caches.zones.parse(time.substr(blank + 1), offset))
-            return false;
-        time = time.substr(0, blank);
-    } else {
-        for (const char c : time)
-            if (c == 'Z' || c == '+' || c == '-')
+    std::int64_t offset = 0, clock = 0;
+    if (!quickTime(time, caches.zones, clock, offset)) {
+        // One look along the time for where it ends: at a blank before a zone, or at a zone
+        // glued to it.
+        std::size_t stop = 0;
+        for (char c; stop < time.size() && (c = time[stop]) != ' ' && c != 'Z' && c != '+' && c != '-';)
+            ++stop;
+        if (stop < time.size()) {
+            if (time[stop] != ' ')
                 return take(DateTimeText::stamp(text), timeMs); // a zone glued to the time
+            if (!caches.zones.parse(time.substr(stop + 1), offset))
+                return false;
+            time = time.substr(0, stop);
+        }
+        if (!DateTimeText::clock(time, clock))
+            return false;
     }
-    std::int64_t midnight = 0, clock = 0;
-    if (!caches.days.parse(text.substr(0, gap), midnight) || !DateTimeText::clock(time, clock))
+    std::int64_t midnight = 0;
+    if (!caches.days.parse(text.substr(0, gap), midnight))
         return false;
     timeMs = (midnight - offset) * 1000 + clock;
     return true;
@@ -338,7 +394,8 @@ bool volumeOf(std::string_view text, std::int64_t &volume)
 // A price as nearly every file writes it, read without building an answer in words: false
 // leaves it to parsePrice. Within 15 digits the decimals are those written (see
 // PriceDigits::decimalsOf).
-bool quickPrice(std::string_view text, double &price, int &decimals)
+// Inlined into the readers of a line, which call it for every price.
+[[gnu::always_inline]] inline bool quickPrice(std::string_view text, double &price, int &decimals)
 {
     PlainDecimal::Number plain;
     if (!PlainDecimal::read(text, plain) || plain.value <= 0 || plain.value > maxPrice)
@@ -490,11 +547,14 @@ private:
         if (std::string problem = parseTick(fields, m_layout, m_times, m_tick, m_tickKnown, m_result.decimals);
             !problem.empty())
             return problem;
-        if (!m_result.ticks.empty() && m_tick.timeMs < m_result.ticks.back().timeMs)
+        // The last tick's time is kept here: the store makes a whole tick to read one back.
+        if (!m_result.ticks.empty() && m_tick.timeMs < m_lastTickMs)
             return "time is before the previous tick's";
         // Ticks go to the store's fixed blocks, taken as they fill: nothing is reserved.
-        if (m_tickKnown)
+        if (m_tickKnown) {
             m_result.ticks.add(m_tick);
+            m_lastTickMs = m_tick.timeMs;
+        }
         return {};
     }
 
@@ -530,6 +590,7 @@ private:
     TimeCaches m_times;
     QuoteTick m_tick;
     bool m_tickKnown = false;
+    std::int64_t m_lastTickMs = 0; // of the last tick added
 };
 
 } // namespace

@@ -64,6 +64,7 @@ PriceData loadPriceData(const std::string &path, InputFile::Sink sink)
     }
     const bool binary = Hst::looksLikeHst(std::string_view(start, static_cast<std::size_t>(got)));
     data = binary ? fromHst(file) : fromCsv(file);
+    input.finishSink();
     data.sinkGotAll = input.sinkGotAll();
     if (!data.error.empty() && data.error.find("could not be read") == std::string::npos)
         data.error += "\nThe layouts the tester reads, found from the file's content:\n" + knownLayoutsText();

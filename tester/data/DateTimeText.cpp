@@ -64,10 +64,6 @@ std::optional<std::int64_t> day(std::string_view text)
     return std::nullopt;
 }
 
-namespace {
-
-// "hh:mm:ss.fff", "hh:mm:ss" or "hh:mm", the shapes of nearly every line, read directly into
-// `ms` (not returned in an optional: GCC's copy of one stalls the CPU on every line).
 bool plainClock(std::string_view text, std::int64_t &ms)
 {
     const auto digit = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]) - unsigned('0'); };
@@ -92,6 +88,8 @@ bool plainClock(std::string_view text, std::int64_t &ms)
     ms = ((hour * 60 + minute) * 60 + second) * std::int64_t(1000) + millisecond;
     return true;
 }
+
+namespace {
 
 // Any other shape of a time.
 std::optional<std::int64_t> otherClock(std::string_view text)

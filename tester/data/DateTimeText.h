@@ -20,6 +20,11 @@ std::optional<std::int64_t> clock(std::string_view text);
 // GCC's copies of an optional stall the CPU on every line.
 bool clock(std::string_view text, std::int64_t &ms);
 
+// "hh:mm:ss.fff", "hh:mm:ss" or "hh:mm", the shapes of nearly every line, into `ms`; false
+// for any other text (which `clock` may still read). Such a time holds only digits, colons
+// and a point.
+bool plainClock(std::string_view text, std::int64_t &ms);
+
 // The seconds a zone is ahead of UTC: "GMT+0300", "UTC-05:00", "GMT", "+0300", "+03:00",
 // "+03" or "Z".
 std::optional<std::int64_t> zoneOffset(std::string_view text);

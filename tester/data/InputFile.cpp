@@ -50,8 +50,14 @@ std::string InputFile::readAll(std::string &bytes, std::uint64_t limit)
 
 void InputFile::setSink(Sink sink)
 {
-    if (m_buffer)
-        m_buffer->sink = std::move(sink);
+    if (m_buffer && sink)
+        m_buffer->sink = std::make_unique<SinkThread>(std::move(sink));
+}
+
+void InputFile::finishSink()
+{
+    if (m_buffer && m_buffer->sink)
+        m_buffer->sink->finish();
 }
 
 bool InputFile::sinkGotAll() const
@@ -69,7 +75,7 @@ void InputFile::Buffer::feed(std::uint64_t at, const char *bytes, std::size_t si
     }
     const std::uint64_t skip = m_fed - at;
     if (skip < size) {
-        sink(std::string_view(bytes + skip, size - static_cast<std::size_t>(skip)));
+        sink->add(std::string_view(bytes + skip, size - static_cast<std::size_t>(skip)));
         m_fed = at + size;
     }
 }

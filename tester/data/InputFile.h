@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "data/SinkThread.h"
+
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -32,9 +34,13 @@ public:
     std::istream &stream() { return m_stream; }
 
     // Hands every byte of the file to `sink` once, in order from the start, as the stream
-    // reads it (reading the start again after a seek hands nothing twice).
-    using Sink = std::function<void(std::string_view)>;
+    // reads it (reading the start again after a seek hands nothing twice). The sink is
+    // called on a thread of its own (see SinkThread), so it works while the reader parses.
+    using Sink = SinkThread::Sink;
     void setSink(Sink sink);
+    // Returns once the sink has had every byte the stream read; call it before using what
+    // the sink made. Bytes read after it reach the sink at once, on the reading thread.
+    void finishSink();
     // Whether the stream read to the end and `sink` got every byte of the file.
     bool sinkGotAll() const;
 
@@ -50,7 +56,7 @@ private:
             : m_fd(fd)
         { }
 
-        Sink sink;
+        std::unique_ptr<SinkThread> sink;
         bool gotAll() const { return !m_gap && m_atEnd && m_fed == m_endAt; }
 
     protected:

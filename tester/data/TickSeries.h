@@ -3,6 +3,7 @@
 
 #include "PriceSeries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +104,21 @@ public:
     QuoteTick back() const { return (*this)[m_size - 1]; }
     const_iterator begin() const;
     const_iterator end() const;
+    // Calls `visit(tick)` for each tick in order, block by block: the fast walk of the whole
+    // store, with no lookup of the block for each tick.
+    template <typename Visit> void forEach(Visit visit) const
+    {
+        for (std::size_t b = 0, first = 0; b < m_blocks.size(); ++b, first += blockTicks) {
+            const Arrays block = arraysOf(m_blocks[b].get());
+            const std::size_t count = std::min(blockTicks, m_size - first);
+            for (std::size_t at = 0; at < count; ++at) {
+                const double bid = block.bids[at];
+                const std::int32_t offset = block.askOffsets[at];
+                visit(QuoteTick {
+                    block.times[at], bid, offset == askApart ? m_asksApart.at(first + at) : askOf(bid, offset) });
+            }
+        }
+    }
 
     // The bytes the store takes: its blocks, the table of them and the asks kept apart.
     std::size_t bytesHeld() const

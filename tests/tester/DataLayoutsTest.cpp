@@ -204,8 +204,9 @@ TEST(DataLayouts, DatesTimesAndZones)
     }
 }
 
-// The file reader keeps the last day and zone it read: a stamp read in a file after another
-// day and zone, and again after itself, gives what DateTimeText::stamp gives, or is refused.
+// The file reader keeps the last day and zone it read, and reads a plain time with them
+// quickly: a stamp read in a file after any other (after another day and zone), and again
+// after itself, gives what DateTimeText::stamp gives, or is refused.
 TEST(DataLayouts, StampsInAFileReadAsDateTimeTextReadsThem)
 {
     const char *stamps[] = {
@@ -215,9 +216,20 @@ TEST(DataLayouts, StampsInAFileReadAsDateTimeTextReadsThem)
         "15.01.2024 09:30:15 GMT+0300",
         "15.01.2024 09:30:15.5 GMT+0300",
         "15.01.2024 23:59:59.999 UTC-05:00",
+        "15.01.2024 23:59:59.999 UTC-05:30", // a zone that differs from the last at its end
+        "15.01.2025 09:30:15.123 GMT+0300", // a date that differs from the last at its end
         "15.01.2024 09:30:15.123",
+        "15.01.2024 09:30",
+        "15.01.2024 9:30:15.123 GMT+0300", // a time of another shape beside the zone read last
+        "15.01.2024T09:30:15.123 GMT+0300",
         "2024-01-15T09:30:00.250+0130",
         "2024-01-15T09:30:00Z",
+        "2024-01-15 09:30:00",
+        "2024-01-1509:30", // the date read last, then no blank
+        "15.01.2024 09:30:15.123GMT+0300",
+        "15.01.2024 09:30 15.123 GMT+0300",
+        "15.01.2024 09:30:15.123 GMT+03000",
+        "15.01.2024 09:30:15.123 MT+0300",
         "15.01.2024 09:30:15.12x GMT+0300",
         "15.01.2024 24:00:00.000 GMT+0300",
         "15.01.2024 09:60:00.000 GMT+0300",
@@ -225,20 +237,32 @@ TEST(DataLayouts, StampsInAFileReadAsDateTimeTextReadsThem)
         "15.01.2024 09:30:15.123 CET",
         "15.01.2024 09:30:15.123  GMT+0300",
         "30.02.2024 09:30:15.123 GMT+0300",
+        "15.01.2024",
     };
-    for (const char *stamp : stamps) {
-        SCOPED_TRACE(stamp);
-        const std::string line = std::string(stamp) + ",1.1,1.2\n";
-        const CsvResult result = parseCsvBars("Time,Bid,Ask\n01.01.2000 00:00:00.000 GMT+0200,1.1,1.2\n" + line + line);
-        const auto expected = DateTimeText::stamp(stamp);
-        if (!expected) {
-            EXPECT_EQ(result.error.rfind("line 3: bad date or time", 0), 0u) << result.error;
+    for (const char *before : stamps) {
+        const auto previous = DateTimeText::stamp(before);
+        if (!previous)
             continue;
+        for (const char *stamp : stamps) {
+            SCOPED_TRACE(std::string(before) + " then " + stamp);
+            const std::string line = std::string(stamp) + ",1.1,1.2\n";
+            const CsvResult result = parseCsvBars("Time,Bid,Ask\n01.01.2000 00:00:00.000 GMT+0200,1.1,1.2\n"
+                + std::string(before) + ",1.1,1.2\n" + line + line);
+            const auto expected = DateTimeText::stamp(stamp);
+            if (!expected) {
+                EXPECT_EQ(result.error.rfind("line 4: bad date or time", 0), 0u) << result.error;
+                continue;
+            }
+            if (*expected < *previous) {
+                EXPECT_EQ(result.error.rfind("line 4: time is before the previous tick's", 0), 0u) << result.error;
+                continue;
+            }
+            ASSERT_EQ(result.error, "");
+            ASSERT_EQ(result.ticks.size(), 4u);
+            EXPECT_EQ(result.ticks[1].timeMs, *previous);
+            EXPECT_EQ(result.ticks[2].timeMs, *expected);
+            EXPECT_EQ(result.ticks[3].timeMs, *expected);
         }
-        ASSERT_EQ(result.error, "");
-        ASSERT_EQ(result.ticks.size(), 3u);
-        EXPECT_EQ(result.ticks[1].timeMs, *expected);
-        EXPECT_EQ(result.ticks[2].timeMs, *expected);
     }
 }
 

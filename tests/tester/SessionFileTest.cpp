@@ -318,6 +318,10 @@ TEST(SessionFile, TheDataFileIsHashedInTheSamePassThatReadsIt)
     std::string bars = "Time,Open,High,Low,Close\n";
     for (int i = 0; i < 20000; ++i) // some 800 KB: many pieces
         bars += TextFormat::dateTime(1705276800 + 60 * i) + ",1.1,1.2,1.0,1.1\n";
+    // Some 6 MB: more blocks than the hashing thread holds, each reused.
+    std::string manyBlocks = bars;
+    for (int i = 20000; i < 160000; ++i)
+        manyBlocks += TextFormat::dateTime(1705276800 + 60 * i) + ",1.1,1.2,1.0,1.1\n";
     const auto hstBytes = [] {
         std::string header(148, '\0');
         header[0] = char(401 & 0xff), header[1] = char(401 >> 8), header[80] = 1, header[84] = 5;
@@ -336,6 +340,7 @@ TEST(SessionFile, TheDataFileIsHashedInTheSamePassThatReadsIt)
     } files[] = {
         { "bars.csv", bars.substr(0, bars.find('\n', 30) + 1) },
         { "many-pieces.csv", bars },
+        { "many-blocks.csv", manyBlocks },
         { "history.hst", hstBytes() },
         { "utf16.csv", utf16 },
     };

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <random>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,61 @@ TEST(TickSeries, KeepsEveryAskExactOrWithinItsEighthDecimal)
     for (const QuoteTick &tick : series)
         walked += tick.ask == series[walked].ask;
     EXPECT_EQ(walked, std::size(cases));
+}
+
+// The fast walk gives each tick as the index does, across blocks and with asks kept apart;
+// the minute bars built from it are those of every bid rounded one by one, and the average
+// spread is the plain sum's, over bids with float noise, several digits and a part block.
+TEST(TickSeries, TheBlockWalkGivesTheMinuteBarsAndSpreadOfEveryTickRoundedAlone)
+{
+    std::mt19937_64 random(29);
+    TickSeries series;
+    std::int64_t timeMs = -90'000; // before 1970 too: minutes are floored
+    for (std::size_t i = 0; i < 2 * TickSeries::blockTicks + 77; ++i) {
+        timeMs += std::int64_t(random() % 9000);
+        const double noise = double(std::int64_t(random() % 7) - 3) * 1e-14;
+        const double bid = double(100000 + random() % 300) / 1e5 + noise;
+        const double ask = i % 5000 == 1 ? bid + 30.0 : bid + double(random() % 4) / 1e5;
+        series.add(QuoteTick { timeMs, bid, ask });
+    }
+    ASSERT_GT(series.asksApart(), 0u);
+    std::size_t at = 0, mismatches = 0;
+    series.forEach([&](const QuoteTick &tick) {
+        const QuoteTick indexed = series[at++];
+        mismatches += tick.timeMs != indexed.timeMs || tick.bid != indexed.bid || tick.ask != indexed.ask;
+    });
+    EXPECT_EQ(at, series.size());
+    EXPECT_EQ(mismatches, 0u);
+
+    for (const int digits : { 0, 3, 5, 8 }) {
+        SCOPED_TRACE(digits);
+        const double scale = std::pow(10.0, digits);
+        std::vector<Bar> expected;
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            const QuoteTick tick = series[i];
+            const std::int64_t minute = (tick.timeMs >= 0 ? tick.timeMs / 60000 : (tick.timeMs - 59999) / 60000) * 60;
+            const double bid = std::round(tick.bid * scale) / scale;
+            if (expected.empty() || expected.back().time != minute) {
+                expected.push_back(Bar { minute, bid, bid, bid, bid, 1 });
+                continue;
+            }
+            Bar &bar = expected.back();
+            bar.high = std::max(bar.high, bid), bar.low = std::min(bar.low, bid), bar.close = bid, ++bar.volume;
+        }
+        const std::vector<Bar> bars = minuteBarsOfBids(series, digits);
+        ASSERT_EQ(bars.size(), expected.size());
+        EXPECT_EQ(bars.capacity(), bars.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < bars.size(); ++i)
+            differ += bars[i].time != expected[i].time || bars[i].open != expected[i].open
+                || bars[i].high != expected[i].high || bars[i].low != expected[i].low
+                || bars[i].close != expected[i].close || bars[i].volume != expected[i].volume;
+        EXPECT_EQ(differ, 0u);
+    }
+    double sum = 0;
+    for (std::size_t i = 0; i < series.size(); ++i)
+        sum += series[i].ask - series[i].bid;
+    EXPECT_EQ(averageSpread(series), sum / double(series.size()));
 }
 
 } // namespace
