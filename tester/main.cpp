@@ -2,6 +2,7 @@
 // korvel-tester: replays price history and plays the terminal agent for the panel. With a
 // display it opens the tester window; headless, the console is its face.
 #include "ConsoleFrontEnd.h"
+#include "HelpText.h"
 #include "LinkLoop.h"
 #include "PriceSeries.h"
 #include "TesterOptions.h"
