@@ -2,6 +2,7 @@
 #include "ConsoleFrontEnd.h"
 
 #include "BlindDates.h"
+#include "ReportText.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
 #include "platform/ConsoleInput.h"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "LinkLoop.h"
 
-#include "SpeedKnob.h"
+#include "ReportText.h"
+#include "SpeedText.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
 #include "replay/ReplayDates.h"
@@ -193,7 +194,7 @@ void LinkLoop::startIfReady()
     const std::size_t ticks = m_session.totalTicks() - m_session.layout().firstOf(m_session.historyBars());
     m_print("Replay started: " + std::to_string(bars) + " bars, " + std::to_string(ticks)
         + (m_session.realTicks() ? " ticks of the file, speed " : " ticks, speed ")
-        + SpeedKnob::text(m_session.engine().speed()));
+        + SpeedText::text(m_session.engine().speed()));
 }
 
 void LinkLoop::playDueTicks()

@@ -47,7 +47,7 @@ public:
 
     // Restart from the first tick with an empty log, or rewind to the close of an earlier
     // bar by replaying the log at full speed; the replay is paused there. Defined in
-    // replay/Rewind.cpp.
+    // LinkLoopRewind.cpp.
     struct Rewound
     {
         std::string error; // empty when it was done

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ReplayWorker.h"
 
+#include "ReportText.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
 #include "report/HtmlReport.h"

@@ -4,7 +4,7 @@
 #include "agent/StopRules.h"
 
 #include "PlainWords.h"
-#include "SpeedKnob.h"
+#include "SpeedText.h"
 #include "TextFormat.h"
 
 #include <algorithm>
@@ -580,7 +580,7 @@ TradeResult TesterEngine::setSpeed(int speed, std::string_view asSent)
         return TradeResult { true, 0, 0 };
     m_speed = speed;
     m_speedJournalled = true;
-    journal("speed " + SpeedKnob::text(m_speed));
+    journal("speed " + SpeedText::text(m_speed));
     return TradeResult { true, 0, 1 };
 }
 
@@ -624,5 +624,5 @@ std::string TesterEngine::statusText() const
         + TextFormat::fixed(spreads.widest, 0) + ")  balance " + money(m_balance) + " equity " + money(equity())
         + " margin " + money(m_margin) + " free " + money(freeMargin()) + "  open "
         + std::to_string(m_orders.size() - static_cast<std::size_t>(pending)) + " pending " + std::to_string(pending)
-        + "  speed " + SpeedKnob::text(m_speed);
+        + "  speed " + SpeedText::text(m_speed);
 }

@@ -42,7 +42,6 @@ struct OptionsResult
 };
 
 OptionsResult parseOptions(const std::vector<std::string> &arguments);
-std::string helpText();
 
 // The pause between two ticks for a speed value 0..30 (the panel's knob sends 0, 5, ... 30),
 // by the rule the terminal agent shares (agent/ReplaySpeed.h): 250 ms at 30 (one bar a
@@ -54,6 +53,3 @@ std::chrono::microseconds pauseForSpeed(int speed);
 // an error when neither side of a pair is the account currency and no rate is given. A
 // symbol without a currency pair in its name is taken as quoted in the account currency.
 std::string resolveConversion(SymbolSpec &symbol, const std::string &currency, double rate);
-
-// The report printed at the end of the data and at quit.
-std::string formatReport(const TradeReport &report);

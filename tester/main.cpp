@@ -3,6 +3,7 @@
 // display it opens the tester window; headless, the console is its face.
 #include "BlindDates.h"
 #include "ConsoleFrontEnd.h"
+#include "HelpText.h"
 #include "LinkLoop.h"
 #include "PriceSeries.h"
 #include "TesterOptions.h"

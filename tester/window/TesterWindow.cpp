@@ -11,7 +11,7 @@
 #include "JumpDialog.h"
 #include "ReportCsv.h"
 #include "ResultsPane.h"
-#include "SpeedKnob.h"
+#include "SpeedText.h"
 #include "TesterDialogs.h"
 #include "TextFormat.h"
 
@@ -252,7 +252,7 @@ void TesterWindow::showState(const TesterSnapshot &s)
     m_results->show(s.report, s.balance, s.equity);
     m_results->showTrades(s, m_symbolSpec);
     m_curve->setCurrent(s.balance, s.equity);
-    m_speed->setText(QString::fromStdString(SpeedKnob::text(s.speed) + " · " + SpeedKnob::rateText(s.speed)));
+    m_speed->setText(QString::fromStdString(SpeedText::text(s.speed) + " · " + SpeedText::rateText(s.speed)));
     m_time->setText(QString::fromStdString(m_dates.text(s.time, BlindDates::Detail::Second)));
     showQuote(s);
     followReplayTime(s.time);

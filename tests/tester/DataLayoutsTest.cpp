@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The data layouts traders' files come in, read by their content: headers, separators,
 // dates, times and zones, bars and ticks, and the digits their prices carry.
+#include "HelpText.h"
 #include "TextFormat.h"
 #include "data/CsvReader.h"
 #include "data/DataDefaults.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "LinkFreshness.h"
-#include "SpeedKnob.h"
+#include "SpeedText.h"
 #include "TesterOptions.h"
 
 #include <gtest/gtest.h>
@@ -57,11 +57,11 @@ TEST(Speed, TheFastestPositionStillShowsEveryBarAndTheKnobIsNamedByPosition)
     };
     for (const Case c :
         { Case { 30, "1" }, Case { 10, "5" }, Case { 5, "6" }, Case { 0, "7 (fastest)" }, Case { 12, "4.6" } })
-        EXPECT_EQ(SpeedKnob::text(c.value), c.text) << c.value;
-    EXPECT_EQ(SpeedKnob::rateText(30), "1.0 bars/s");
-    EXPECT_EQ(SpeedKnob::rateText(25), "2.5 bars/s");
-    EXPECT_EQ(SpeedKnob::rateText(10), "40 bars/s");
-    EXPECT_EQ(SpeedKnob::rateText(0), "250 bars/s");
+        EXPECT_EQ(SpeedText::text(c.value), c.text) << c.value;
+    EXPECT_EQ(SpeedText::rateText(30), "1.0 bars/s");
+    EXPECT_EQ(SpeedText::rateText(25), "2.5 bars/s");
+    EXPECT_EQ(SpeedText::rateText(10), "40 bars/s");
+    EXPECT_EQ(SpeedText::rateText(0), "250 bars/s");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // trader sees and the prompt trade information after a line command.
 #include "EngineFixture.h"
 #include "PlainWords.h"
+#include "ReportText.h"
 #include "TesterOptions.h"
 
 #include <algorithm>

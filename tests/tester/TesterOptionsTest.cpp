@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "TesterOptions.h"
+#include "ReportText.h"
 #include "TextFormat.h"
 
 #include "agent/ReplaySpeed.h"

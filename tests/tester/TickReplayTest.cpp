@@ -4,6 +4,7 @@
 #include "ChartMath.h"
 #include "ReplaySession.h"
 #include "ReportCsv.h"
+#include "ReportText.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"
 #include "data/TickSeries.h"

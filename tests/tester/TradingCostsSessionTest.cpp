@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The cost options: read from the command line, kept in a saved session, and the same
 // commission and swap history, to the cent, after a resume or a rewind.
+#include "HelpText.h"
 #include "ReplaySession.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"

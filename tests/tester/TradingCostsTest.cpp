@@ -4,6 +4,7 @@
 #include "TradingCosts.h"
 #include "AgentHost.h"
 #include "ReportCsv.h"
+#include "ReportText.h"
 #include "TesterEngine.h"
 #include "TesterOptions.h"
 #include "TextFormat.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "SpeedKnob.h"
+#include "SpeedText.h"
 
 #include "TextFormat.h"
 
 #include "agent/ReplaySpeed.h"
 
-namespace SpeedKnob {
+namespace SpeedText {
 
 std::string text(int speedValue)
 {
@@ -21,4 +21,4 @@ std::string rateText(int speedValue)
     return TextFormat::fixed(bars, bars < 10 ? 1 : 0) + " bars/s";
 }
 
-} // namespace SpeedKnob
+} // namespace SpeedText
