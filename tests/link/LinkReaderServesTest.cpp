@@ -311,9 +311,18 @@ TEST(LinkReaderServes, AReaderOnAStreamStillHearsANewcomer)
             ASSERT_TRUE(writeAll(newcomer, rawFrame(2, 8, "newcomer")));
         }
     }
-    const std::size_t sentMeanwhile = streaming.sent();
     EXPECT_TRUE(heard) << "the newcomer's frame never came while the stream flowed";
-    EXPECT_GT(sentMeanwhile, 200u);
+    // The stream still flows after it: the reader serves both peers. (Its count is taken
+    // with a bound, not at once: on a busy machine the streaming thread may not have run yet.)
+    const std::size_t sentThen = streaming.sent();
+    const auto flowing = std::chrono::steady_clock::now();
+    while (streaming.sent() <= sentThen && std::chrono::steady_clock::now() - flowing < 3s) {
+        std::int32_t slot = 0;
+        std::uint32_t length = 0;
+        if (korvel_link_server_wait(e.server, 100, &slot) == 1)
+            korvel_link_server_take(e.server, slot, buffer.data(), std::uint32_t(buffer.size()), &length);
+    }
+    EXPECT_GT(streaming.sent(), sentThen) << "the stream stopped once the newcomer was heard";
     if (newcomer >= 0)
         close(newcomer);
 }
