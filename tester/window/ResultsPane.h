@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QSortFilterProxyModel;
+class QStandardItem;
 class QStandardItemModel;
 class QTableView;
 class SetupTableModel;
@@ -25,7 +26,8 @@ class ResultsPane : public QWidget
 public:
     explicit ResultsPane(QWidget *parent = nullptr);
     void show(const TradeStatistics &statistics, double balance, double equity);
-    // Made again only when the trades, the open orders or the notes changed.
+    // Made again only when the trades, the open orders or the notes changed; a new quote
+    // only writes the open trades' floating profits.
     void showTrades(const TesterSnapshot &snapshot, const SymbolSpec &symbol);
 
     QTableView *tradesView() const { return m_tradesView; }
@@ -43,6 +45,8 @@ private:
     QWidget *buildSetups();
     void fillTrades(const TesterSnapshot &snapshot, const SymbolSpec &symbol);
     void fillSetups();
+    void showOpenProfit(QStandardItem &cell, const Order &order, double bid, double ask) const;
+    void showOpenProfits(double bid, double ask);
     void editCurrentTrade();
 
     QLabel *m_trades, *m_net, *m_winRate, *m_profitFactor, *m_expectancy, *m_averageWin, *m_averageLoss, *m_largestWin,
@@ -59,4 +63,6 @@ private:
     std::shared_ptr<const TradeJournal> m_shownTrades;
     std::vector<Order> m_shownOrders;
     SymbolSpec m_symbol;
+    double m_shownBid = 0;
+    double m_shownAsk = 0;
 };
