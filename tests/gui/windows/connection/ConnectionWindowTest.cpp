@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -283,6 +284,11 @@ TEST_F(ConnectionWindowTest, FetchRequestsAlternateAndFollowTheInterval)
     connectionUi().startButton->click();
     EXPECT_EQ(link().fetchCounter(), counter);
 
+    // The windows live once per process: the steps start from the default interval, and the
+    // default comes back for the tests after this one.
+    connectionUi().fetchIntervalSpin->setValue(TradeSession::DefaultFetchInterval);
+    const auto restore
+        = qScopeGuard([] { connectionUi().fetchIntervalSpin->setValue(TradeSession::DefaultFetchInterval); });
     connectionUi().fetchIntervalSpin->stepBy(16); // 200 + 16 * 50, held at 1000
     EXPECT_EQ(connectionUi().fetchIntervalSpin->value(), 1000);
     EXPECT_EQ(link().fetchTimer()->interval(), 1000);
