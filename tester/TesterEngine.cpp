@@ -88,6 +88,15 @@ double toAccountCurrency(const SymbolSpec &symbol, double amount, double atPrice
     return amount;
 }
 
+double floatingProfit(const SymbolSpec &symbol, const Order &order, double bid, double ask)
+{
+    if (order.type == OrderType::Buy)
+        return toAccountCurrency(symbol, (bid - order.price) * order.lots * symbol.contractSize, bid);
+    if (order.type == OrderType::Sell)
+        return toAccountCurrency(symbol, (order.price - ask) * order.lots * symbol.contractSize, ask);
+    return 0;
+}
+
 double TesterEngine::toAccount(double amount, double atPrice) const
 {
     return toAccountCurrency(m_symbol, amount, atPrice);
@@ -141,11 +150,7 @@ double TesterEngine::requiredMargin(double lots, double atPrice) const
 
 double TesterEngine::profitOf(const Order &order) const
 {
-    if (order.type == OrderType::Buy)
-        return toAccount((m_bid - order.price) * order.lots * m_symbol.contractSize, m_bid);
-    if (order.type == OrderType::Sell)
-        return toAccount((order.price - m_ask) * order.lots * m_symbol.contractSize, m_ask);
-    return 0;
+    return floatingProfit(m_symbol, order, m_bid, m_ask);
 }
 
 double TesterEngine::unrealizedProfit() const

@@ -36,6 +36,9 @@ struct SymbolSpec
 
 // An amount in the symbol's quote currency in the account currency, at a price of the symbol.
 double toAccountCurrency(const SymbolSpec &symbol, double amount, double atPrice);
+// An open order's own profit at the quote, in the account currency, without swap and
+// commission: a buy closes on the bid, a sell on the ask; a pending order has none.
+double floatingProfit(const SymbolSpec &symbol, const Order &order, double bid, double ask);
 
 struct AccountSettings
 {

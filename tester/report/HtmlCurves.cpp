@@ -4,6 +4,7 @@
 #include "TextFormat.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace HtmlCurves {
 
@@ -48,8 +49,17 @@ std::string polyline(const std::vector<CurvePoint> &curve, const Frame &f, doubl
         + "\"/>";
 }
 
+// A curve point is taken when its bar has closed, at the bar's last tick: the date shown for
+// it is the open time of that bar, as the chart and the journal name the bar.
+std::string barDate(const std::vector<Bar> &bars, std::int64_t time)
+{
+    const auto after
+        = std::upper_bound(bars.begin(), bars.end(), time, [](std::int64_t t, const Bar &bar) { return t < bar.time; });
+    return TextFormat::dateTime(after == bars.begin() ? time : std::prev(after)->time);
+}
+
 // The frame, the value axis with its lowest and highest figure, and the first and last date.
-std::string axes(const Frame &f, const char *label)
+std::string axes(const Frame &f, const char *label, const std::vector<CurvePoint> &curve, const std::vector<Bar> &bars)
 {
     const std::string x0 = number(left), x1 = number(width - right), yTop = number(top),
                       yBottom = number(height - bottom);
@@ -59,9 +69,9 @@ std::string axes(const Frame &f, const char *label)
         + TextFormat::fixed(f.high, 2) + "</text>";
     svg += "<text x=\"" + number(left - 4) + "\" y=\"" + yBottom + "\" text-anchor=\"end\">"
         + TextFormat::fixed(f.low, 2) + "</text>";
-    svg += "<text x=\"" + x0 + "\" y=\"" + number(height - 6) + "\">" + TextFormat::dateTime(f.t0) + "</text>";
-    svg += "<text x=\"" + x1 + "\" y=\"" + number(height - 6) + "\" text-anchor=\"end\">" + TextFormat::dateTime(f.t1)
-        + "</text>";
+    svg += "<text x=\"" + x0 + "\" y=\"" + number(height - 6) + "\">" + barDate(bars, curve.front().time) + "</text>";
+    svg += "<text x=\"" + x1 + "\" y=\"" + number(height - 6) + "\" text-anchor=\"end\">"
+        + barDate(bars, curve.back().time) + "</text>";
     svg += "<text x=\"" + number((left + width) / 2) + "\" y=\"" + number(height - 6) + "\" text-anchor=\"middle\">"
         + label + "</text>";
     return svg;
@@ -76,7 +86,7 @@ std::string svgOpen(const char *title)
 
 } // namespace
 
-std::string equityAndBalance(const std::vector<CurvePoint> &curve)
+std::string equityAndBalance(const std::vector<CurvePoint> &curve, const std::vector<Bar> &bars)
 {
     if (curve.size() < 2)
         return {};
@@ -91,12 +101,12 @@ std::string equityAndBalance(const std::vector<CurvePoint> &curve)
     f.low -= margin;
     f.high += margin;
     const auto indexes = chosen(curve.size());
-    return svgOpen("equity and balance") + axes(f, "equity (blue) and balance (green)")
+    return svgOpen("equity and balance") + axes(f, "equity (blue) and balance (green)", curve, bars)
         + polyline(curve, f, &CurvePoint::balance, balanceColour, indexes)
         + polyline(curve, f, &CurvePoint::equity, equityColour, indexes) + "</svg>";
 }
 
-std::string drawdown(const std::vector<CurvePoint> &curve, double start)
+std::string drawdown(const std::vector<CurvePoint> &curve, double start, const std::vector<Bar> &bars)
 {
     if (curve.size() < 2)
         return {};
@@ -113,8 +123,9 @@ std::string drawdown(const std::vector<CurvePoint> &curve, double start)
     for (const std::size_t i : chosen(falls.size()))
         points += number(f.x(falls[i].time)) + ',' + number(f.y(falls[i].equity)) + ' ';
     points += number(f.x(falls.back().time)) + ',' + number(f.y(0));
-    return svgOpen("drawdown") + axes(f, "drawdown below the equity's peak (red)") + "<polygon fill=\"" + drawdownColour
-        + "\" fill-opacity=\"0.6\" stroke=\"" + drawdownColour + "\" points=\"" + points + "\"/></svg>";
+    return svgOpen("drawdown") + axes(f, "drawdown below the equity's peak (red)", curve, bars) + "<polygon fill=\""
+        + drawdownColour + "\" fill-opacity=\"0.6\" stroke=\"" + drawdownColour + "\" points=\"" + points
+        + "\"/></svg>";
 }
 
 } // namespace HtmlCurves

@@ -300,12 +300,12 @@ std::string page(const Input &in)
         + "</title><style>" + style + "</style></head><body>\n<h1>" + title + "</h1>\n";
     html += "<h2>Settings</h2>" + settingsTable(in) + '\n';
     html += "<h2>Statistics</h2>" + statisticsTable(engine) + '\n';
-    const std::string curve = HtmlCurves::equityAndBalance(in.replay.curve());
+    const std::string curve = HtmlCurves::equityAndBalance(in.replay.curve(), in.replay.bars());
     html += "<h2>Equity and balance</h2>"
         + (curve.empty() ? std::string("<p class=\"dim\">no bar has closed yet</p>")
                          : "<div id=\"equity\">" + curve + "</div>")
         + '\n';
-    const std::string falls = HtmlCurves::drawdown(in.replay.curve(), engine.settings().startBalance);
+    const std::string falls = HtmlCurves::drawdown(in.replay.curve(), engine.settings().startBalance, in.replay.bars());
     html += "<h2>Drawdown</h2>" + (falls.empty() ? std::string() : "<div id=\"drawdown\">" + falls + "</div>") + '\n';
     html += "<h2>Statistics by setup</h2><p class=\"dim\">R is a trade's result (profit, commission and swap) over "
             "its risk at its first stop loss; a trade without one has no R (-).</p>"

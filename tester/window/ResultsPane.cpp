@@ -134,6 +134,7 @@ QTableView *tableView(QWidget *parent)
 }
 
 constexpr int TicketRole = Qt::UserRole + 1;
+constexpr int ProfitColumn = 5;
 
 } // namespace
 
@@ -187,14 +188,46 @@ QWidget *ResultsPane::buildSetups()
 
 void ResultsPane::showTrades(const TesterSnapshot &s, const SymbolSpec &symbol)
 {
-    if (s.history.list == m_shownHistory && s.trades == m_shownTrades && s.orders == m_shownOrders)
+    if (s.history.list == m_shownHistory && s.trades == m_shownTrades && s.orders == m_shownOrders) {
+        if (s.bid != m_shownBid || s.ask != m_shownAsk)
+            showOpenProfits(s.bid, s.ask);
         return;
+    }
     m_shownHistory = s.history.list;
     m_shownTrades = s.trades;
     m_shownOrders = s.orders;
     m_symbol = symbol;
     fillTrades(s, symbol);
     fillSetups();
+}
+
+void ResultsPane::showOpenProfit(QStandardItem &cell, const Order &order, double bid, double ask) const
+{
+    if (isPending(order.type)) {
+        cell.setText(QStringLiteral("-"));
+        return;
+    }
+    // The column holds the trade's own profit, as for the closed trades; the tip adds the
+    // commission and swap so far, the figure the panel's order list shows.
+    const double profit = floatingProfit(m_symbol, order, bid, ask);
+    const QString text = money(profit);
+    if (cell.text() != text) {
+        cell.setText(text);
+        cell.setToolTip(tr("With commission and swap so far: %1").arg(money(profit + order.commission + order.swap)));
+    }
+}
+
+void ResultsPane::showOpenProfits(double bid, double ask)
+{
+    m_shownBid = bid;
+    m_shownAsk = ask;
+    // The open orders are the last rows, in the order of the snapshot's list.
+    const int first = m_tradesModel->rowCount() - int(m_shownOrders.size());
+    for (std::size_t i = 0; i < m_shownOrders.size(); ++i) {
+        QStandardItem *cell = m_tradesModel->item(first + int(i), ProfitColumn);
+        if (cell)
+            showOpenProfit(*cell, m_shownOrders[i], bid, ask);
+    }
 }
 
 void ResultsPane::fillTrades(const TesterSnapshot &s, const SymbolSpec &symbol)
@@ -226,8 +259,14 @@ void ResultsPane::fillTrades(const TesterSnapshot &s, const SymbolSpec &symbol)
             QString::fromStdString(TextFormat::fixed(c.profit, 2)),
             r ? QString::fromStdString(TextFormat::fixed(*r, 2)) : QStringLiteral("-"));
     }
-    for (const Order &o : s.orders)
-        addRow(o, isPending(o.type) ? tr("pending") : tr("open"), QStringLiteral("-"), QStringLiteral("-"));
+    // An open trade's profit is the floating one at the current quote, which
+    // showOpenProfits keeps up as the replay moves; a pending order has none yet.
+    m_shownBid = s.bid;
+    m_shownAsk = s.ask;
+    for (const Order &o : s.orders) {
+        addRow(o, isPending(o.type) ? tr("pending") : tr("open"), QString(), QStringLiteral("-"));
+        showOpenProfit(*m_tradesModel->item(m_tradesModel->rowCount() - 1, ProfitColumn), o, s.bid, s.ask);
+    }
     for (int row = 0; row < m_tradesModel->rowCount(); ++row)
         if (m_tradesModel->item(row)->data(TicketRole).toLongLong() == current)
             m_tradesView->setCurrentIndex(m_tradesModel->index(row, 0));

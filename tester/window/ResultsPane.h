@@ -11,6 +11,7 @@
 class QComboBox;
 class QLabel;
 class QSortFilterProxyModel;
+class QStandardItem;
 class QStandardItemModel;
 class QTableView;
 class SetupTableModel;
@@ -26,7 +27,8 @@ class ResultsPane : public QWidget
 public:
     explicit ResultsPane(QWidget *parent = nullptr);
     void show(const TradeStatistics &statistics, double balance, double equity);
-    // Made again only when the trades, the open orders or the notes changed.
+    // Made again only when the trades, the open orders or the notes changed; a new quote
+    // only writes the open trades' floating profits.
     void showTrades(const TesterSnapshot &snapshot, const SymbolSpec &symbol);
     // The rule the trades' times are shown by (a blind session's hidden dates); the trades
     // are shown anew by it with the next showTrades.
@@ -51,6 +53,8 @@ private:
     QWidget *buildSetups();
     void fillTrades(const TesterSnapshot &snapshot, const SymbolSpec &symbol);
     void fillSetups();
+    void showOpenProfit(QStandardItem &cell, const Order &order, double bid, double ask) const;
+    void showOpenProfits(double bid, double ask);
     void editCurrentTrade();
 
     QLabel *m_trades, *m_net, *m_winRate, *m_profitFactor, *m_expectancy, *m_averageWin, *m_averageLoss, *m_largestWin,
@@ -68,4 +72,6 @@ private:
     std::vector<Order> m_shownOrders;
     SymbolSpec m_symbol;
     BlindDates::Shield m_dates;
+    double m_shownBid = 0;
+    double m_shownAsk = 0;
 };

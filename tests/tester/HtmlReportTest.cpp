@@ -97,6 +97,45 @@ TEST(HtmlReport, ThePageHoldsSettingsCurvesSetupsTradesAndDroppedTrades)
     EXPECT_TRUE(has(page, "still open"));
 }
 
+// The dates under both curves name the first and the last bar the curve closed by their open
+// time, as the chart shows them, never the bar's last second. From a bar file the curve's
+// points are the bars' ends; from a tick file they are the last tick of each bar.
+TEST(HtmlReport, CurveDatesAreTheBarsOpenTimes)
+{
+    const std::int64_t monday = *TextFormat::toEpoch(2024, 1, 15, 0, 0);
+    std::vector<Bar> hours = generateBars(5, 6, 1.08500, 5, monday);
+    for (std::size_t i = 0; i < hours.size(); ++i)
+        hours[i].time = monday + std::int64_t(i) * 3600;
+    ReplaySession replay { std::make_shared<const std::vector<Bar>>(hours), SymbolSpec {}, AccountSettings {} };
+    for (int i = 0; i < 3; ++i)
+        replay.stepBar();
+    ASSERT_EQ(replay.curve().size(), 3u);
+
+    const std::vector<Bar> minutes = generateBars(5, 6, 1.08500, 5, monday + 9 * 3600);
+    const std::vector<CurvePoint> fromTicks = { { monday + 9 * 3600 + 41, 10000, 10000 },
+        { monday + 9 * 3600 + 60 + 5, 10000, 9990 }, { monday + 9 * 3600 + 180 + 17, 10010, 10010 } };
+
+    struct Case
+    {
+        const char *name;
+        const std::vector<CurvePoint> &curve;
+        const std::vector<Bar> &bars;
+        const char *first, *last, *never;
+    };
+    const Case cases[] = {
+        { "bars", replay.curve(), replay.bars(), "2024.01.15 00:00:00", "2024.01.15 02:00:00", ":59:59" },
+        { "ticks", fromTicks, minutes, "2024.01.15 09:00:00", "2024.01.15 09:03:00", ":17<" },
+    };
+    for (const Case &c : cases) {
+        for (const std::string &svg :
+            { HtmlCurves::equityAndBalance(c.curve, c.bars), HtmlCurves::drawdown(c.curve, 10000, c.bars) }) {
+            EXPECT_TRUE(has(svg, std::string(">") + c.first + "</text>")) << c.name << '\n' << svg;
+            EXPECT_TRUE(has(svg, std::string(">") + c.last + "</text>")) << c.name << '\n' << svg;
+            EXPECT_FALSE(has(svg, c.never)) << c.name;
+        }
+    }
+}
+
 TEST(HtmlReport, ReportNamesAndPictureNames)
 {
     struct Case

@@ -91,4 +91,41 @@ TEST(ResultsPane, ABlindSessionsTradesShowTheirDatesOnlyOnceRevealed)
     EXPECT_EQ(cell(4), "2024.01.18 10:00:00");
 }
 
+// An open trade's profit is the floating one at the current quote (a buy at the bid, a sell
+// at the ask), written again as the quote moves; its tip adds the commission and swap so far,
+// as the panel's order list shows it. A pending order has no profit yet.
+TEST(ResultsPane, AnOpenTradeShowsItsFloatingProfitAsTheQuoteMoves)
+{
+    ResultsPane pane;
+    TesterSnapshot snapshot;
+    snapshot.orders = {
+        { 1, OrderType::Buy, 1.10000, 0, 0, 1.0, 1705312800, 0, -7.0, -1.5 },
+        { 2, OrderType::Sell, 1.10000, 0, 0, 0.5, 1705312800, 0, -3.5, 0.25 },
+        { 3, OrderType::BuyStop, 1.12000, 0, 0, 1.0, 1705312800, 0, 0, 0 },
+    };
+    const QAbstractItemModel &model = *pane.tradesView()->model();
+    const auto profit = [&](int row) { return model.index(row, 5).data().toString(); };
+    const auto tip = [&](int row) { return model.index(row, 5).data(Qt::ToolTipRole).toString(); };
+    struct Quote
+    {
+        double bid, ask;
+        const char *buy, *buyTip, *sell, *sellTip;
+    };
+    const Quote quotes[] = {
+        { 1.10250, 1.10260, "250.00", "241.50", "-130.00", "-133.25" },
+        { 1.09900, 1.09910, "-100.00", "-108.50", "45.00", "41.75" },
+    };
+    for (const Quote &q : quotes) {
+        snapshot.bid = q.bid;
+        snapshot.ask = q.ask;
+        pane.showTrades(snapshot, SymbolSpec {});
+        ASSERT_EQ(model.rowCount(), 3);
+        EXPECT_EQ(profit(0), q.buy) << q.bid;
+        EXPECT_TRUE(tip(0).endsWith(q.buyTip)) << tip(0).toStdString();
+        EXPECT_EQ(profit(1), q.sell) << q.ask;
+        EXPECT_TRUE(tip(1).endsWith(q.sellTip)) << tip(1).toStdString();
+        EXPECT_EQ(profit(2), "-");
+    }
+}
+
 } // namespace

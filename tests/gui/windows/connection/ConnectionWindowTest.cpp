@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -283,6 +284,11 @@ TEST_F(ConnectionWindowTest, FetchRequestsAlternateAndFollowTheInterval)
     connectionUi().startButton->click();
     EXPECT_EQ(link().fetchCounter(), counter);
 
+    // The windows live once per process: the steps start from the default interval, and the
+    // default comes back for the tests after this one.
+    connectionUi().fetchIntervalSpin->setValue(TradeSession::DefaultFetchInterval);
+    const auto restore
+        = qScopeGuard([] { connectionUi().fetchIntervalSpin->setValue(TradeSession::DefaultFetchInterval); });
     connectionUi().fetchIntervalSpin->stepBy(16); // 200 + 16 * 50, held at 1000
     EXPECT_EQ(connectionUi().fetchIntervalSpin->value(), 1000);
     EXPECT_EQ(link().fetchTimer()->interval(), 1000);
@@ -545,8 +551,11 @@ TEST_F(ConnectionWindowTest, PendingButtonsFollowTheLevels)
 TEST_F(ConnectionWindowTest, LinkDownEmptiesTheTablesAndRestoresBidAsk)
 {
     startAgent();
-    deliver(1, QStringLiteral("1,Buy\n---\n2,Sell"), [] { return session().historyOrders()->count() == 1; });
-    deliver(0, tradeInfo(), [] { return panelUi().bidLabel->text() == QLatin1String("1.09990"); });
+    // The windows live once per process and an earlier test may have left tables and a quote:
+    // each wait asks for what only these messages give, so none passes on what was there.
+    deliver(1, QStringLiteral("1,Buy\n---\n2,Sell"),
+        [] { return session().openedOrders()->count() == 1 && session().historyOrders()->count() == 1; });
+    deliver(0, tradeInfo({ { 10, "1.09987" } }), [] { return panelUi().bidLabel->text() == QLatin1String("1.09987"); });
     agent.reset();
     EXPECT_TRUE(waitFor([] { return session().openedOrders()->count() == 0; }));
     EXPECT_EQ(session().historyOrders()->count(), 0);
@@ -559,7 +568,8 @@ TEST_F(ConnectionWindowTest, LinkDownEmptiesTheTablesAndRestoresBidAsk)
 TEST_F(ConnectionWindowTest, StopEmptiesTheTablesOnTheNextStatusTick)
 {
     startAgent();
-    deliver(1, QStringLiteral("1,Buy\n---\n2,Sell"), [] { return session().historyOrders()->count() == 1; });
+    deliver(1, QStringLiteral("1,Buy\n---\n2,Sell"),
+        [] { return session().openedOrders()->count() == 1 && session().historyOrders()->count() == 1; });
     connectionUi().startButton->click();
     EXPECT_TRUE(
         waitFor([] { return session().openedOrders()->count() == 0 && session().historyOrders()->count() == 0; }));
