@@ -385,7 +385,13 @@ TEST_F(ChartWindows, AChartWindowsIndicatorsAreItsOwnDrawnOnItsTimeframeAndKeptW
     EXPECT_TRUE(window.chart()->indicators().empty());
     ASSERT_TRUE(waitFor([&] { return back->chart()->newestIndicatorValue(0).has_value(); }));
     EXPECT_DOUBLE_EQ(*back->chart()->newestIndicatorValue(0), meanClose(*bars, 14400, 0, 2));
-    EXPECT_EQ(saveAndRead().charts[0].indicators, wanted);
+    // What the autosave writes holds it too, without a save by the trader.
+    const QString kept = folder.filePath(QStringLiteral("kept.json"));
+    worker.save(kept.toStdString());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(kept); }));
+    const SessionFile::ReadResult keptRead = SessionFile::read(kept.toStdString());
+    ASSERT_EQ(keptRead.session.charts.size(), 1u) << keptRead.error;
+    EXPECT_EQ(keptRead.session.charts[0].indicators, wanted);
 
     // Remove all in its menu clears them from the window and the session.
     QAction *removeAll = menuAction(back, QStringLiteral("&Indicators"), QStringLiteral("Remove all"));
