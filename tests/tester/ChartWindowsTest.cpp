@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // More chart windows of one replay, offscreen: View > New chart opens one at its own
 // timeframe that shows only what was replayed; drawings and the crosshair's time are shared;
-// its lines trade as the main chart's; the windows are saved with the session and brought
-// back, and closing one ends nothing else.
+// its lines trade as the main chart's; each has indicators of its own on its timeframe, and
+// a click on its candle rewinds the replay for every chart; each gets a picture at a trade's
+// entry; the windows are saved with the session and brought back, and closing one ends
+// nothing else.
 #include "ChartMath.h"
 #include "PriceSeries.h"
 #include "TextFormat.h"
