@@ -115,6 +115,12 @@ Series compute(const Settings &settings, const std::vector<Bar> &candles)
     return series;
 }
 
+bool valid(const Settings &settings)
+{
+    return settings.period >= 1 && settings.period <= maxPeriod && settings.deviations > 0
+        && settings.deviations <= maxDeviations;
+}
+
 bool ownPane(Kind kind)
 {
     return kind == Kind::Atr || kind == Kind::Rsi;

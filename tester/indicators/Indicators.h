@@ -41,6 +41,12 @@ struct Series
 
 Series compute(const Settings &settings, const std::vector<Bar> &candles);
 
+// The settings a chart takes: a period of 1 to maxPeriod candles, and deviations above 0 and
+// at most maxDeviations.
+constexpr int maxPeriod = 1000;
+constexpr double maxDeviations = 10;
+bool valid(const Settings &settings);
+
 // ATR and RSI are drawn in a pane of their own under the prices.
 bool ownPane(Kind kind);
 std::string_view name(Kind kind); // "sma", "ema", "bollinger", "atr", "rsi"

@@ -3,6 +3,8 @@
 
 #include "TextFormat.h"
 
+#include <string_view>
+
 namespace TradeShots {
 
 std::string folderFor(const std::string &sessionPath)
@@ -26,6 +28,12 @@ std::string fileName(std::int64_t ticket, bool entry, std::int64_t time)
         else if (c != ':')
             when += c;
     return std::to_string(ticket) + (entry ? "-entry-" : "-exit-") + when + ".png";
+}
+
+std::string fileName(std::int64_t ticket, bool entry, std::int64_t time, const std::string &chart)
+{
+    std::string name = fileName(ticket, entry, time);
+    return name.insert(name.size() - std::string_view(".png").size(), "-" + chart);
 }
 
 } // namespace TradeShots

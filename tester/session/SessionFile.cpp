@@ -281,14 +281,74 @@ std::vector<Drawings::Drawing> drawingsFromJson(const QJsonValue &value, std::st
     return drawings;
 }
 
+QJsonObject indicatorJson(const Indicators::Settings &settings)
+{
+    return QJsonObject { { "kind", QString::fromLatin1(Indicators::name(settings.kind).data()) },
+        { "period", settings.period }, { "deviations", settings.deviations } };
+}
+
+std::optional<Indicators::Settings> indicatorFromJson(const QJsonValue &value, std::string &problem)
+{
+    Reader r;
+    const QJsonObject o = value.toObject();
+    if (!value.isObject())
+        r.fail("it is " + kindOf(value) + ", not an object");
+    const std::string name = r.string(o, "kind", 32);
+    const auto kind = Indicators::kindOf(name);
+    if (r.error.empty() && !kind)
+        r.fail("its kind \"" + DataSniffing::quoteField(name) + "\" is none known");
+    Indicators::Settings settings;
+    settings.kind = kind.value_or(Indicators::Kind::Sma);
+    settings.period = int(r.whole(o, "period", 1, Indicators::maxPeriod));
+    if (o.contains("deviations"))
+        settings.deviations = r.number(o, "deviations", 0, Indicators::maxDeviations);
+    if (r.error.empty() && !Indicators::valid(settings))
+        r.fail("its \"deviations\" is " + numberText(settings.deviations) + ", not above 0");
+    problem = r.error;
+    if (!r.error.empty())
+        return std::nullopt;
+    return settings;
+}
+
 QJsonArray chartsJson(const std::vector<SavedChart> &charts)
 {
     QJsonArray list;
-    for (const SavedChart &c : charts)
-        list.append(QJsonObject { { "timeframe", double(c.timeframe) }, { "x", c.x }, { "y", c.y },
-            { "width", c.width }, { "height", c.height } });
+    for (const SavedChart &c : charts) {
+        QJsonObject entry { { "timeframe", double(c.timeframe) }, { "x", c.x }, { "y", c.y }, { "width", c.width },
+            { "height", c.height } };
+        // Only when it has any: a window without them is written as before they were kept.
+        if (!c.indicators.empty()) {
+            QJsonArray indicators;
+            for (const Indicators::Settings &settings : c.indicators)
+                indicators.append(indicatorJson(settings));
+            entry["indicators"] = indicators;
+        }
+        list.append(entry);
+    }
     return list;
 }
+
+namespace {
+
+// A chart window's indicators; returns why they cannot be read, empty when they can.
+std::string readChartIndicators(const QJsonValue &value, std::vector<Indicators::Settings> &indicators)
+{
+    constexpr qsizetype maxIndicators = 64;
+    if (!value.isArray())
+        return wrongKind("indicators", value, "a list");
+    if (value.toArray().size() > maxIndicators)
+        return std::to_string(value.toArray().size()) + " indicators, at most " + std::to_string(maxIndicators);
+    for (const QJsonValue &entry : value.toArray()) {
+        std::string problem;
+        const auto settings = indicatorFromJson(entry, problem);
+        if (!settings)
+            return "indicator " + std::to_string(indicators.size() + 1) + ": " + problem;
+        indicators.push_back(*settings);
+    }
+    return {};
+}
+
+} // namespace
 
 std::vector<SavedChart> chartsFromJson(const QJsonValue &value, std::string &error)
 {
@@ -321,6 +381,9 @@ std::vector<SavedChart> chartsFromJson(const QJsonValue &value, std::string &err
                 return tf.seconds == c.timeframe;
             }))
             r.fail("its timeframe of " + std::to_string(c.timeframe) + " seconds is none of M1 to D1");
+        if (r.error.empty() && o.contains("indicators"))
+            if (const std::string problem = readChartIndicators(o.value("indicators"), c.indicators); !problem.empty())
+                r.fail(problem);
         if (!r.error.empty()) {
             error = "chart window " + std::to_string(charts.size() + 1) + " is damaged: " + r.error;
             return {};

@@ -4,6 +4,7 @@
 #include "PriceSeries.h"
 #include "TesterOptions.h"
 #include "drawings/Drawings.h"
+#include "indicators/Indicators.h"
 #include "journal/TradeJournal.h"
 #include "replay/CommandLog.h"
 
@@ -31,7 +32,8 @@ constexpr int version = 3;
 constexpr std::uint64_t maxFileSize = 256 * 1024 * 1024;
 
 // A chart window of the session besides the tester's own: its timeframe in seconds (one of
-// M1 to D1) and its place on the screen, the window's inside without its frame.
+// M1 to D1), its place on the screen (the window's inside without its frame) and its own
+// indicators.
 struct SavedChart
 {
     std::int64_t timeframe = 3600;
@@ -39,6 +41,7 @@ struct SavedChart
     int y = 0;
     int width = 720;
     int height = 480;
+    std::vector<Indicators::Settings> indicators;
 
     bool operator==(const SavedChart &) const = default;
 };
@@ -106,8 +109,15 @@ QByteArray sealed(QJsonObject root);
 QJsonArray drawingsJson(const std::vector<Drawings::Drawing> &drawings);
 std::vector<Drawings::Drawing> drawingsFromJson(const QJsonValue &value, std::string &error);
 
-// The chart windows as a session file keeps them ("charts"), and back; a faulty entry gives
-// an error text and no charts.
+// An indicator as a session file keeps it ({"kind": "sma", "period": 20, "deviations": 2}),
+// and back: nullopt with `problem` set when the entry is not one this version knows, or
+// its settings are out of range. A missing "deviations" reads as 2.
+QJsonObject indicatorJson(const Indicators::Settings &settings);
+std::optional<Indicators::Settings> indicatorFromJson(const QJsonValue &value, std::string &problem);
+
+// The chart windows as a session file keeps them ("charts"; a window's "indicators" only
+// when it has any), and back; a faulty entry, its indicators among it, gives an error text
+// and no charts.
 QJsonArray chartsJson(const std::vector<SavedChart> &charts);
 std::vector<SavedChart> chartsFromJson(const QJsonValue &value, std::string &error);
 

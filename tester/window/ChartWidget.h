@@ -84,6 +84,12 @@ public:
     void setIndicator(std::size_t index, const Indicators::Settings &settings);
     void clearIndicators();
     const std::vector<Indicators::Settings> &indicators() const { return m_indicators.settings(); }
+    // The value of line `line` of indicator `index` at the newest complete candle, the last
+    // one drawn; nullopt when there is none.
+    std::optional<double> newestIndicatorValue(std::size_t index, std::size_t line = 0) const
+    {
+        return m_indicators.newestValue(index, line);
+    }
 
     // Indicators as a saved session keeps them, and the drawings and indicators of a saved
     // session brought back.

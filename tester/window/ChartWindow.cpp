@@ -4,6 +4,7 @@
 #include "ChartMath.h"
 #include "ChartWidget.h"
 #include "DrawingTools.h"
+#include "IndicatorsMenu.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -45,7 +46,9 @@ ChartWindow::ChartWindow(std::shared_ptr<const std::vector<Bar>> bars, const Sym
     symbolLabel->setStyleSheet(QStringLiteral("font-weight: bold; padding: 0 6px;"));
     bar->addWidget(symbolLabel);
     bar->addWidget(m_timeframe);
+    addRewind(bar);
     addDrawingTools(this, m_chart);
+    addIndicatorsMenu(this, m_chart, [this] { emit indicatorsChanged(); });
     m_chart->setTimeframe(this->timeframe());
     connect(m_timeframe, &QComboBox::currentIndexChanged, this, [this] {
         m_chart->setTimeframe(this->timeframe());
@@ -73,6 +76,20 @@ void ChartWindow::addWindowActions(const QList<QAction *> &actions)
     for (QAction *action : actions)
         action->setShortcutContext(Qt::WindowShortcut);
     addActions(actions);
+}
+
+void ChartWindow::addRewind(QToolBar *bar)
+{
+    // As the tester window's Rewind: R, then a click on a candle of this chart rewinds the
+    // replay to its close; Escape or a right click stops picking.
+    bar->addSeparator();
+    QAction *rewind = bar->addAction(tr("Rewind"));
+    rewind->setCheckable(true);
+    rewind->setShortcut(QKeySequence(tr("R")));
+    rewind->setToolTip(tr("Click a bar on this chart to rewind to its close (R); the orders and commands "
+                          "before it are replayed"));
+    connect(rewind, &QAction::toggled, m_chart, &ChartWidget::setRewindPicking);
+    connect(m_chart, &ChartWidget::rewindPickingChanged, rewind, &QAction::setChecked);
 }
 
 void ChartWindow::moveEvent(QMoveEvent *event)

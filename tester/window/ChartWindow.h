@@ -14,14 +14,16 @@
 class ChartWidget;
 class QAction;
 class QComboBox;
+class QToolBar;
 
 // Fills a timeframe box with M1 to D1; those finer than the bars cannot be built from them
 // and are greyed out. Picks `seconds`, or the data's own timeframe when that cannot be shown.
 void fillTimeframeBox(QComboBox *box, const std::vector<Bar> &bars, std::int64_t seconds);
 
 // Another chart of the same replay, a top-level window of its own with its own timeframe
-// box and drawing tools. The tester window feeds it what the replay shows and takes its
-// trader's line drags; closing it ends nothing but the window.
+// box, drawing tools, indicators and Rewind (R, then a click on a candle). The tester
+// window feeds it what the replay shows and takes its trader's line drags and rewinds;
+// closing it ends nothing but the window.
 class ChartWindow : public QMainWindow
 {
     Q_OBJECT
@@ -40,6 +42,8 @@ public:
 signals:
     // Moved, resized or shown at another timeframe: what a saved session keeps of it.
     void placeChanged();
+    // The trader added, changed or removed an indicator of this chart.
+    void indicatorsChanged();
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -47,6 +51,7 @@ protected:
 
 private:
     void showTitle();
+    void addRewind(QToolBar *bar);
 
     std::shared_ptr<const std::vector<Bar>> m_bars;
     QString m_symbol;

@@ -6,6 +6,7 @@
 #include "indicators/Indicators.h"
 #include "session/SessionFile.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QRect>
 
@@ -98,7 +99,6 @@ private:
     // The rewind field shows the replay's time until the trader edits it (TesterWindowSession.cpp).
     void followReplayTime(std::int64_t time);
     void buildDrawingControls();
-    std::optional<Indicators::Settings> askIndicatorSettings(const QString &title, Indicators::Settings settings);
     void openSession();
     void restartSession();
     void saveSession(bool choosePath);
@@ -121,6 +121,10 @@ private:
     void closeChartWindows();
     void reportChartWindows(QString &text) const;
     void saveShot(std::int64_t ticket, bool entry, std::int64_t time);
+    void writeShot(const QImage &image, const std::string &fileName);
+    // A picture of every chart window, with the name of its timeframe ("H4"; the second of
+    // one timeframe "H4-2").
+    std::vector<std::pair<std::string, QImage>> chartWindowPictures() const;
     void buildBlindControls();
     void askRevealDates();
     void askNewBlindSession();

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -105,6 +106,8 @@ void TesterWindow::connectChart(ChartWidget *chart)
         [this](LineKind line, double price, bool final) { m_worker.moveLine(line, price, final); });
     connect(chart, &ChartWidget::orderLevelMoved, this, &TesterWindow::modifyOrderLevel);
     connect(chart, &ChartWidget::tradeNoteRequested, this, &TesterWindow::editTrade);
+    // A candle clicked while picking rewinds the one replay; every chart follows it.
+    connect(chart, &ChartWidget::rewindPicked, this, [this](std::size_t bar) { m_worker.rewindToBar(bar); });
 }
 
 void TesterWindow::modifyOrderLevel(std::int64_t ticket, bool takeProfit, double price)
@@ -140,6 +143,7 @@ ChartWindow *TesterWindow::openChartWindow(std::int64_t timeframe, std::optional
         chart->setRisk(m_risk->value(), m_snapshot.balance, m_symbolSpec);
     }
     connect(window, &ChartWindow::placeChanged, m_chartPlaceTimer, qOverload<>(&QTimer::start));
+    connect(window, &ChartWindow::indicatorsChanged, this, &TesterWindow::sendWindowState);
     connect(window, &QObject::destroyed, this, [this, window] {
         std::erase(m_chartWindows, window);
         if (!m_closingCharts)
@@ -179,7 +183,8 @@ std::vector<SessionFile::SavedChart> TesterWindow::savedCharts() const
     std::vector<SessionFile::SavedChart> charts;
     for (const ChartWindow *window : m_chartWindows) {
         const QRect place = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
-        charts.push_back({ window->timeframe(), place.x(), place.y(), place.width(), place.height() });
+        charts.push_back({ window->timeframe(), place.x(), place.y(), place.width(), place.height(),
+            window->chart()->indicators() });
     }
     return charts;
 }
@@ -187,8 +192,13 @@ std::vector<SessionFile::SavedChart> TesterWindow::savedCharts() const
 void TesterWindow::restoreChartWindows(const std::vector<SessionFile::SavedChart> &charts)
 {
     closeChartWindows();
-    for (const SessionFile::SavedChart &saved : charts)
-        openChartWindow(saved.timeframe, QRect(saved.x, saved.y, saved.width, saved.height));
+    for (const SessionFile::SavedChart &saved : charts) {
+        ChartWindow *window = openChartWindow(saved.timeframe, QRect(saved.x, saved.y, saved.width, saved.height));
+        for (const Indicators::Settings &settings : saved.indicators)
+            window->chart()->addIndicator(settings);
+    }
+    if (!charts.empty())
+        sendWindowState(); // with the indicators, which came after each window opened
 }
 
 void TesterWindow::closeChartWindows()
@@ -197,6 +207,20 @@ void TesterWindow::closeChartWindows()
     for (ChartWindow *window : std::vector<ChartWindow *>(m_chartWindows))
         delete window; // leaves m_chartWindows on its way
     m_closingCharts = false;
+}
+
+std::vector<std::pair<std::string, QImage>> TesterWindow::chartWindowPictures() const
+{
+    std::vector<std::pair<std::string, QImage>> pictures;
+    std::map<std::int64_t, int> seen; // windows of each timeframe so far
+    for (ChartWindow *window : m_chartWindows) {
+        const int count = ++seen[window->timeframe()];
+        std::string name = timeframeName(window->timeframe()).toStdString();
+        if (count > 1)
+            name += "-" + std::to_string(count);
+        pictures.emplace_back(std::move(name), window->chart()->grab().toImage());
+    }
+    return pictures;
 }
 
 void TesterWindow::reportChartWindows(QString &text) const
@@ -234,6 +258,13 @@ void TesterWindow::reportChartWindows(QString &text) const
         text += QStringLiteral("\nchart window %1 crosshair %2")
                     .arg(i)
                     .arg(time ? QString::number(*time) : QStringLiteral("-"));
+        // "chart window I indicators SMA 50; RSI 14", "-" if none.
+        QStringList indicators;
+        for (const Indicators::Settings &settings : chart->indicators())
+            indicators << QString::fromStdString(Indicators::label(settings));
+        text += QStringLiteral("\nchart window %1 indicators %2")
+                    .arg(i)
+                    .arg(indicators.isEmpty() ? QStringLiteral("-") : indicators.join(QStringLiteral("; ")));
         text += QStringLiteral("\nchart window %1 drawings %2").arg(i).arg(chart->drawings().size());
         for (std::size_t d = 0; d < chart->drawings().size(); ++d) {
             text += QStringLiteral("\nchart window %1 drawing %2 %3")

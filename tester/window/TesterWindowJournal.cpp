@@ -92,10 +92,18 @@ void TesterWindow::takeTradeShots(const TesterSnapshot &s)
 
 void TesterWindow::saveShot(std::int64_t ticket, bool entry, std::int64_t time)
 {
-    // Grabbed here, on the GUI thread; encoded and written on a pool thread, never waited for.
-    const QImage image = m_chart->grab().toImage();
+    // Grabbed here, on the GUI thread: the main chart's picture (the report's), and one of
+    // every chart window named by its timeframe.
+    writeShot(m_chart->grab().toImage(), TradeShots::fileName(ticket, entry, time));
+    for (const auto &[name, image] : chartWindowPictures())
+        writeShot(image, TradeShots::fileName(ticket, entry, time, name));
+}
+
+void TesterWindow::writeShot(const QImage &image, const std::string &fileName)
+{
+    // Encoded and written on a pool thread, never waited for.
     const QString folder = m_shotsFolder;
-    const QString path = folder + '/' + QString::fromStdString(TradeShots::fileName(ticket, entry, time));
+    const QString path = folder + '/' + QString::fromStdString(fileName);
     QPointer<TesterWindow> self(this);
     QThreadPool::globalInstance()->start([self, image, folder, path] {
         QByteArray bytes;

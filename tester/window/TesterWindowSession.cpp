@@ -3,6 +3,7 @@
 // date and time), and the File menu that saves and opens sessions.
 #include "ChartSync.h"
 #include "ChartWidget.h"
+#include "IndicatorsMenu.h"
 #include "TesterDialogs.h"
 #include "TesterWindow.h"
 #include "TextFormat.h"
@@ -12,7 +13,6 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -54,7 +54,6 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
     connect(restart, &QPushButton::clicked, this, &TesterWindow::restartSession);
     connect(pick, &QPushButton::toggled, m_chart, &ChartWidget::setRewindPicking);
     connect(m_chart, &ChartWidget::rewindPickingChanged, pick, &QPushButton::setChecked);
-    connect(m_chart, &ChartWidget::rewindPicked, this, [this](std::size_t bar) { m_worker.rewindToBar(bar); });
     const auto rewindToField = [this] {
         m_rewindTimeEdited = false; // follows the replay again from where it goes
         m_worker.rewindToTime(m_rewindTime->dateTime().toSecsSinceEpoch());
@@ -91,51 +90,7 @@ void TesterWindow::buildSessionControls(QToolBar *bar)
     file->addSeparator();
     file->addAction(tr("&Quit"), QKeySequence::Quit, this, &QWidget::close);
 
-    QMenu *indicators = menuBar()->addMenu(tr("&Indicators"));
-    const struct
-    {
-        Indicators::Kind kind;
-        const char *title;
-        int period;
-    } offered[] = {
-        { Indicators::Kind::Sma, QT_TR_NOOP("Moving average (SMA)…"), 20 },
-        { Indicators::Kind::Ema, QT_TR_NOOP("Exponential moving average (EMA)…"), 20 },
-        { Indicators::Kind::Bollinger, QT_TR_NOOP("Bollinger bands…"), 20 },
-        { Indicators::Kind::Atr, QT_TR_NOOP("Average true range (ATR)…"), 14 },
-        { Indicators::Kind::Rsi, QT_TR_NOOP("Relative strength index (RSI)…"), 14 },
-    };
-    for (const auto &item : offered) {
-        const QString title = tr(item.title);
-        indicators->addAction(title, this, [this, item, title] {
-            if (const auto settings = askIndicatorSettings(title, { item.kind, item.period, 2 })) {
-                m_chart->addIndicator(*settings);
-                sendWindowState();
-            }
-        });
-    }
-    // The indicators on the chart, each reopened in its dialog to change its settings.
-    QMenu *edit = indicators->addMenu(tr("&Edit"));
-    connect(indicators, &QMenu::aboutToShow, this, [this, edit] {
-        edit->clear();
-        const std::vector<Indicators::Settings> &shown = m_chart->indicators();
-        edit->setEnabled(!shown.empty());
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            const QString name = QString::fromStdString(Indicators::label(shown[i]));
-            edit->addAction(name + QStringLiteral("…"), this, [this, i, name] {
-                if (i >= m_chart->indicators().size())
-                    return;
-                if (const auto settings = askIndicatorSettings(name, m_chart->indicators()[i])) {
-                    m_chart->setIndicator(i, *settings);
-                    sendWindowState();
-                }
-            });
-        }
-    });
-    indicators->addSeparator();
-    indicators->addAction(tr("Remove all"), this, [this] {
-        m_chart->clearIndicators();
-        sendWindowState();
-    });
+    addIndicatorsMenu(this, m_chart, [this] { sendWindowState(); });
 }
 
 void TesterWindow::followReplayTime(std::int64_t time)
@@ -147,19 +102,6 @@ void TesterWindow::followReplayTime(std::int64_t time)
         return;
     const QSignalBlocker quiet(m_rewindTime); // not the trader's edit
     m_rewindTime->setDateTime(minute);
-}
-
-std::optional<Indicators::Settings> TesterWindow::askIndicatorSettings(
-    const QString &title, Indicators::Settings settings)
-{
-    bool ok = false;
-    settings.period = QInputDialog::getInt(this, title, tr("Period (candles):"), settings.period, 1, 1000, 1, &ok);
-    if (ok && settings.kind == Indicators::Kind::Bollinger)
-        settings.deviations = QInputDialog::getDouble(
-            this, title, tr("Standard deviations:"), settings.deviations, 0.1, 10, 1, &ok, {}, 0.1);
-    if (!ok)
-        return std::nullopt;
-    return settings;
 }
 
 void TesterWindow::setSessionRun(const SessionFile::Session &run, const QString &path)

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // More chart windows of one replay, offscreen: View > New chart opens one at its own
 // timeframe that shows only what was replayed; drawings and the crosshair's time are shared;
-// its lines trade as the main chart's; the windows are saved with the session and brought
-// back, and closing one ends nothing else.
+// its lines trade as the main chart's; each has indicators of its own on its timeframe, and
+// a click on its candle rewinds the replay for every chart; each gets a picture at a trade's
+// entry; the windows are saved with the session and brought back, and closing one ends
+// nothing else.
 #include "ChartMath.h"
 #include "PriceSeries.h"
 #include "TextFormat.h"
+#include "report/TradeShots.h"
 #include "session/SessionKeeper.h"
 #include "window/ChartSync.h"
 #include "window/ChartWidget.h"
@@ -17,18 +20,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 
 namespace {
 
@@ -87,6 +94,32 @@ struct ChartWindows : ::testing::Test
         return nullptr;
     }
     QString journal() const { return window.findChild<QPlainTextEdit *>()->toPlainText(); }
+    // The action of a window's menu, as the trader picks it; null when there is none.
+    static QAction *menuAction(QMainWindow *in, const QString &menuTitle, const QString &text)
+    {
+        for (QMenu *menu : in->menuBar()->findChildren<QMenu *>())
+            if (menu->title() == menuTitle)
+                for (QAction *action : menu->actions())
+                    if (action->text() == text)
+                        return action;
+        return nullptr;
+    }
+    // Picks an indicator in a window's Indicators menu and answers its period dialog.
+    static void addIndicatorByMenu(QMainWindow *in, const QString &text, int period)
+    {
+        QAction *action = menuAction(in, QStringLiteral("&Indicators"), text);
+        ASSERT_TRUE(action) << text.toStdString();
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [period] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QInputDialog *>(widget); dialog && dialog->isVisible()) {
+                    dialog->setIntValue(period);
+                    dialog->accept();
+                }
+        });
+        answer.start(10);
+        action->trigger(); // the dialog's own loop runs until it is answered
+    }
     // Jumps to a time and waits until the window shows the replay paused there.
     void jumpTo(std::int64_t time)
     {
@@ -271,7 +304,8 @@ TEST_F(ChartWindows, ChartWindowsAreSavedWithTheSessionAndBroughtBack)
     other->setGeometry(QRect(300, 260, 500, 360));
 
     const SessionFile::Session saved = saveAndRead();
-    const std::vector<SessionFile::SavedChart> wanted { { 14400, 140, 120, 640, 400 }, { 900, 300, 260, 500, 360 } };
+    const std::vector<SessionFile::SavedChart> wanted { { 14400, 140, 120, 640, 400, {} },
+        { 900, 300, 260, 500, 360, {} } };
     EXPECT_EQ(saved.charts, wanted);
 
     // Closed by the trader: gone from the session, which goes on.
@@ -298,6 +332,135 @@ TEST_F(ChartWindows, ChartWindowsAreSavedWithTheSessionAndBroughtBack)
     worker.save(last.toStdString());
     ASSERT_TRUE(waitFor([&] { return QFile::exists(last); }));
     EXPECT_EQ(SessionFile::read(last.toStdString()).session.charts, wanted);
+}
+
+// The mean of the closes of candles [from, to) of `seconds`, built from the whole data: the
+// candles before the one forming are the same in the past and in the whole data.
+double meanClose(const std::vector<Bar> &bars, std::int64_t seconds, std::size_t from, std::size_t to)
+{
+    const std::vector<Bar> candles = ChartMath::aggregate(bars, seconds).bars;
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += candles[i].close;
+    return sum / double(to - from);
+}
+
+TEST_F(ChartWindows, AChartWindowsIndicatorsAreItsOwnDrawnOnItsTimeframeAndKeptWithTheSession)
+{
+    jumpTo(at(8, 10));
+    ChartWindow *h1 = openByMenu(QStringLiteral("H1"));
+    ASSERT_TRUE(h1);
+    ChartWidget *chart = h1->chart();
+    addIndicatorByMenu(h1, QStringLiteral("Moving average (SMA)…"), 2);
+    const std::vector<Indicators::Settings> wanted { { Indicators::Kind::Sma, 2, 2 } };
+    ASSERT_EQ(chart->indicators(), wanted);
+    EXPECT_TRUE(window.chart()->indicators().empty()) << "the main chart keeps its own";
+
+    // At 08:10 the 08:00 candle is forming: the newest drawn value is that of 06:00 and
+    // 07:00, never one that knows the forming candle's future close.
+    ASSERT_TRUE(waitFor([&] { return chart->newestCandle() && chart->newestCandle()->time == at(8, 0); }));
+    ASSERT_TRUE(chart->newestIndicatorValue(0));
+    EXPECT_DOUBLE_EQ(*chart->newestIndicatorValue(0), meanClose(*bars, 3600, 6, 8));
+    // Once the hour has closed, it is drawn up to 08:00.
+    jumpTo(at(9, 5));
+    ASSERT_TRUE(waitFor([&] { return chart->newestCandle() && chart->newestCandle()->time == at(9, 0); }));
+    EXPECT_DOUBLE_EQ(*chart->newestIndicatorValue(0), meanClose(*bars, 3600, 7, 9));
+    // At H4 in its own box, over the H4 candles of 00:00 and 04:00 (08:00 is forming).
+    h1->setTimeframe(14400);
+    ASSERT_TRUE(chart->newestIndicatorValue(0));
+    EXPECT_DOUBLE_EQ(*chart->newestIndicatorValue(0), meanClose(*bars, 14400, 0, 2));
+
+    // Kept with the window in the session, and not with the main chart.
+    SessionFile::Session saved = saveAndRead();
+    ASSERT_EQ(saved.charts.size(), 1u);
+    EXPECT_EQ(saved.charts[0].indicators, wanted);
+    EXPECT_TRUE(saved.indicators.isEmpty());
+
+    // Resumed, the window comes back with it, and the session still holds it.
+    h1->close();
+    ASSERT_TRUE(waitFor([&] { return window.chartWindows().empty(); }));
+    window.resumeSession(saved);
+    ASSERT_TRUE(waitFor([&] { return journal().contains(QStringLiteral("resumed at")); }));
+    ASSERT_EQ(window.chartWindows().size(), 1u);
+    ChartWindow *back = window.chartWindows()[0];
+    EXPECT_EQ(back->chart()->indicators(), wanted);
+    EXPECT_TRUE(window.chart()->indicators().empty());
+    ASSERT_TRUE(waitFor([&] { return back->chart()->newestIndicatorValue(0).has_value(); }));
+    EXPECT_DOUBLE_EQ(*back->chart()->newestIndicatorValue(0), meanClose(*bars, 14400, 0, 2));
+    // What the autosave writes holds it too, without a save by the trader.
+    const QString kept = folder.filePath(QStringLiteral("kept.json"));
+    worker.save(kept.toStdString());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(kept); }));
+    const SessionFile::ReadResult keptRead = SessionFile::read(kept.toStdString());
+    ASSERT_EQ(keptRead.session.charts.size(), 1u) << keptRead.error;
+    EXPECT_EQ(keptRead.session.charts[0].indicators, wanted);
+
+    // Remove all in its menu clears them from the window and the session.
+    QAction *removeAll = menuAction(back, QStringLiteral("&Indicators"), QStringLiteral("Remove all"));
+    ASSERT_TRUE(removeAll);
+    removeAll->trigger();
+    EXPECT_TRUE(back->chart()->indicators().empty());
+    EXPECT_TRUE(saveAndRead().charts[0].indicators.empty());
+}
+
+TEST_F(ChartWindows, AClickOnAChartWindowsCandleRewindsTheReplayAndEveryChartFollows)
+{
+    jumpTo(at(9, 10));
+    ChartWindow *h1 = openByMenu(QStringLiteral("H1"));
+    ChartWindow *d1 = openByMenu(QStringLiteral("D1"));
+    ASSERT_TRUE(h1 && d1);
+    ChartWidget *chart = h1->chart();
+    ASSERT_TRUE(waitFor([&] { return chart->xOfTime(at(5, 0)).has_value(); }));
+
+    // Rewind in the window's tool bar picks; a click on the 05:00 candle rewinds to its close.
+    QAction *rewind = nullptr;
+    for (QAction *action : h1->findChildren<QAction *>())
+        if (action->text() == QStringLiteral("Rewind"))
+            rewind = action;
+    ASSERT_TRUE(rewind);
+    EXPECT_EQ(rewind->shortcut(), QKeySequence(Qt::Key_R));
+    rewind->trigger();
+    EXPECT_TRUE(chart->rewindPicking());
+    EXPECT_FALSE(window.chart()->rewindPicking()) << "the main chart is not picking";
+    const int y = int(chart->plotArea().center().y());
+    QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(*chart->xOfTime(at(5, 0)), y));
+    EXPECT_FALSE(chart->rewindPicking());
+    EXPECT_FALSE(rewind->isChecked());
+    ASSERT_TRUE(waitFor([&] { return window.snapshot().time < at(6, 0) && window.snapshot().paused; }))
+        << journal().toStdString();
+    const TesterSnapshot &s = window.snapshot();
+    EXPECT_EQ(s.point.replayed, 360u) << "every bar up to 05:59 replayed, none after it";
+
+    // Every chart shows the replay where it now is.
+    ASSERT_TRUE(waitFor([&] { return chart->newestCandle() && chart->newestCandle()->time == at(5, 0); }));
+    expectSameCandle(*chart->newestCandle(), newestOfThePast(*bars, s.point, 3600));
+    expectSameCandle(*d1->chart()->newestCandle(), newestOfThePast(*bars, s.point, 86400));
+    expectSameCandle(*window.chart()->newestCandle(), newestOfThePast(*bars, s.point, 60));
+}
+
+TEST_F(ChartWindows, ATradesPicturesAreTakenOfEveryChartWindowNamedByItsTimeframe)
+{
+    QTemporaryDir shots;
+    window.setShotsFolder(shots.path(), true);
+    jumpTo(at(6, 0));
+    ChartWindow *h4 = openByMenu(QStringLiteral("H4"));
+    ASSERT_TRUE(h4 && openByMenu(QStringLiteral("D1")) && openByMenu(QStringLiteral("D1")));
+    worker.command("OP_Buy,0.10,0,0");
+    const QDir folder(shots.path());
+    ASSERT_TRUE(waitFor([&] { return folder.entryList({ QStringLiteral("1-entry-*.png") }).size() == 4; }))
+        << folder.entryList().join(' ').toStdString();
+    const std::string main = TradeShots::fileName(1, true, window.snapshot().orders.at(0).openTime);
+    for (const char *chart : { "", "H4", "D1", "D1-2" }) {
+        SCOPED_TRACE(chart);
+        const std::string name
+            = *chart ? TradeShots::fileName(1, true, window.snapshot().orders.at(0).openTime, chart) : main;
+        const QImage picture(folder.filePath(QString::fromStdString(name)));
+        EXPECT_FALSE(picture.isNull());
+        if (std::string(chart) == "H4") {
+            EXPECT_EQ(picture.size(), h4->chart()->grab().size()) << "the window's chart, not the main one";
+            EXPECT_NE(picture.size(), window.chart()->grab().size());
+        }
+    }
 }
 
 } // namespace

@@ -150,6 +150,9 @@ TEST(HtmlReport, ReportNamesAndPictureNames)
     EXPECT_EQ(TradeShots::folderFor("/x.y/session"), "/x.y/session-shots");
     EXPECT_EQ(
         TradeShots::fileName(12, false, *TextFormat::toEpoch(2024, 1, 15, 9, 30)), "12-exit-2024-01-15-093000.png");
+    EXPECT_EQ(TradeShots::fileName(12, true, *TextFormat::toEpoch(2024, 1, 15, 9, 30), "H4-2"),
+        "12-entry-2024-01-15-093000-H4-2.png")
+        << "another chart window's picture is named by its chart";
 }
 
 TEST(HtmlReport, WritingIsWholeOrAnErrorLine)

@@ -40,10 +40,13 @@ std::vector<Drawings::Drawing> someDrawings()
     };
 }
 
-// Two chart windows, one partly left of the screen's corner.
+// Two chart windows, one partly left of the screen's corner with indicators of its own, the
+// other without any.
 std::vector<SessionFile::SavedChart> someCharts()
 {
-    return { { 14400, -300, 40, 640, 400 }, { 86400, 900, 500, 720, 480 } };
+    return { { 14400, -300, 40, 640, 400,
+                 { { Indicators::Kind::Sma, 50, 2 }, { Indicators::Kind::Bollinger, 20, 2.5 } } },
+        { 86400, 900, 500, 720, 480, {} } };
 }
 
 SessionFile::Session savedSession(const ReplaySession &replay, const std::vector<Bar> &bars)
@@ -78,7 +81,10 @@ TEST(SessionFile, ASavedSessionResumesToTheSameTickOrdersAndJournal)
     EXPECT_EQ(read.session.log.commands(), live.log().commands());
     EXPECT_EQ(read.session.tick, live.tickIndex());
     EXPECT_EQ(read.session.drawings, someDrawings()) << "every drawing comes back exactly";
-    EXPECT_EQ(read.session.charts, someCharts()) << "the chart windows come back at their timeframes and places";
+    EXPECT_EQ(read.session.charts, someCharts())
+        << "the chart windows come back at their timeframes and places, with their indicators";
+    const QJsonArray charts = QJsonDocument::fromJson(SessionFile::toJson(saved)).object()["charts"].toArray();
+    EXPECT_FALSE(charts[1].toObject().contains("indicators")) << "a window without any is written as before";
     EXPECT_TRUE(SessionFile::sameRun(read.session, saved));
     EXPECT_EQ(SessionFile::checkAgainstData(read.session, SessionFile::barsChecksum(*bars), live.totalTicks()), "");
 
@@ -122,6 +128,13 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         chart[key] = value;
         charts[0] = chart;
         return with("charts", charts);
+    };
+    // The first chart window's first indicator with one field changed.
+    const QJsonValue someIndicator = good["charts"].toArray()[0].toObject()["indicators"].toArray()[0];
+    const auto withIndicator = [&](const char *key, const QJsonValue &value) {
+        QJsonObject indicator = someIndicator.toObject();
+        indicator[key] = value;
+        return withChart("indicators", QJsonArray { indicator });
     };
     const QJsonArray logged = good["commands"].toArray();
     const QJsonArray unordered { logged[2], logged[0] };
@@ -178,6 +191,21 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         { withChart("width", 0), "chart window 1 is damaged: \"width\" is 0, out of range (1 to" },
         { withChart("x", 2.5), "chart window 1 is damaged: \"x\" is 2.5, not a whole number" },
         { withChart("y", 1e12), "chart window 1 is damaged: \"y\" is 1e+12, out of range" },
+        { withChart("indicators", "SMA 50"), "chart window 1 is damaged: \"indicators\" is a text, not a list" },
+        { withChart("indicators", QJsonArray::fromVariantList(QVariantList(65, 1))),
+            "chart window 1 is damaged: 65 indicators, at most 64" },
+        { withChart("indicators", QJsonArray { someIndicator, 1 }),
+            "chart window 1 is damaged: indicator 2: it is a number, not an object" },
+        { withIndicator("kind", "macd"), "chart window 1 is damaged: indicator 1: its kind \"macd\" is none known" },
+        { withIndicator("kind", QJsonValue()), "chart window 1 is damaged: indicator 1: \"kind\" is null, not a text" },
+        { withIndicator("period", 0),
+            "chart window 1 is damaged: indicator 1: \"period\" is 0, out of range (1 to 1000)" },
+        { withIndicator("period", 2.5),
+            "chart window 1 is damaged: indicator 1: \"period\" is 2.5, not a whole number" },
+        { withIndicator("deviations", 0),
+            "chart window 1 is damaged: indicator 1: its \"deviations\" is 0, not above 0" },
+        { withIndicator("deviations", 11), "indicator 1: \"deviations\" is 11, out of range (0 to 10)" },
+        { withIndicator("deviations", "2"), "indicator 1: \"deviations\" is a text, not a number" },
     };
     for (const auto &c : cases) {
         const SessionFile::ReadResult read = SessionFile::fromJson(c.json);
@@ -186,6 +214,14 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         EXPECT_TRUE(read.session.drawings.empty()) << "nothing of a refused file is kept";
         EXPECT_TRUE(read.session.charts.empty()) << "nothing of a refused file is kept";
     }
+
+    // An indicator written without "deviations" reads with the default ones.
+    QJsonObject plain = someIndicator.toObject();
+    plain.remove("deviations");
+    const SessionFile::ReadResult plainRead = SessionFile::fromJson(withChart("indicators", QJsonArray { plain }));
+    ASSERT_EQ(plainRead.error, "");
+    const std::vector<Indicators::Settings> plainWanted { { Indicators::Kind::Sma, 50, 2 } };
+    EXPECT_EQ(plainRead.session.charts[0].indicators, plainWanted);
 
     // A file that reads well but does not fit the data loaded for it.
     const SessionFile::ReadResult read = SessionFile::fromJson(QJsonDocument(good).toJson());

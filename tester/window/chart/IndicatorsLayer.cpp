@@ -2,6 +2,7 @@
 #include "IndicatorsLayer.h"
 
 #include "ChartView.h"
+#include "session/SessionFile.h"
 
 #include <QJsonObject>
 #include <QPainter>
@@ -51,8 +52,7 @@ QJsonArray IndicatorsLayer::json() const
 {
     QJsonArray list;
     for (const Indicators::Settings &settings : m_settings)
-        list.append(QJsonObject { { "kind", QString::fromLatin1(Indicators::name(settings.kind).data()) },
-            { "period", settings.period }, { "deviations", settings.deviations } });
+        list.append(SessionFile::indicatorJson(settings));
     return list;
 }
 
@@ -61,15 +61,23 @@ void IndicatorsLayer::restore(const QJsonArray &saved)
     // The file has been read whole and checked; an entry this version does not know is left out.
     m_settings.clear();
     for (const QJsonValue &entry : saved) {
-        const QJsonObject o = entry.toObject();
-        const auto kind = Indicators::kindOf(o.value("kind").toString().toStdString());
-        const int period = o.value("period").toInt(0);
-        const double deviations = o.value("deviations").toDouble(2);
-        if (kind && period >= 1 && period <= 1000 && deviations > 0 && deviations <= 10)
-            m_settings.push_back({ *kind, period, deviations });
+        std::string problem;
+        if (const auto settings = SessionFile::indicatorFromJson(entry, problem))
+            m_settings.push_back(*settings);
     }
     recompute();
     emit changed();
+}
+
+std::optional<double> IndicatorsLayer::newestValue(std::size_t index, std::size_t line) const
+{
+    const std::size_t complete = m_view.completeCandles();
+    if (index >= m_series.size() || line >= m_series[index].lines.size() || complete == 0)
+        return std::nullopt;
+    const std::vector<double> &values = m_series[index].lines[line];
+    if (complete > values.size() || std::isnan(values[complete - 1]))
+        return std::nullopt;
+    return values[complete - 1];
 }
 
 double IndicatorsLayer::paneShare() const

@@ -6,6 +6,8 @@
 
 #include <QJsonArray>
 
+#include <optional>
+
 class ChartView;
 
 // Indicators over the candles, drawn up to the last complete candle: those of a price
@@ -31,6 +33,9 @@ public:
     // not know, or out of range, is left out.
     QJsonArray json() const;
     void restore(const QJsonArray &saved);
+    // The value of line `line` (0, or the bands' 1 and 2) of indicator `index` at the newest
+    // complete candle, the last one drawn; nullopt when there is none.
+    std::optional<double> newestValue(std::size_t index, std::size_t line = 0) const;
 
     void paint(QPainter &painter, const ChartMath::View &view) const override;
     double paneShare() const override;

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # On a real desktop, with real keys and mouse events: View > New chart > H4 opens a second
 # chart window; its newest candle is still forming from the replay (F6 in it steps a bar);
-# a drawing made in either chart shows in the other; the crosshair's time shows across;
-# the window's timeframe and place are saved with the session and come back on resume;
+# its own Indicators menu, by the keyboard, adds an SMA 50 to it alone; a drawing made in
+# either chart shows in the other; the crosshair's time shows across; the window's
+# timeframe, place and indicator are saved with the session and come back on resume;
 # closing it (Alt+F4) leaves the tester running.
 #
 #   chart-windows.sh TESTER
@@ -76,6 +77,22 @@ done
     || fail "after a bar the H4 candle is not the same one closing at the bid: $time1 $close1 -> $time2 $close2"
 echo "forming: $time1 closes $close1, then $close2"
 
+# Alt+I in the chart window opens its Indicators menu; Return picks its first entry, the
+# moving average, whose dialog takes the period typed: the H4 chart draws an SMA 50, the
+# main chart none.
+xdotool windowactivate --sync "$chart"
+before=$(shown_windows)
+xdotool key alt+i
+for _ in $(seq 1 100); do (($(shown_windows) > before)) && break; sleep 0.05; done
+(($(shown_windows) > before)) || fail "Alt+I opened no menu in the chart window"
+xdotool key Return
+dialog=$(find_window '^Moving average \(SMA\)') || fail "the moving average's dialog did not open"
+xdotool windowactivate --sync "$dialog" key ctrl+a type 50
+xdotool key Return
+wait_newest "$log" 'chart window 0 indicators ' '^chart window 0 indicators SMA 50$' 10 >/dev/null \
+    || fail "the chart window does not draw the SMA 50: $(grep -E '^chart window 0 indicators ' "$log" | tail -n1)"
+echo "indicator added by the keyboard in the chart window"
+
 # H in the chart window picks the horizontal line; a click places it; the main chart shows it.
 read -r cx cy cw ch <<<"$(sed -E 's/.* plot ([0-9]+),([0-9]+) ([0-9]+),([0-9]+)$/\1 \2 \3 \4/' <<<"$place")"
 xdotool windowactivate --sync "$chart" key h
@@ -114,17 +131,19 @@ done
 [[ -n $moved ]] || fail "the H4 window did not move"
 xdotool windowactivate --sync "$tester" key ctrl+s
 wait_newest "$log" 'session saved to' . 10 >/dev/null || fail "the session was not saved"
-python3 - "$work/session.json" "$moved" <<'PY' || fail "the saved session does not hold the H4 window where it is"
+python3 - "$work/session.json" "$moved" <<'PY' || fail "the saved session does not hold the H4 window where it is, with its SMA"
 import json, re, sys
 charts = json.load(open(sys.argv[1]))["charts"]
 x, y, w, h = map(int, re.search(r" at (-?\d+),(-?\d+) size (\d+),(\d+)", sys.argv[2]).groups())
-assert charts == [{"timeframe": 14400, "x": x, "y": y, "width": w, "height": h}], (charts, sys.argv[2])
+sma = {"kind": "sma", "period": 50, "deviations": 2}
+assert charts == [{"timeframe": 14400, "x": x, "y": y, "width": w, "height": h, "indicators": [sma]}], (charts, sys.argv[2])
+assert json.load(open(sys.argv[1]))["indicators"] == [], "the main chart has none"
 PY
 kill "${pids[0]}"
 wait "${pids[0]}" 2>/dev/null || true
 pids=()
 
-# Resumed: the H4 window comes back at its place, with both drawings.
+# Resumed: the H4 window comes back at its place, with both drawings and its SMA.
 log=$work/resumed.log
 tester_log=$log
 KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resume "$work/session.json" >"$log" 2>&1 &
@@ -135,6 +154,8 @@ wanted=$(sed -E 's/ plot .*//' <<<"$moved")
 wait_newest "$log" 'chart window 0 H4 ' "^$wanted " 10 >/dev/null \
     || fail "the H4 window came back elsewhere: $(grep -E '^chart window 0 H4 ' "$log" | tail -n1), wanted $wanted"
 wait_newest "$log" 'chart window 0 drawings ' '^chart window 0 drawings 2$' 10 >/dev/null || fail "the drawings did not come back"
+wait_newest "$log" 'chart window 0 indicators ' '^chart window 0 indicators SMA 50$' 10 >/dev/null \
+    || fail "the chart window's SMA 50 did not come back"
 echo "resumed: $wanted"
 [[ -n $shots ]] && import -window root "$shots/chart-windows-resumed.png"
 
