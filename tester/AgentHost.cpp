@@ -12,24 +12,11 @@
 namespace AgentHost {
 namespace {
 
-agent::OrderType agentType(OrderType type)
-{
-    switch (type) {
-    case OrderType::Buy: return agent::OrderType::Buy;
-    case OrderType::Sell: return agent::OrderType::Sell;
-    case OrderType::BuyStop: return agent::OrderType::BuyStop;
-    case OrderType::BuyLimit: return agent::OrderType::BuyLimit;
-    case OrderType::SellLimit: return agent::OrderType::SellLimit;
-    case OrderType::SellStop: return agent::OrderType::SellStop;
-    }
-    return agent::OrderType::Buy;
-}
-
 agent::Order agentOrder(const Order &order, double profit, const std::string &symbol, bool withTimes)
 {
     agent::Order out;
     out.ticket = order.id;
-    out.type = agentType(order.type);
+    out.type = order.type;
     out.lots = order.lots;
     out.openPrice = order.price;
     out.stopLoss = order.sl;

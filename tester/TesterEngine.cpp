@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TesterEngine.h"
 
+#include "agent/ReplaySpeed.h"
 #include "agent/StopRules.h"
 
 #include "PlainWords.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr double minLots = 0.01;
 constexpr double maxLots = 100.0;
-constexpr int maxSpeed = 30;
 
 // Distances in points from the bid at which a shown or reset chart line is placed:
 // TP above the price, SL below it, the pending open price a little above it.
@@ -60,7 +60,7 @@ TesterEngine::TesterEngine(SymbolSpec symbol, AccountSettings settings, int spee
     , m_settings(settings)
     , m_scale(std::pow(10.0, m_symbol.digits))
     , m_point(std::pow(10.0, -m_symbol.digits))
-    , m_speed(std::clamp(speed, 0, maxSpeed))
+    , m_speed(std::clamp(speed, agent::FastestSpeed, agent::SlowestSpeed))
     , m_balance(settings.startBalance)
     , m_peakEquity(settings.startBalance)
     , m_lowestBalance(settings.startBalance)
@@ -355,12 +355,9 @@ TradeResult TesterEngine::placeOrder(
         return refuse(message, "price out of range (0 to " + price(maxPrice()) + ")");
     double reference = 0;
     if (pending) {
-        const bool stopSide = type == OrderType::BuyStop || type == OrderType::SellLimit;
-        const double market = isBuySide(type) ? m_ask : m_bid;
-        if (order.price <= 0 || (stopSide ? order.price <= market : order.price >= market))
-            return refuse(message,
-                std::string("pending price ") + price(order.price) + " must be " + (stopSide ? "above " : "below ")
-                    + price(market));
+        if (const auto problem
+            = pendingPriceProblem(type, order.price, m_bid, m_ask, [this](double value) { return price(value); }))
+            return refuse(message, *problem);
         reference = order.price;
     } else {
         order.price = type == OrderType::Buy ? m_ask : m_bid;
@@ -572,7 +569,7 @@ void TesterEngine::endTest()
 
 TradeResult TesterEngine::setSpeed(int speed, std::string_view asSent)
 {
-    if (speed < 0 || speed > maxSpeed)
+    if (speed < agent::FastestSpeed || speed > agent::SlowestSpeed)
         return refuse(asSent.empty() ? "Speed," + std::to_string(speed) : std::string(asSent),
             "speed must be a whole number from 0 to 30");
     // A knob turned by the wheel past its end sends the same speed again: journal changes only.

@@ -5,8 +5,6 @@
 #include "TextFormat.h"
 #include "data/DataFile.h"
 
-#include "agent/ReplaySpeed.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -287,11 +285,6 @@ Data layouts:
         + R"(
   A tick file is replayed tick by tick; the chart shows the one-minute bars of its bids.
 )";
-}
-
-std::chrono::microseconds pauseForSpeed(int speed)
-{
-    return agent::tickPause(speed);
 }
 
 namespace {

@@ -134,7 +134,7 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
         { "OP_Buy,0.10,0,1.10000", "SL 1.10000 must be below" },
         { "OP_Sell,0.10,1.10010,0", "TP 1.10010 must be below" },
         { "OP_Sell,0.10,0,1.10010", "SL 1.10010 must be above" },
-        { "OP_BuyStop,1.10010,0.10,0,0", "pending price 1.10010 must be above 1.10010" },
+        { "OP_BuyStop,1.10010,0.10,0,0", "the open price 1.10010 of a BuyStop must be above 1.10010" },
         { "OP_BuyLimit,1.10010,0.10,0,0", "must be below 1.10010" },
         { "OP_SellLimit,1.10000,0.10,0,0", "must be above 1.10000" },
         { "OP_SellStop,1.10000,0.10,0,0", "must be below 1.10000" },

@@ -98,12 +98,12 @@ TEST_F(KorvelAgentMq4Test, OneAgentPerChart)
 
     const int pause = AgentPauseMilliseconds(agentHandle);
     ASSERT_GT(pause, 0);
-    m_otherChart.push(protocol::CommandSlot, "Speed,0");
+    m_otherChart.push(protocol::CommandSlot, "Speed,30");
     runTick({ "OP_Buy,0.10,0.00000,0.00000" });
     EXPECT_EQ(mql4::terminal.engine->openOrders().size(), 1u);
     EXPECT_EQ(AgentPauseMilliseconds(agentHandle), pause) << "this chart's speed is untouched";
     EXPECT_EQ(AgentPoll(other), 0);
-    EXPECT_EQ(AgentPauseMilliseconds(other), 0);
+    EXPECT_EQ(AgentPauseMilliseconds(other), 250);
     EXPECT_TRUE(m_otherChart.toAgent[protocol::CommandSlot].empty());
 
     const int sameId = AgentOpen(AgentId, PanelId);
@@ -253,7 +253,7 @@ TEST_F(KorvelAgentMq4Test, VisualModePausesEveryTickAtThePanelsSpeed)
     runTick();
     runTick({ "Speed,5" });
     runTick({ "Speed,0" });
-    EXPECT_EQ(mql4::terminal.pauses, std::vector({ 6, 6, 3, 0 })); // 40 bars a second of four ticks at 10
+    EXPECT_EQ(mql4::terminal.pauses, std::vector({ 6, 6, 3, 1 })); // 40 bars a second of four ticks at 10, 250 at 0
     EXPECT_TRUE(journalHas("speed 0"));
 }
 
