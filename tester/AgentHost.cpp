@@ -71,23 +71,29 @@ MessageResult handleMessage(TesterEngine &engine, std::string_view message)
     return execute(engine, *read.command, message);
 }
 
-agent::TerminalAgent agentFor(const TesterEngine &engine, bool withTimes)
+agent::TerminalAgent &toldAgent(const TesterEngine &engine, bool withTimes)
 {
-    agent::TerminalAgent terminal;
+    HostedAgent &hosted = engine.hostedAgent();
+    agent::TerminalAgent &terminal = hosted.agent;
     const SymbolSpec &symbol = engine.symbol();
     terminal.setMarket({ symbol.name, symbol.digits, engine.bid(), engine.ask(), TextFormat::dateTime(engine.time()) });
     const double equity = engine.equity();
     terminal.setAccount({ engine.balance(), equity, engine.margin(), equity - engine.margin() });
-    std::vector<agent::Order> open;
-    open.reserve(engine.openOrders().size());
+    // An order without a symbol of its own is the market's: no name to copy per order.
+    terminal.clearOpenOrders();
     for (const Order &order : engine.openOrders())
-        open.push_back(agentOrder(order, engine.profitOf(order), symbol.name, withTimes));
-    std::vector<agent::ClosedOrder> history;
-    history.reserve(engine.history().size());
-    for (const ClosedOrder &closed : engine.history())
-        history.push_back({ agentOrder(closed.order, closed.profit, symbol.name, withTimes), closed.closePrice,
-            withTimes ? TextFormat::dateTime(closed.closeTime) : std::string() });
-    terminal.setOrders(std::move(open), std::move(history));
+        terminal.addOpenOrder(agentOrder(order, engine.profitOf(order), {}, withTimes));
+    // The engine's history only grows; a shorter one is another engine's, told afresh.
+    const std::vector<ClosedOrder> &history = engine.history();
+    if (history.size() < hosted.closedTold) {
+        terminal.setOrders({}, {});
+        hosted.closedTold = 0;
+    }
+    for (; hosted.closedTold < history.size(); ++hosted.closedTold) {
+        const ClosedOrder &closed = history[hosted.closedTold];
+        terminal.addClosedOrder({ agentOrder(closed.order, closed.profit, {}, true), closed.closePrice,
+            TextFormat::dateTime(closed.closeTime) });
+    }
     for (const LineKind kind : { LineKind::TakeProfit, LineKind::StopLoss, LineKind::PendingOpen }) {
         const TesterEngine::LineState line = engine.line(kind);
         terminal.setLine(static_cast<protocol::Line>(kind), { line.shown, line.price });
@@ -97,12 +103,12 @@ agent::TerminalAgent agentFor(const TesterEngine &engine, bool withTimes)
 
 std::string tradeInformation(const TesterEngine &engine)
 {
-    return agentFor(engine, false).tradeInformation();
+    return toldAgent(engine, false).tradeInformation();
 }
 
 std::string orderList(const TesterEngine &engine)
 {
-    return agentFor(engine).orderList();
+    return toldAgent(engine).orderList();
 }
 
 std::string startStatus()

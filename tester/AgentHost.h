@@ -31,9 +31,10 @@ MessageResult handleMessage(TesterEngine &engine, std::string_view message);
 // One typed command; `asSent` is its text as it came, for the journal.
 MessageResult execute(TesterEngine &engine, const protocol::Command &command, std::string_view asSent = {});
 
-// The terminal agent told the engine's market, account, orders and chart lines.
-// The trade information reads no order texts: `withTimes` false leaves their times empty.
-agent::TerminalAgent agentFor(const TesterEngine &engine, bool withTimes = true);
+// The engine's hosted terminal agent, told the engine's market, account, open orders, chart
+// lines and the trades closed since it was last told. The trade information reads no order
+// texts: `withTimes` false leaves the open orders' times empty.
+agent::TerminalAgent &toldAgent(const TesterEngine &engine, bool withTimes = true);
 
 std::string tradeInformation(const TesterEngine &engine);
 std::string orderList(const TesterEngine &engine);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "HostedAgent.h"
 #include "Order.h"
 #include "PriceSeries.h"
 #include "Statistics.h"
@@ -170,6 +171,10 @@ public:
     const SymbolSpec &symbol() const { return m_symbol; }
     const AccountSettings &settings() const { return m_settings; }
 
+    // The terminal agent hosted over this engine (AgentHost): what it keeps is a cache of the
+    // engine's own state, so answering a fetch changes nothing the engine shows.
+    HostedAgent &hostedAgent() const { return m_hostedAgent; }
+
 private:
     TradeResult placeOrder(
         OrderType type, double pendingPrice, double lots, double tp, double sl, const std::string &message);
@@ -277,4 +282,5 @@ private:
     mutable TradeStatistics m_tradeStatistics;
     mutable std::size_t m_tradeStatisticsOf = 0;
     std::vector<std::string> m_journal;
+    mutable HostedAgent m_hostedAgent;
 };
