@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "AgentHost.h"
 
+#include "PlainWords.h"
 #include "TextFormat.h"
 
 #include "protocol/CommandReader.h"
@@ -32,33 +33,84 @@ agent::Order agentOrder(const Order &order, double profit, const std::string &sy
 
 } // namespace
 
+namespace {
+
+using agent::TradeRequest;
+
+// Where a closed trade's history entry says it came from.
+const char *closeReason(const protocol::Command &command)
+{
+    const bool group = std::holds_alternative<protocol::GroupClose>(command)
+        || std::holds_alternative<protocol::GroupPendingClose>(command);
+    return group ? "group close" : "by the panel";
+}
+
+LineKind lineKind(protocol::Line line)
+{
+    return static_cast<LineKind>(line); // TP, SL, PD in both
+}
+
+// One trade request of the agent, carried out by the engine's terminal operation.
+TesterEngine::Operation carryOut(TesterEngine &engine, const TradeRequest &request, const char *reason)
+{
+    switch (request.kind) {
+    case TradeRequest::Kind::Open:
+        return engine.sendOrder(request.type, request.lots, request.price, request.takeProfit, request.stopLoss);
+    case TradeRequest::Kind::Close: return engine.closeOrder(request.ticket, reason);
+    case TradeRequest::Kind::Delete: return engine.deleteOrder(request.ticket, reason);
+    case TradeRequest::Kind::Modify: return engine.modifyOrder(request.ticket, request.takeProfit, request.stopLoss);
+    case TradeRequest::Kind::DrawLine: engine.drawLine(lineKind(request.line), request.price); return {};
+    case TradeRequest::Kind::RemoveLine: engine.removeLine(lineKind(request.line)); return {};
+    }
+    return {};
+}
+
+void passOnJournal(TesterEngine &engine, agent::TerminalAgent &terminal, std::size_t from)
+{
+    engine.journalLines(terminal.takeJournal(), from);
+}
+
+} // namespace
+
 MessageResult execute(TesterEngine &engine, const protocol::Command &command, std::string_view asSent)
 {
-    return std::visit(
-        [&](const auto &c) -> MessageResult {
-            using T = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<T, protocol::FetchTradeInfo>)
-                return { true, Reply { protocol::TradeInfoSlot, tradeInformation(engine) } };
-            else if constexpr (std::is_same_v<T, protocol::FetchOrderList>)
-                return { true, Reply { protocol::OrderListSlot, orderList(engine) } };
-            else if constexpr (std::is_same_v<T, protocol::MarketOrder>)
-                return { engine.marketOrder(c, asSent).accepted, {} };
-            else if constexpr (std::is_same_v<T, protocol::PendingOrder>)
-                return { engine.pendingOrder(c, asSent).accepted, {} };
-            else if constexpr (std::is_same_v<T, protocol::CloseOrder>)
-                return { engine.closeOrder(c, asSent).accepted, {} };
-            else if constexpr (std::is_same_v<T, protocol::ModifyOrder>)
-                return { engine.modifyOrder(c, asSent).accepted, {} };
-            else if constexpr (std::is_same_v<T, protocol::GroupClose>)
-                return { engine.groupClose(c).accepted, {} };
-            else if constexpr (std::is_same_v<T, protocol::GroupPendingClose>)
-                return { engine.groupPendingClose(c).accepted, {} };
-            else if constexpr (std::is_same_v<T, protocol::LineCommand>)
-                return { engine.lineCommand(c, asSent).accepted, {} };
-            else
-                return { engine.setSpeed(c.speed, asSent).accepted, {} }; // Speed, ResetTradePanel
-        },
-        command);
+    const std::string text = asSent.empty() ? protocol::encode(command) : std::string(asSent);
+    const bool orderList = std::holds_alternative<protocol::FetchOrderList>(command);
+    agent::TerminalAgent &terminal = toldAgent(engine, orderList);
+    agent::TerminalAgent::Outcome outcome = terminal.handleCommand(command, text);
+    if (outcome.reply)
+        return { true, std::move(outcome.reply) };
+    if (outcome.refusal) {
+        // The engine writes the same line the agent did, and shows it to the trader.
+        terminal.takeJournal();
+        engine.refuseCommand(text, *outcome.refusal);
+        return {};
+    }
+    if (std::holds_alternative<protocol::SetSpeed>(command)
+        || std::holds_alternative<protocol::ResetTradePanel>(command)) {
+        // The replay plays at the agent's speed; the journal names it by the knob's position.
+        terminal.takeJournal();
+        return { engine.setSpeed(terminal.speed(), text).accepted, {} };
+    }
+    passOnJournal(engine, terminal, engine.journalLength());
+    bool done = true;
+    for (const TradeRequest &request : outcome.requests) {
+        const std::size_t before = engine.journalLength();
+        const TesterEngine::Operation operation = carryOut(engine, request, closeReason(command));
+        terminal.requestDone(request, operation.done(), operation.error, operation.ticket);
+        passOnJournal(engine, terminal, before);
+        if (!operation.done()) {
+            done = false;
+            engine.notify(Notice::Refusal,
+                !operation.plainWords.empty()
+                    ? operation.plainWords
+                    : PlainWords::refusal(
+                        text, operation.reason.empty() ? agent::tradeErrorText(operation.error) : operation.reason));
+        }
+    }
+    if (std::holds_alternative<protocol::LineCommand>(command))
+        engine.tradeInfoDueNow();
+    return { done, {} };
 }
 
 MessageResult handleMessage(TesterEngine &engine, std::string_view message)

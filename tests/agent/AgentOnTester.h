@@ -169,7 +169,7 @@ protected:
                 if (drawn != theTerminal.objects.end())
                     engine.moveLine(static_cast<LineKind>(kind), drawn->second.price, true);
                 else
-                    engine.lineCommand({ kind, protocol::LineAction::Hide });
+                    engine.removeLine(static_cast<LineKind>(kind));
             }
             SCOPED_TRACE(step.bid);
             runTick({}, { "Fetch_MT4_Data,TradeInfo", "Fetch_MT4_Data,OrderList" });

@@ -140,20 +140,20 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
         { "OP_SellStop,1.10000,0.10,0,0", "must be below 1.10000" },
         { "OP_BuyStop,1.10100,0.10,1.10050,0", "TP 1.10050 must be above 1.10100" },
         { "OP_SellLimit,1.10100,0.10,0,1.10050", "SL 1.10050 must be above 1.10100" },
-        { "OP_Buy,0.00,0,0", "lots" },
-        { "OP_Buy,100.01,0,0", "lots" },
-        { "OP_Buy,0.015,0,0", "lots" },
-        { "OP_Buy,10.00,0,0", "not enough free margin" },
+        { "OP_Buy,0.00,0,0", "the lot size must be above 0" },
+        { "OP_Buy,100.01,0,0", "(error 131: invalid trade volume)" },
+        { "OP_Buy,0.015,0,0", "(error 131: invalid trade volume)" },
+        { "OP_Buy,10.00,0,0", "(error 134: not enough money)" },
         { "OP_Buy,abc,0,0", "malformed" },
         { "OP_Buy,0.10,1e5,0", "malformed" },
         { "OP_Buy,0.10,0", "expected lots, TP and SL" },
         { "OP_Buy,0.10,,0", "malformed" },
         { "OP_Buy,0.10,-1.2,0", "negative" },
         { "OP_SellStop,0.10,0,0", "expected pending price" },
-        { "Close_Order,2", "unknown order ID" },
-        { "Close_Order,x1", "unknown order ID" },
+        { "Close_Order,2", "no open order 2" },
+        { "Close_Order,x1", "no open order x1" },
         { "Close_Order", "expected an order ID" },
-        { "Modify_TP,9,1.20000", "unknown order ID" },
+        { "Modify_TP,9,1.20000", "no open order 9" },
         { "Modify_TP,1,1.09000", "TP 1.09000 must be above 1.10000" },
         { "Modify_SL,1,1.20000", "SL 1.20000 must be below" },
         { "Modify_Both_TP_SL,1,1.20000", "expected an order ID, TP and SL" },
@@ -167,12 +167,13 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
         { "Fetch_MT4_Data,Everything", "unknown command" },
         { "OP_Hedge,0.10,0,0", "unknown command" },
         { "", "unknown command" },
-        // Finite in the text, beyond any price once rounded to the symbol's digits.
-        { hugeOrder.c_str(), "price out of range (0 to 1000000000.00000)" },
-        { hugePending.c_str(), "price out of range" },
-        { hugeModify.c_str(), "price out of range" },
-        { "Modify_Both_TP_SL,1,0,1000000000.00001", "price out of range" },
-        { hugeLots.c_str(), "lots" },
+        // Finite in the text, beyond any price once rounded to the symbol's digits: the
+        // terminal's operation fails.
+        { hugeOrder.c_str(), "(error 130: invalid stops)" },
+        { hugePending.c_str(), "(error 129: invalid price)" },
+        { hugeModify.c_str(), "(error 130: invalid stops)" },
+        { "Modify_Both_TP_SL,1,0,1000000000.00001", "SL 1000000000.00001 must be below 1.10000" },
+        { hugeLots.c_str(), "(error 131: invalid trade volume)" },
     };
     const std::string orders = AgentHost::orderList(engine);
     const std::string info = AgentHost::tradeInformation(engine);
@@ -180,8 +181,11 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
         SCOPED_TRACE(c.command);
         EXPECT_FALSE(send(c.command));
         const auto journal = engine.takeJournal();
+        // Refused by the terminal agent, or failed by the engine's terminal operation.
         ASSERT_EQ(journal.size(), 1u);
-        EXPECT_NE(journal[0].find("refused"), std::string::npos);
+        EXPECT_TRUE(
+            journal[0].find("refused \"") != std::string::npos || journal[0].find("failed: ") != std::string::npos)
+            << journal[0];
         EXPECT_NE(journal[0].find(c.reason), std::string::npos) << journal[0];
         EXPECT_EQ(AgentHost::orderList(engine), orders);
         EXPECT_EQ(AgentHost::tradeInformation(engine), info);
@@ -374,16 +378,21 @@ TEST_F(Engine, AfterTheEndOfDataNewOrdersAreRefused)
 {
     engine.endTest();
     engine.takeJournal();
+    engine.takeNotices();
     for (const char *command : { "OP_Buy,0.10,0,0", "OP_SellLimit,1.20000,0.10,0,0" }) {
         EXPECT_FALSE(send(command));
+        // The terminal's market is closed; the trader is told why in the tester's words.
         const auto journal = engine.takeJournal();
         ASSERT_EQ(journal.size(), 1u);
-        EXPECT_NE(journal[0].find("the test has ended"), std::string::npos) << journal[0];
+        EXPECT_NE(journal[0].find("(error 132: market is closed)"), std::string::npos) << journal[0];
+        const auto notices = engine.takeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].text.find("the test has ended"), std::string::npos) << notices[0].text;
     }
     EXPECT_TRUE(engine.openOrders().empty());
 }
 
-TEST_F(Engine, PendingGroupCloseIsJournalledByWhatItDeletes)
+TEST_F(Engine, PendingGroupCloseDeletesByThePlaceOfItsBox)
 {
     ASSERT_TRUE(send("OP_SellLimit,1.10500,0.10,0,0"));
     ASSERT_TRUE(send("OP_SellStop,1.09500,0.10,0,0"));
@@ -391,11 +400,12 @@ TEST_F(Engine, PendingGroupCloseIsJournalledByWhatItDeletes)
     // The "All SS" box sends AllSL in the fourth place: it deletes sell stops.
     ASSERT_TRUE(send("Group_Pending_Order,none,none,none,AllSL"));
     const auto journal = engine.takeJournal();
-    ASSERT_EQ(journal.size(), 2u);
-    EXPECT_NE(journal[0].find("SellStop deleted"), std::string::npos) << journal[0];
-    EXPECT_NE(journal[1].find("pending group close (sell stops): 1 pending orders deleted"), std::string::npos)
-        << journal[1];
-    EXPECT_EQ(journal[1].find("AllSL"), std::string::npos);
+    ASSERT_EQ(journal.size(), 3u);
+    EXPECT_NE(journal[0].find("pending group close: 1 orders to delete"), std::string::npos) << journal[0];
+    EXPECT_NE(journal[1].find("deletion of order #2"), std::string::npos) << journal[1];
+    EXPECT_NE(journal[2].find("order #2 SellStop deleted (group close)"), std::string::npos) << journal[2];
+    ASSERT_EQ(engine.openOrders().size(), 1u);
+    EXPECT_EQ(engine.openOrders()[0].type, OrderType::SellLimit);
 }
 
 // Money in the account currency: a USD account trading USDJPY and EURGBP.
