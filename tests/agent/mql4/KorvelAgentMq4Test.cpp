@@ -384,6 +384,30 @@ TEST_P(TheTwoHosts, TheTesterAnswersWithTheExpertAdvisorsBytes)
     EXPECT_EQ(engine.history()[1].order.commission != 0, costs);
 }
 
+// The same commands, refused ones included, sent to the tester and to the Expert Advisor over
+// its stand-in terminal: the same answers to the fetches and the same journal words.
+TEST_F(KorvelAgentMq4Test, TheTesterRefusesAndJournalsAsTheExpertAdvisorDoes)
+{
+    compareCommandsWithTheTester({
+        { { "OP_Buy,0.10,1.10500,1.09500", "OP_BuyStop,1.09000,0.10,0.00000,0.00000", "OP_Buy,0.00,0.00000,0.00000",
+              "OP_Sell,200.00,0.00000,0.00000", "OP_Sell,0.10,1.20000,0.00000", "Close_Order,99",
+              "Modify_TP,001,1.10500" },
+            1.10123, 1 },
+        { { "OP_Buy,50.00,0.00000,0.00000", "SetTP_Line,Show", "SetSL_Line,Show", "SetTP_Line,Show", "SetPD_Line,Hide",
+              "Modify_SL,001,1.09900", "Modify_TP,001,1.10000", "OP_SellLimit,1.09000,0.20,0.00000,0.00000" },
+            1.10250, 1 },
+        { { "OP_SellLimit,1.11000,0.20,0.00000,0.00000", "OP_Sell,0.30,1.09000,1.12000", "SetTP_Line,Reset",
+              "SetSL_Line,Hide" },
+            1.10300, 0 },
+        { { "Group_Pending_Order,none,none,AllSS,none", "Group_Order,AllBuy,none,none,none", "Close_Order,001",
+              "Group_Order,none,none,none,none", "Close_Order,003" },
+            1.10100, 3 },
+    });
+    const TesterEngine &engine = *mql4::terminal.engine;
+    EXPECT_EQ(engine.history().size(), 2u) << "the steps traded";
+    EXPECT_TRUE(engine.openOrders().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Costs, TheTwoHosts, ::testing::Values(TradingCosts {}, TradingCosts { 3.5, -7.25, 1.5, 3 }),
     [](const ::testing::TestParamInfo<TradingCosts> &info) {
         return info.param == TradingCosts {} ? "NoCosts" : "CommissionAndSwap";
