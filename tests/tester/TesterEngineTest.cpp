@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <vector>
@@ -193,6 +194,51 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
     EXPECT_EQ(engine.speed(), 10);
     ASSERT_TRUE(send("OP_Sell,0.10,0,0"));
     EXPECT_NE(order(2), nullptr) << "refused orders must not use up IDs";
+}
+
+// The engine's terminal operations, as the hosted agent's trade requests (and the stand-in
+// terminals) call them: each fails with the terminal's error code and changes nothing.
+TEST_F(Engine, TerminalOperationsFailWithTheTerminalsCodesAndChangeNothing)
+{
+    ASSERT_TRUE(send("OP_Buy,0.10,0,0")); // position 1
+    ASSERT_TRUE(send("OP_BuyStop,1.11000,0.10,0,0")); // pending order 2
+    engine.takeJournal();
+    using Operation = TesterEngine::Operation;
+    struct Case
+    {
+        const char *what;
+        std::function<Operation(TesterEngine &)> call;
+        int error;
+    };
+    const Case cases[] = {
+        { "lots off the step", [](TesterEngine &e) { return e.sendOrder(OrderType::Buy, 0.015, 0, 0, 0); }, 131 },
+        { "too many lots", [](TesterEngine &e) { return e.sendOrder(OrderType::Sell, 100.01, 0, 0, 0); }, 131 },
+        { "no margin for it", [](TesterEngine &e) { return e.sendOrder(OrderType::Buy, 10, 0, 0, 0); }, 134 },
+        { "TP of a buy below", [](TesterEngine &e) { return e.sendOrder(OrderType::Buy, 0.1, 0, 1.09, 0); }, 130 },
+        { "buy stop below the ask", [](TesterEngine &e) { return e.sendOrder(OrderType::BuyStop, 0.1, 1.1, 0, 0); },
+            130 },
+        { "open price beyond any", [](TesterEngine &e) { return e.sendOrder(OrderType::SellLimit, 0.1, 1e12, 0, 0); },
+            129 },
+        { "modify of no order", [](TesterEngine &e) { return e.modifyOrder(9, 1.2, 0); }, 4108 },
+        { "modify to the same levels", [](TesterEngine &e) { return e.modifyOrder(1, 0, 0); }, 1 },
+        { "modify with SL above the bid", [](TesterEngine &e) { return e.modifyOrder(1, 0, 1.2); }, 130 },
+        { "close of a pending order", [](TesterEngine &e) { return e.closeOrder(2, "by the panel"); }, 4108 },
+        { "delete of a position", [](TesterEngine &e) { return e.deleteOrder(1, "by the panel"); }, 4108 },
+        { "close of no order", [](TesterEngine &e) { return e.closeOrder(7, "by the panel"); }, 4108 },
+    };
+    const std::string orders = AgentHost::orderList(engine);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Operation operation = c.call(engine);
+        EXPECT_FALSE(operation.done());
+        EXPECT_EQ(operation.error, c.error) << operation.reason;
+        EXPECT_TRUE(engine.takeJournal().empty()) << "the agent writes the journal line";
+        EXPECT_EQ(AgentHost::orderList(engine), orders);
+    }
+    TesterEngine fresh(SymbolSpec {}, AccountSettings {});
+    EXPECT_EQ(fresh.sendOrder(OrderType::Buy, 0.1, 0, 0, 0).error, 136) << "no price yet: off quotes";
+    engine.endTest();
+    EXPECT_EQ(engine.sendOrder(OrderType::Buy, 0.1, 0, 0, 0).error, 132) << "the market is closed";
 }
 
 TEST_F(Engine, CommandsBeforeTheFirstPriceAreRefused)
