@@ -13,7 +13,8 @@
 namespace AgentHost {
 namespace {
 
-agent::Order agentOrder(const Order &order, double profit, const std::string &symbol, bool withTimes)
+// An order as the agent is told it; without a symbol of its own, it is the market's.
+agent::Order agentOrder(const Order &order, double profit, bool withTimes)
 {
     agent::Order out;
     out.ticket = order.id;
@@ -25,15 +26,10 @@ agent::Order agentOrder(const Order &order, double profit, const std::string &sy
     if (withTimes)
         out.openTime = TextFormat::dateTime(order.openTime);
     out.profit = profit;
-    out.symbol = symbol;
     out.swap = order.swap;
     out.commission = order.commission;
     return out;
 }
-
-} // namespace
-
-namespace {
 
 using agent::TradeRequest;
 
@@ -70,6 +66,27 @@ void passOnJournal(TesterEngine &engine, agent::TerminalAgent &terminal, std::si
     engine.journalLines(terminal.takeJournal(), from);
 }
 
+// Carries out the agent's requests for the command `text` one after the other, tells the agent
+// how each went and shows a failed one to the trader. True when all were done.
+bool carryOutAll(TesterEngine &engine, agent::TerminalAgent &terminal, const std::vector<TradeRequest> &requests,
+    const protocol::Command &command, const std::string &text)
+{
+    bool done = true;
+    for (const TradeRequest &request : requests) {
+        const std::size_t before = engine.journalLength();
+        const TesterEngine::Operation operation = carryOut(engine, request, closeReason(command));
+        terminal.requestDone(request, operation.done(), operation.error, operation.ticket);
+        passOnJournal(engine, terminal, before);
+        if (operation.done())
+            continue;
+        done = false;
+        const std::string reason = operation.reason.empty() ? agent::tradeErrorText(operation.error) : operation.reason;
+        engine.notify(
+            Notice::Refusal, operation.plainWords.empty() ? PlainWords::refusal(text, reason) : operation.plainWords);
+    }
+    return done;
+}
+
 } // namespace
 
 MessageResult execute(TesterEngine &engine, const protocol::Command &command, std::string_view asSent)
@@ -93,21 +110,7 @@ MessageResult execute(TesterEngine &engine, const protocol::Command &command, st
         return { engine.setSpeed(terminal.speed(), text).accepted, {} };
     }
     passOnJournal(engine, terminal, engine.journalLength());
-    bool done = true;
-    for (const TradeRequest &request : outcome.requests) {
-        const std::size_t before = engine.journalLength();
-        const TesterEngine::Operation operation = carryOut(engine, request, closeReason(command));
-        terminal.requestDone(request, operation.done(), operation.error, operation.ticket);
-        passOnJournal(engine, terminal, before);
-        if (!operation.done()) {
-            done = false;
-            engine.notify(Notice::Refusal,
-                !operation.plainWords.empty()
-                    ? operation.plainWords
-                    : PlainWords::refusal(
-                        text, operation.reason.empty() ? agent::tradeErrorText(operation.error) : operation.reason));
-        }
-    }
+    const bool done = carryOutAll(engine, terminal, outcome.requests, command, text);
     if (std::holds_alternative<protocol::LineCommand>(command))
         engine.tradeInfoDueNow();
     return { done, {} };
@@ -131,10 +134,9 @@ agent::TerminalAgent &toldAgent(const TesterEngine &engine, bool withTimes)
     terminal.setMarket({ symbol.name, symbol.digits, engine.bid(), engine.ask(), TextFormat::dateTime(engine.time()) });
     const double equity = engine.equity();
     terminal.setAccount({ engine.balance(), equity, engine.margin(), equity - engine.margin() });
-    // An order without a symbol of its own is the market's: no name to copy per order.
     terminal.clearOpenOrders();
     for (const Order &order : engine.openOrders())
-        terminal.addOpenOrder(agentOrder(order, engine.profitOf(order), {}, withTimes));
+        terminal.addOpenOrder(agentOrder(order, engine.profitOf(order), withTimes));
     // The engine's history only grows; a shorter one is another engine's, told afresh.
     const std::vector<ClosedOrder> &history = engine.history();
     if (history.size() < hosted.closedTold) {
@@ -143,7 +145,7 @@ agent::TerminalAgent &toldAgent(const TesterEngine &engine, bool withTimes)
     }
     for (; hosted.closedTold < history.size(); ++hosted.closedTold) {
         const ClosedOrder &closed = history[hosted.closedTold];
-        terminal.addClosedOrder({ agentOrder(closed.order, closed.profit, {}, true), closed.closePrice,
+        terminal.addClosedOrder({ agentOrder(closed.order, closed.profit, true), closed.closePrice,
             TextFormat::dateTime(closed.closeTime) });
     }
     for (const LineKind kind : { LineKind::TakeProfit, LineKind::StopLoss, LineKind::PendingOpen }) {
