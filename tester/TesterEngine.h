@@ -193,7 +193,8 @@ public:
     const AccountSettings &settings() const { return m_settings; }
 
     // The terminal agent hosted over this engine (AgentHost): what it keeps is a cache of the
-    // engine's own state, so answering a fetch changes nothing the engine shows.
+    // engine's own state, so answering a fetch changes nothing the engine shows. Answering
+    // writes that cache, so only the thread that runs the engine may answer.
     HostedAgent &hostedAgent() const { return m_hostedAgent; }
 
 private:
