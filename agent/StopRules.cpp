@@ -19,3 +19,14 @@ std::optional<std::string> stopsProblem(
     }
     return std::nullopt;
 }
+
+std::optional<std::string> pendingPriceProblem(
+    agent::OrderType type, double openPrice, double bid, double ask, const std::function<std::string(double)> &price)
+{
+    const bool above = type == agent::OrderType::BuyStop || type == agent::OrderType::SellLimit;
+    const double market = agent::isBuySide(type) ? ask : bid;
+    if (openPrice > 0 && (above ? openPrice > market : openPrice < market))
+        return std::nullopt;
+    return std::string("the open price ") + price(openPrice) + " of a " + agent::typeWord(type) + " must be "
+        + (above ? "above " : "below ") + price(market);
+}

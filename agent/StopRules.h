@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "agent/AgentTypes.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,3 +12,9 @@
 // means "not set". The reason in words when they do not fit, with prices written by price().
 std::optional<std::string> stopsProblem(
     bool buySide, double reference, double tp, double sl, const std::function<std::string(double)> &price);
+
+// Where a pending order's open price may lie against the market price of its side (the ask
+// for the buys, the bid for the sells): a buy stop and a sell limit above it, a buy limit
+// and a sell stop below it, and never at or below 0. The reason in words when it does not.
+std::optional<std::string> pendingPriceProblem(
+    agent::OrderType type, double openPrice, double bid, double ask, const std::function<std::string(double)> &price);

@@ -93,8 +93,10 @@ OrderType pendingType(protocol::PendingKind kind)
     return OrderType::BuyStop;
 }
 
+} // namespace
+
 // The terminal's trade error codes a trader meets most, in words.
-std::string errorText(int error)
+std::string tradeErrorText(int error)
 {
     static const std::pair<int, const char *> known[] = {
         { 1, "nothing changed" },
@@ -165,8 +167,6 @@ std::string errorText(int error)
     }
     return "error " + std::to_string(error);
 }
-
-} // namespace
 
 const char *typeWord(OrderType type)
 {
@@ -244,7 +244,14 @@ void TerminalAgent::journal(std::string line)
 std::vector<TradeRequest> TerminalAgent::refuse(std::string_view why)
 {
     journal("refused \"" + m_current + "\": " + std::string(why));
+    m_refusal = std::string(why);
     return {};
+}
+
+TerminalAgent::Outcome TerminalAgent::refused(std::string_view why)
+{
+    refuse(why);
+    return { {}, {}, m_refusal };
 }
 
 double TerminalAgent::normalize(double value) const
@@ -260,8 +267,6 @@ std::string TerminalAgent::price(double value) const
 
 int TerminalAgent::pauseMilliseconds() const
 {
-    if (m_speed <= FastestSpeed)
-        return 0;
     return int(std::lround(double(tickPause(m_speed).count()) / 1000));
 }
 
@@ -272,27 +277,30 @@ std::string TerminalAgent::startStatus()
 
 TerminalAgent::Outcome TerminalAgent::handleMessage(std::string_view text, std::chrono::steady_clock::duration waited)
 {
-    m_current = printable(text);
     const std::optional<protocol::Command> command = protocol::decodeCommand(text);
     if (!command) {
-        refuse("not a command of the panel");
-        return {};
+        m_current = printable(text);
+        return refused("not a command of the panel");
     }
-    if (std::holds_alternative<protocol::FetchTradeInfo>(*command))
-        return { Reply { protocol::TradeInfoSlot, tradeInformation() }, {} };
-    if (std::holds_alternative<protocol::FetchOrderList>(*command))
-        return { Reply { protocol::OrderListSlot, orderList() }, {} };
+    return handleCommand(*command, text, waited);
+}
 
-    const bool trades = !std::holds_alternative<protocol::SetSpeed>(*command)
-        && !std::holds_alternative<protocol::ResetTradePanel>(*command);
-    if (trades && (m_market.bid <= 0 || m_market.ask <= 0)) {
-        refuse("no price yet");
-        return {};
-    }
-    if (isTradeCommand(*command) && isStale(waited)) {
-        refuse(staleReason(waited));
-        return {};
-    }
+TerminalAgent::Outcome TerminalAgent::handleCommand(
+    const protocol::Command &command, std::string_view asSent, std::chrono::steady_clock::duration waited)
+{
+    m_current = printable(asSent);
+    m_refusal.reset();
+    if (std::holds_alternative<protocol::FetchTradeInfo>(command))
+        return { Reply { protocol::TradeInfoSlot, tradeInformation() }, {}, {} };
+    if (std::holds_alternative<protocol::FetchOrderList>(command))
+        return { Reply { protocol::OrderListSlot, orderList() }, {}, {} };
+
+    const bool trades = !std::holds_alternative<protocol::SetSpeed>(command)
+        && !std::holds_alternative<protocol::ResetTradePanel>(command);
+    if (trades && (m_market.bid <= 0 || m_market.ask <= 0))
+        return refused("no price yet");
+    if (isTradeCommand(command) && isStale(waited))
+        return refused(staleReason(waited));
     Outcome outcome;
     outcome.requests = std::visit(
         [this](const auto &c) -> std::vector<TradeRequest> {
@@ -315,7 +323,8 @@ TerminalAgent::Outcome TerminalAgent::handleMessage(std::string_view text, std::
             else
                 return groupRequests(c);
         },
-        *command);
+        command);
+    outcome.refusal = m_refusal;
     return outcome;
 }
 
@@ -362,13 +371,10 @@ std::vector<TradeRequest> TerminalAgent::orderRequests(const protocol::PendingOr
     request.price = normalize(order.price);
     request.takeProfit = normalize(order.tp);
     request.stopLoss = normalize(order.sl);
-    const bool buySide = isBuySide(request.type);
-    const bool above = request.type == OrderType::BuyStop || request.type == OrderType::SellLimit;
-    const double market = buySide ? m_market.ask : m_market.bid;
-    if (!(request.price > 0) || (above ? request.price <= market : request.price >= market))
-        return refuse(std::string("the open price ") + price(request.price) + " of a " + typeWord(request.type)
-            + " must be " + (above ? "above " : "below ") + price(market));
-    if (auto problem = stopsProblem(buySide, request.price, request.takeProfit, request.stopLoss))
+    if (auto problem = pendingPriceProblem(
+            request.type, request.price, m_market.bid, m_market.ask, [this](double value) { return price(value); }))
+        return refuse(*problem);
+    if (auto problem = stopsProblem(isBuySide(request.type), request.price, request.takeProfit, request.stopLoss))
         return refuse(*problem);
     return { request };
 }
@@ -536,7 +542,7 @@ void TerminalAgent::requestDone(const TradeRequest &request, bool ok, int error,
         return {};
     }();
     if (!ok) {
-        journal("failed: " + what + " (" + errorText(error) + ")");
+        journal("failed: " + what + " (" + tradeErrorText(error) + ")");
         return;
     }
     switch (request.kind) {

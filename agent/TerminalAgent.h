@@ -26,6 +26,9 @@ struct Reply
 // commands into trade requests that the host carries out. Each refusal and each outcome leaves
 // one journal line. Nothing here places an order the panel did not ask for: a text that is not
 // exactly a command the panel writes is refused.
+// A terminal's trade error code in words: "error 134: not enough money".
+std::string tradeErrorText(int error);
+
 class TerminalAgent
 {
 public:
@@ -51,8 +54,13 @@ public:
     {
         std::optional<Reply> reply;
         std::vector<TradeRequest> requests;
+        std::optional<std::string> refusal; // why the command was refused, as its journal line says
     };
     Outcome handleMessage(std::string_view text, std::chrono::steady_clock::duration waited = {});
+    // The same for a command its host has read already (a host that also takes what a trader
+    // types); `asSent` is its text as it came, for the journal.
+    Outcome handleCommand(
+        const protocol::Command &command, std::string_view asSent, std::chrono::steady_clock::duration waited = {});
 
     // The host says how a request went: ok, or the terminal's error code; for an opened order
     // its ticket. Leaves the journal line.
@@ -64,7 +72,8 @@ public:
 
     // The pause per tick in visual mode for the panel's tester speed, in whole milliseconds:
     // the tester's pause per tick (ReplaySpeed), so a bar of four ticks runs as in the tester,
-    // up to 250 ms at speed 30; 0 at the fastest, where the terminal runs at its own pace.
+    // from 1 ms at the fastest (250 bars a second, every bar still shown) to 250 ms at speed 30.
+    // Outside visual mode the host does not pause, and the terminal runs at its own pace.
     int pauseMilliseconds() const;
     int speed() const { return m_speed; }
 
@@ -91,6 +100,7 @@ private:
     std::string historyLine(const ClosedOrder &closed) const;
     void encodeHistory();
     std::vector<TradeRequest> refuse(std::string_view why);
+    Outcome refused(std::string_view why);
     void journal(std::string line);
 
     Market m_market;
@@ -107,6 +117,7 @@ private:
     std::array<ChartLine, 3> m_lines {};
     int m_speed = 10;
     std::string m_current; // the message being handled, for the journal
+    std::optional<std::string> m_refusal; // why the message being handled was refused
     std::vector<std::string> m_journal;
 };
 

@@ -18,23 +18,29 @@ struct MessageResult
     std::optional<Reply> reply; // set for the fetch requests
 };
 
-// The tester as a host of the terminal agent, as the terminal's Expert Advisor is the other:
-// the panel's texts are read once here into typed commands for the engine, and the answers
-// to the fetch requests are the terminal agent's, composed from the engine's state, so both
-// hosts write the same bytes for the same account, prices, orders and lines.
+// The tester as a host of the terminal agent, as the terminal's Expert Advisor is the other.
+// The panel's texts (and what a trader types) are read here; the agent kept with the engine
+// is told the engine's state and decides: it answers the fetch requests, refuses in its own
+// words, or asks for trades, which the engine's terminal operations carry out as the
+// terminal's functions do for the Expert Advisor, failing with the terminal's error codes.
+// So both hosts write the same bytes and the same journal words for the same state.
 namespace AgentHost {
 
 // One message from the panel, or typed at the console. A text that does not read as a
-// command is refused with a journal line quoting it, like a command the engine refuses.
+// command is refused with a journal line quoting it, like a command the agent refuses. A
+// refusal or a failed trade is also a notice for the trader. `accepted`: nothing was refused
+// and every trade was done.
 MessageResult handleMessage(TesterEngine &engine, std::string_view message);
 
 // One typed command; `asSent` is its text as it came, for the journal.
 MessageResult execute(TesterEngine &engine, const protocol::Command &command, std::string_view asSent = {});
 
-// The terminal agent told the engine's market, account, orders and chart lines.
-// The trade information reads no order texts: `withTimes` false leaves their times empty.
-// Every time told is moved by `timeShift` seconds (a blind session's made-up dates).
-agent::TerminalAgent agentFor(const TesterEngine &engine, bool withTimes = true, std::int64_t timeShift = 0);
+// The engine's hosted terminal agent, told the engine's market, account, open orders, chart
+// lines and the trades closed since it was last told. The trade information reads no order
+// texts: `withTimes` false leaves the open orders' times empty. Every time told is moved by
+// `timeShift` seconds (a blind session's made-up dates); none given keeps the last one.
+agent::TerminalAgent &toldAgent(
+    const TesterEngine &engine, bool withTimes = true, std::optional<std::int64_t> timeShift = std::nullopt);
 
 std::string tradeInformation(const TesterEngine &engine, std::int64_t timeShift = 0);
 std::string orderList(const TesterEngine &engine, std::int64_t timeShift = 0);

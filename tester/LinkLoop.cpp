@@ -214,7 +214,7 @@ std::chrono::microseconds LinkLoop::tickPause() const
 {
     // A bar takes the same time whatever its ticks: four generated ones, or a minute's own
     // ticks of a tick file, spread evenly over it.
-    const auto perBar = pauseForSpeed(m_session.engine().speed()) * 4;
+    const auto perBar = agent::tickPause(m_session.engine().speed()) * 4;
     return std::max<std::chrono::microseconds>(
         perBar / static_cast<long long>(m_session.ticksInBar()), std::chrono::microseconds(1));
 }

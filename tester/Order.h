@@ -1,41 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "agent/AgentTypes.h"
+
 #include <cstdint>
 #include <string>
 
-enum class OrderType
-{
-    Buy,
-    Sell,
-    BuyStop,
-    BuyLimit,
-    SellLimit,
-    SellStop,
-};
-
-inline bool isBuySide(OrderType type)
-{
-    return type == OrderType::Buy || type == OrderType::BuyStop || type == OrderType::BuyLimit;
-}
+// The order types, their type words and sides are the terminal agent's: one numbering (the
+// terminal's) and one spelling for both hosts. Saved sessions store the type word.
+using agent::isBuySide;
+using agent::OrderType;
+using agent::typeWord;
 
 inline bool isPending(OrderType type)
 {
-    return type != OrderType::Buy && type != OrderType::Sell;
-}
-
-// The word for an order type in the order list message.
-inline const char *typeWord(OrderType type)
-{
-    switch (type) {
-    case OrderType::Buy: return "Buy";
-    case OrderType::Sell: return "Sell";
-    case OrderType::BuyStop: return "BuyStop";
-    case OrderType::BuyLimit: return "BuyLimit";
-    case OrderType::SellLimit: return "SellLimit";
-    case OrderType::SellStop: return "SellStop";
-    }
-    return "?";
+    return !agent::isMarket(type);
 }
 
 struct Order

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TesterEngine.h"
 
+#include "agent/ReplaySpeed.h"
 #include "agent/StopRules.h"
 
 #include "PlainWords.h"
@@ -15,13 +16,16 @@ namespace {
 
 constexpr double minLots = 0.01;
 constexpr double maxLots = 100.0;
-constexpr int maxSpeed = 30;
 
-// Distances in points from the bid at which a shown or reset chart line is placed:
-// TP above the price, SL below it, the pending open price a little above it.
-constexpr int tpLineDistance = 200;
-constexpr int slLineDistance = 200;
-constexpr int pdLineDistance = 100;
+// The terminal's error codes of the trade operations, as the terminal agent words them.
+constexpr int ErrNoChange = 1;
+constexpr int ErrInvalidPrice = 129;
+constexpr int ErrInvalidStops = 130;
+constexpr int ErrInvalidVolume = 131;
+constexpr int ErrMarketClosed = 132;
+constexpr int ErrNotEnoughMoney = 134;
+constexpr int ErrOffQuotes = 136;
+constexpr int ErrInvalidTicket = 4108;
 
 // Message text as it may be echoed on a terminal: control characters become '?'.
 std::string printable(std::string_view text)
@@ -60,7 +64,7 @@ TesterEngine::TesterEngine(SymbolSpec symbol, AccountSettings settings, int spee
     , m_settings(settings)
     , m_scale(std::pow(10.0, m_symbol.digits))
     , m_point(std::pow(10.0, -m_symbol.digits))
-    , m_speed(std::clamp(speed, 0, maxSpeed))
+    , m_speed(std::clamp(speed, agent::FastestSpeed, agent::SlowestSpeed))
     , m_balance(settings.startBalance)
     , m_peakEquity(settings.startBalance)
     , m_lowestBalance(settings.startBalance)
@@ -115,6 +119,15 @@ std::string TesterEngine::price(double value) const
 void TesterEngine::journal(std::string line)
 {
     m_journal.push_back(TextFormat::dateTime(m_time) + "  " + std::move(line));
+}
+
+void TesterEngine::journalLines(std::vector<std::string> lines, std::size_t from)
+{
+    const std::string time = TextFormat::dateTime(m_time) + "  ";
+    for (std::string &line : lines)
+        line.insert(0, time);
+    m_journal.insert(m_journal.begin() + static_cast<std::ptrdiff_t>(std::min(from, m_journal.size())),
+        std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
 }
 
 std::vector<std::string> TesterEngine::takeJournal()
@@ -316,37 +329,21 @@ std::string TesterEngine::checkStops(OrderType type, double reference, double tp
     }).value_or(std::string());
 }
 
-std::string TesterEngine::quoted(std::string_view asSent, const protocol::Command &command)
+TesterEngine::Operation TesterEngine::failed(int error, std::string reason, std::string plainWords) const
 {
-    return asSent.empty() ? protocol::encode(command) : std::string(asSent);
+    return Operation { error, 0, std::move(reason), std::move(plainWords) };
 }
 
-TradeResult TesterEngine::marketOrder(const protocol::MarketOrder &order, std::string_view asSent)
-{
-    const OrderType type = order.side == protocol::Side::Buy ? OrderType::Buy : OrderType::Sell;
-    return placeOrder(type, 0.0, order.lots, order.tp, order.sl, quoted(asSent, order));
-}
-
-TradeResult TesterEngine::pendingOrder(const protocol::PendingOrder &order, std::string_view asSent)
-{
-    // In the order of protocol::PendingKind.
-    static constexpr OrderType types[]
-        = { OrderType::BuyStop, OrderType::BuyLimit, OrderType::SellLimit, OrderType::SellStop };
-    return placeOrder(types[static_cast<std::size_t>(order.kind)], order.price, order.lots, order.tp, order.sl,
-        quoted(asSent, order));
-}
-
-TradeResult TesterEngine::placeOrder(
-    OrderType type, double pendingPrice, double lots, double tp, double sl, const std::string &message)
+TesterEngine::Operation TesterEngine::sendOrder(OrderType type, double lots, double pendingPrice, double tp, double sl)
 {
     const bool pending = isPending(type);
     if (!m_hasPrice)
-        return refuse(message, "no price yet");
+        return failed(ErrOffQuotes, "no price yet");
     if (m_ended)
-        return refuse(message, "the test has ended (no more data)");
+        return failed(ErrMarketClosed, "the test has ended (no more data)");
     const double roundedLots = std::round(lots * 100.0) / 100.0;
-    if (lots < minLots || lots > maxLots || std::abs(roundedLots - lots) > 1e-9)
-        return refuse(message, "lots must be 0.01 to 100 in steps of 0.01");
+    if (!(lots >= minLots && lots <= maxLots) || std::abs(roundedLots - lots) > 1e-9)
+        return failed(ErrInvalidVolume, "lots must be 0.01 to 100 in steps of 0.01");
 
     Order order;
     order.type = type;
@@ -356,28 +353,28 @@ TradeResult TesterEngine::placeOrder(
     order.openTime = m_time;
     if (pending)
         order.price = normalize(pendingPrice);
-    if (!isSanePrice(order.price) || !isSanePrice(order.tp) || !isSanePrice(order.sl))
-        return refuse(message, "price out of range (0 to " + price(maxPrice()) + ")");
+    const std::string range = "price out of range (0 to " + price(maxPrice()) + ")";
+    if (!isSanePrice(order.price))
+        return failed(ErrInvalidPrice, range);
+    if (!isSanePrice(order.tp) || !isSanePrice(order.sl))
+        return failed(ErrInvalidStops, range);
     double reference = 0;
     if (pending) {
-        const bool stopSide = type == OrderType::BuyStop || type == OrderType::SellLimit;
-        const double market = isBuySide(type) ? m_ask : m_bid;
-        if (order.price <= 0 || (stopSide ? order.price <= market : order.price >= market))
-            return refuse(message,
-                std::string("pending price ") + price(order.price) + " must be " + (stopSide ? "above " : "below ")
-                    + price(market));
+        if (const auto problem
+            = pendingPriceProblem(type, order.price, m_bid, m_ask, [this](double value) { return price(value); }))
+            return failed(ErrInvalidStops, *problem);
         reference = order.price;
     } else {
         order.price = type == OrderType::Buy ? m_ask : m_bid;
         reference = type == OrderType::Buy ? m_bid : m_ask;
     }
     if (const std::string problem = checkStops(type, reference, order.tp, order.sl); !problem.empty())
-        return refuse(message, problem);
+        return failed(ErrInvalidStops, problem);
     if (!pending) {
         order.margin = requiredMargin(order.lots, order.price);
         chargeOpeningCommission(order);
         if (order.margin > freeMargin())
-            return refuse(message,
+            return failed(ErrNotEnoughMoney,
                 "not enough free margin (needs " + money(order.margin) + ", free " + money(freeMargin()) + ")",
                 "Not enough free margin for " + TextFormat::fixed(order.lots, 2) + " lots: needs "
                     + PlainWords::money(order.margin) + ", free " + PlainWords::money(freeMargin()));
@@ -385,148 +382,72 @@ TradeResult TesterEngine::placeOrder(
     order.id = m_nextId++;
     m_orders.push_back(order);
     recomputeExposure();
-    journal("order #" + std::to_string(order.id) + " " + typeWord(type) + " " + TextFormat::fixed(order.lots, 2) + " "
-        + m_symbol.name + " at " + price(order.price) + " tp " + price(order.tp) + " sl " + price(order.sl));
-    return TradeResult { true, order.id, 1 };
+    return Operation { 0, order.id, {}, {} };
 }
 
-std::optional<std::size_t> TesterEngine::findOrder(std::string_view ticket) const
+std::optional<std::size_t> TesterEngine::findOrder(std::int64_t ticket) const
 {
-    // The panel sends the ticket as its table shows it, padded with zeros ("007").
-    const auto id = TextFormat::parseUnsigned(ticket);
-    if (!id)
-        return std::nullopt;
     for (std::size_t i = 0; i < m_orders.size(); ++i)
-        if (m_orders[i].id == *id)
+        if (m_orders[i].id == ticket)
             return i;
     return std::nullopt;
 }
 
-TradeResult TesterEngine::closeOrder(const protocol::CloseOrder &close, std::string_view asSent)
+TesterEngine::Operation TesterEngine::closeOrder(std::int64_t ticket, const char *reason)
 {
-    const auto index = findOrder(close.ticket);
-    if (!index)
-        return refuse(quoted(asSent, close), "unknown order ID");
-    const Order &order = m_orders[*index];
-    const std::int64_t ticket = order.id;
-    if (isPending(order.type))
-        deleteOrderAt(*index, "by the panel");
-    else
-        closeOrderAt(*index, order.type == OrderType::Buy ? m_bid : m_ask, "by the panel");
-    return TradeResult { true, ticket, 1 };
+    const auto index = findOrder(ticket);
+    if (!index || isPending(m_orders[*index].type))
+        return failed(ErrInvalidTicket, "no open position " + std::to_string(ticket));
+    closeOrderAt(*index, m_orders[*index].type == OrderType::Buy ? m_bid : m_ask, reason);
+    return Operation { 0, ticket, {}, {} };
 }
 
-TradeResult TesterEngine::modifyOrder(const protocol::ModifyOrder &modify, std::string_view asSent)
+TesterEngine::Operation TesterEngine::deleteOrder(std::int64_t ticket, const char *reason)
 {
-    const std::string message = quoted(asSent, modify);
-    const auto index = findOrder(modify.ticket);
+    const auto index = findOrder(ticket);
+    if (!index || !isPending(m_orders[*index].type))
+        return failed(ErrInvalidTicket, "no pending order " + std::to_string(ticket));
+    deleteOrderAt(*index, reason);
+    return Operation { 0, ticket, {}, {} };
+}
+
+TesterEngine::Operation TesterEngine::modifyOrder(std::int64_t ticket, double tp, double sl)
+{
+    const auto index = findOrder(ticket);
     if (!index)
-        return refuse(message, "unknown order ID");
+        return failed(ErrInvalidTicket, "no open order " + std::to_string(ticket));
     Order &order = m_orders[*index];
-    const bool setTp = modify.levels != protocol::ModifyOrder::Levels::SL;
-    const bool setSl = modify.levels != protocol::ModifyOrder::Levels::TP;
-    const double tp = setTp ? normalize(modify.tp) : order.tp;
-    const double sl = setSl ? normalize(modify.sl) : order.sl;
+    tp = normalize(tp);
+    sl = normalize(sl);
     if (!isSanePrice(tp) || !isSanePrice(sl))
-        return refuse(message, "price out of range (0 to " + price(maxPrice()) + ")");
+        return failed(ErrInvalidStops, "price out of range (0 to " + price(maxPrice()) + ")");
+    if (tp == order.tp && sl == order.sl)
+        return failed(ErrNoChange, "nothing changed");
     double reference = order.price;
     if (order.type == OrderType::Buy)
         reference = m_bid;
     else if (order.type == OrderType::Sell)
         reference = m_ask;
-    if (const std::string problem = checkStops(order.type, reference, setTp ? tp : 0, setSl ? sl : 0); !problem.empty())
-        return refuse(message, problem);
+    // Only the levels that change are checked: one left as it is cannot make the change fail.
+    if (const std::string problem = checkStops(order.type, reference, tp != order.tp ? tp : 0, sl != order.sl ? sl : 0);
+        !problem.empty())
+        return failed(ErrInvalidStops, problem);
     order.tp = tp;
     order.sl = sl;
     m_levelsStale = true;
-    journal("order #" + std::to_string(order.id) + " modified: tp " + price(tp) + " sl " + price(sl));
-    return TradeResult { true, order.id, 1 };
+    return Operation { 0, ticket, {}, {} };
 }
 
-TradeResult TesterEngine::groupClose(const protocol::GroupClose &group)
+void TesterEngine::drawLine(LineKind kind, double linePrice)
 {
-    // Within the type places and within the profit places the ticked choices add up; across
-    // them they narrow ("AllBuy" with "AllProfit" closes the buys in profit). Nothing ticked
-    // closes nothing.
-    const bool anyType = !group.buys && !group.sells;
-    const bool anyResult = !group.profitable && !group.losing;
-    int closed = 0;
-    if (!(anyType && anyResult)) {
-        for (std::size_t i = 0; i < m_orders.size();) {
-            const Order &order = m_orders[i];
-            const double profit = resultOf(order);
-            const bool typeMatches = anyType || (order.type == OrderType::Buy ? group.buys : group.sells);
-            const bool resultMatches = anyResult || (group.profitable && profit > 0) || (group.losing && profit < 0);
-            if (!isPending(order.type) && typeMatches && resultMatches) {
-                closeOrderAt(i, order.type == OrderType::Buy ? m_bid : m_ask, "group close");
-                ++closed;
-                continue;
-            }
-            ++i;
-        }
-    }
-    // The four places as the panel sends them: "AllBuy,none,AllProfit,none".
-    const std::string places = protocol::encode(group).substr(std::string_view("Group_Order,").size());
-    journal("group close " + places + ": " + std::to_string(closed) + " orders closed");
-    return TradeResult { true, 0, closed };
-}
-
-TradeResult TesterEngine::groupPendingClose(const protocol::GroupPendingClose &group)
-{
-    // The panel's pending boxes in the order of the places: "All BS" (buy stops), "All BL"
-    // (buy limits), "All SL" (sell limits) and "All SS" (sell stops); their tokens name the
-    // last two the other way round, but the place decides what is deleted.
-    static constexpr OrderType kinds[]
-        = { OrderType::BuyStop, OrderType::BuyLimit, OrderType::SellLimit, OrderType::SellStop };
-    static constexpr std::string_view kindNames[] = { "buy stops", "buy limits", "sell limits", "sell stops" };
-    const bool ticked[] = { group.buyStops, group.buyLimits, group.sellLimits, group.sellStops };
-    int deleted = 0;
-    for (std::size_t i = 0; i < m_orders.size();) {
-        const auto kind = std::find(std::begin(kinds), std::end(kinds), m_orders[i].type);
-        if (kind != std::end(kinds) && ticked[kind - std::begin(kinds)]) {
-            deleteOrderAt(i, "group close");
-            ++deleted;
-            continue;
-        }
-        ++i;
-    }
-    // Named by what it deletes: the tokens of the last two places read the other way round.
-    std::string named;
-    for (int i = 0; i < 4; ++i)
-        if (ticked[i])
-            named += (named.empty() ? "" : ", ") + std::string(kindNames[i]);
-    journal("pending group close (" + (named.empty() ? std::string("nothing ticked") : named)
-        + "): " + std::to_string(deleted) + " pending orders deleted");
-    return TradeResult { true, 0, deleted };
-}
-
-double TesterEngine::defaultLinePrice(LineKind line) const
-{
-    switch (line) {
-    case LineKind::TakeProfit: return normalize(m_bid + tpLineDistance * point());
-    case LineKind::StopLoss: return normalize(m_bid - slLineDistance * point());
-    case LineKind::PendingOpen: return normalize(m_bid + pdLineDistance * point());
-    }
-    return 0;
-}
-
-TradeResult TesterEngine::lineCommand(const protocol::LineCommand &command, std::string_view asSent)
-{
-    const auto kind = static_cast<LineKind>(command.line); // TP, SL, PD in both
-    LineState &line = m_lines[static_cast<int>(kind)];
-    if (command.action == protocol::LineAction::Hide) {
-        line = LineState {};
-        m_tradeInfoDue = true;
-        journal(std::string(lineName(kind)) + " line hidden");
-        return TradeResult { true, 0, 1 };
-    }
-    if (!m_hasPrice)
-        return refuse(quoted(asSent, command), "no price yet");
-    if (command.action == protocol::LineAction::Reset || !line.shown)
-        line = LineState { true, defaultLinePrice(kind) };
+    m_lines[static_cast<int>(kind)] = LineState { true, normalize(linePrice) };
     m_tradeInfoDue = true;
-    journal(std::string(lineName(kind)) + " line at " + price(line.price));
-    return TradeResult { true, 0, 1 };
+}
+
+void TesterEngine::removeLine(LineKind kind)
+{
+    m_lines[static_cast<int>(kind)] = LineState {};
+    m_tradeInfoDue = true;
 }
 
 bool TesterEngine::moveLine(LineKind kind, double linePrice, bool quiet)
@@ -577,7 +498,7 @@ void TesterEngine::endTest()
 
 TradeResult TesterEngine::setSpeed(int speed, std::string_view asSent)
 {
-    if (speed < 0 || speed > maxSpeed)
+    if (speed < agent::FastestSpeed || speed > agent::SlowestSpeed)
         return refuse(asSent.empty() ? "Speed," + std::to_string(speed) : std::string(asSent),
             "speed must be a whole number from 0 to 30");
     // A knob turned by the wheel past its end sends the same speed again: journal changes only.

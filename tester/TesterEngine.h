@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "HostedAgent.h"
 #include "Order.h"
 #include "PriceSeries.h"
 #include "Statistics.h"
@@ -103,18 +104,39 @@ public:
     };
     SpreadFigures spread() const;
 
-    // The panel's commands. A refused command changes nothing and leaves one journal line
-    // saying why, quoting the command as it was sent (`asSent`; when empty, as the panel
-    // would write it).
-    TradeResult marketOrder(const protocol::MarketOrder &order, std::string_view asSent = {});
-    TradeResult pendingOrder(const protocol::PendingOrder &order, std::string_view asSent = {});
-    TradeResult closeOrder(const protocol::CloseOrder &close, std::string_view asSent = {});
-    TradeResult modifyOrder(const protocol::ModifyOrder &modify, std::string_view asSent = {});
-    TradeResult groupClose(const protocol::GroupClose &group);
-    TradeResult groupPendingClose(const protocol::GroupPendingClose &group);
-    TradeResult lineCommand(const protocol::LineCommand &command, std::string_view asSent = {});
+    // The terminal's trade operations, which carry out the trade requests of the terminal
+    // agent the tester hosts (AgentHost), as the terminal's own carry out the Expert
+    // Advisor's. Each is done, or fails with the terminal's error code and changes nothing;
+    // the agent writes the journal line of either. A failure may come with the tester's own
+    // words for the trader: the reason, or a whole sentence.
+    struct Operation
+    {
+        int error = 0; // 0: done
+        std::int64_t ticket = 0; // of the order opened
+        std::string reason;
+        std::string plainWords;
+        bool done() const { return error == 0; }
+    };
+    // A market order fills at the current price of its side; a pending one waits at `price`.
+    Operation sendOrder(OrderType type, double lots, double price, double tp, double sl);
+    Operation modifyOrder(std::int64_t ticket, double tp, double sl);
+    // Closes a position at the current price; deletes a pending order. `reason` goes with
+    // the trade into the history ("by the panel", "group close").
+    Operation closeOrder(std::int64_t ticket, const char *reason);
+    Operation deleteOrder(std::int64_t ticket, const char *reason);
+    // The chart's lines as the agent draws or removes them.
+    void drawLine(LineKind line, double price);
+    void removeLine(LineKind line);
+    // The panel's ticked field should get the lines' prices now (a line command came).
+    void tradeInfoDueNow() { m_tradeInfoDue = true; }
+
     // "Speed," and "ResetTradePanel,": the replay's speed, 0 to 30.
     TradeResult setSpeed(int speed, std::string_view asSent = {});
+    // The journal lines of the hosted terminal agent, written with the replay's time before
+    // the engine's own lines from `from` on (the lines an operation wrote: its details come
+    // after the agent's line that says what was done).
+    std::size_t journalLength() const { return m_journal.size(); }
+    void journalLines(std::vector<std::string> lines, std::size_t from);
 
     // The trader moves a chart line by hand (dragged on the chart or typed). A quiet move
     // (each step of a drag) writes no journal line unless it is refused.
@@ -173,11 +195,13 @@ public:
     const SymbolSpec &symbol() const { return m_symbol; }
     const AccountSettings &settings() const { return m_settings; }
 
-private:
-    TradeResult placeOrder(
-        OrderType type, double pendingPrice, double lots, double tp, double sl, const std::string &message);
-    static std::string quoted(std::string_view asSent, const protocol::Command &command);
+    // The terminal agent hosted over this engine (AgentHost): what it keeps is a cache of the
+    // engine's own state, so answering a fetch changes nothing the engine shows. Answering
+    // writes that cache, so only the thread that runs the engine may answer.
+    HostedAgent &hostedAgent() const { return m_hostedAgent; }
 
+private:
+    Operation failed(int error, std::string reason, std::string plainWords = {}) const;
     std::string checkStops(OrderType type, double reference, double tp, double sl) const;
     double requiredMargin(double lots, double price) const;
     void closeOrderAt(std::size_t index, double price, const char *reason);
@@ -185,8 +209,7 @@ private:
     bool fillPending(Order &order, double fillPrice);
     void recomputeExposure();
     void trackDrawdown();
-    std::optional<std::size_t> findOrder(std::string_view ticket) const;
-    double defaultLinePrice(LineKind line) const;
+    std::optional<std::size_t> findOrder(std::int64_t ticket) const;
     double normalize(double price) const;
     bool isSanePrice(double normalized) const;
     double toAccount(double amount, double atPrice) const;
@@ -280,4 +303,5 @@ private:
     mutable TradeStatistics m_tradeStatistics;
     mutable std::size_t m_tradeStatisticsOf = 0;
     std::vector<std::string> m_journal;
+    mutable HostedAgent m_hostedAgent;
 };

@@ -4,8 +4,6 @@
 #include "DataSniffing.h"
 #include "TextFormat.h"
 
-#include "agent/ReplaySpeed.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -174,9 +172,4 @@ std::string resolveConversion(SymbolSpec &symbol, const std::string &currency, d
             + name.substr(3, 3);
     }
     return {};
-}
-
-std::chrono::microseconds pauseForSpeed(int speed)
-{
-    return agent::tickPause(speed);
 }

@@ -43,11 +43,6 @@ struct OptionsResult
 
 OptionsResult parseOptions(const std::vector<std::string> &arguments);
 
-// The pause between two ticks for a speed value 0..30 (the panel's knob sends 0, 5, ... 30),
-// by the rule the terminal agent shares (agent/ReplaySpeed.h): 250 ms at 30 (one bar a
-// second) down to 1 ms at 0 (250 bars a second), about 2.5 times as fast at every position.
-std::chrono::microseconds pauseForSpeed(int speed);
-
 // How the symbol's profits reach an account in `currency`: from the currencies in the
 // symbol's name (its first six letters, as in EURUSD.m) and the rate given, if any. Returns
 // an error when neither side of a pair is the account currency and no rate is given. A

@@ -8,6 +8,7 @@
 #include "protocol/TerminalMessages.h"
 #include "tester/AgentHost.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <gtest/gtest.h>
@@ -169,12 +170,69 @@ protected:
                 if (drawn != theTerminal.objects.end())
                     engine.moveLine(static_cast<LineKind>(kind), drawn->second.price, true);
                 else
-                    engine.lineCommand({ kind, protocol::LineAction::Hide });
+                    engine.removeLine(static_cast<LineKind>(kind));
             }
             SCOPED_TRACE(step.bid);
             runTick({}, { "Fetch_MT4_Data,TradeInfo", "Fetch_MT4_Data,OrderList" });
             EXPECT_EQ(answer(protocol::TradeInfoSlot), AgentHost::tradeInformation(engine));
             EXPECT_EQ(answer(protocol::OrderListSlot), AgentHost::orderList(engine));
+        }
+    }
+
+    // The journal lines without what comes before the agent's words: the replay's time in the
+    // tester, "Korvel agent: " in the terminal's journal.
+    static std::vector<std::string> wordsOf(std::vector<std::string> lines, std::string_view after)
+    {
+        for (std::string &line : lines) {
+            const std::size_t at = line.find(after);
+            line = at == std::string::npos ? line : line.substr(at + after.size());
+        }
+        return lines;
+    }
+
+    // The same panel messages, step by step, sent to the EA over the stand-in terminal and to
+    // the tester's host over an engine of its own, with the same market moves. After each
+    // step both answer the fetches with the same bytes, and the tester's journal holds the
+    // EA's journal lines word for word and in their order, refusals and failures included,
+    // beside the lines its engine writes of itself as the stand-in's engine does (closes,
+    // deletions, fills). Each message reaches the EA on a tick of its own: the EA decides all
+    // the messages of one tick before it carries any out, the tester one after the other.
+    void compareCommandsWithTheTester(std::initializer_list<HostStep> steps)
+    {
+        TesterEngine tester(SymbolSpec {}, AccountSettings {});
+        tester.onTick(Tick { m_time, 1.10000, false });
+        ASSERT_EQ(OnInit(), INIT_SUCCEEDED);
+        theTerminal.journal.clear();
+        for (const HostStep &step : steps) {
+            SCOPED_TRACE(step.commands.empty() ? "no command" : step.commands.front());
+            for (const char *command : step.commands) {
+                m_panel.push(protocol::CommandSlot, command);
+                OnTick();
+                AgentHost::handleMessage(tester, command);
+            }
+            m_time += std::int64_t(step.days) * 86400;
+            tick(step.bid);
+            tester.onTick(Tick { m_time, step.bid, false });
+            runTick({}, { "Fetch_MT4_Data,TradeInfo", "Fetch_MT4_Data,OrderList" });
+            EXPECT_EQ(answer(protocol::TradeInfoSlot), AgentHost::tradeInformation(tester));
+            EXPECT_EQ(answer(protocol::OrderListSlot), AgentHost::orderList(tester));
+
+            const std::vector<std::string> agentWords
+                = wordsOf(std::exchange(theTerminal.journal, {}), "Korvel agent: ");
+            const std::vector<std::string> engineWords = wordsOf(theTerminal.engine->takeJournal(), "  ");
+            std::vector<std::string> testerWords = wordsOf(tester.takeJournal(), "  ");
+            // Only the tester knows a close came from a group close; the stand-in says "by the panel".
+            for (std::string &line : testerWords) {
+                if (const std::size_t at = line.find("(group close)"); at != std::string::npos)
+                    line.replace(at, std::string_view("(group close)").size(), "(by the panel)");
+            }
+            auto from = testerWords.begin();
+            for (const std::string &line : engineWords) {
+                from = std::find(from, testerWords.end(), line);
+                ASSERT_NE(from, testerWords.end()) << "the tester's engine did not write: " << line;
+                from = testerWords.erase(from);
+            }
+            EXPECT_EQ(testerWords, agentWords);
         }
     }
 

@@ -297,9 +297,9 @@ TEST_F(TerminalAgentTest, LineCommandsOfOneBatchApplyInOrder)
 
 TEST_F(TerminalAgentTest, SpeedSetsThePausePerTick)
 {
-    // The tester's pause per tick, to the millisecond; none at the fastest.
+    // The tester's pause per tick, to the millisecond, the fastest included.
     const std::pair<const char *, int> cases[]
-        = { { "Speed,0", 0 }, { "Speed,5", 3 }, { "Speed,10", 6 }, { "ResetTradePanel,30", 250 }, { "Speed,25", 100 } };
+        = { { "Speed,0", 1 }, { "Speed,5", 3 }, { "Speed,10", 6 }, { "ResetTradePanel,30", 250 }, { "Speed,25", 100 } };
     for (const auto &[text, pause] : cases) {
         EXPECT_TRUE(requests(text).empty());
         EXPECT_EQ(m_agent.pauseMilliseconds(), pause) << text;

@@ -3,6 +3,8 @@
 #include "SpeedText.h"
 #include "TesterOptions.h"
 
+#include "agent/ReplaySpeed.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,9 +49,9 @@ TEST(LinkFreshness, TradeCommandsAreTheOnesThatDependOnThePrice)
 TEST(Speed, TheFastestPositionStillShowsEveryBarAndTheKnobIsNamedByPosition)
 {
     // Four ticks a bar: at most about 300 bars a second, so a day of M1 bars takes 5 s or more.
-    const auto fastest = pauseForSpeed(0);
+    const auto fastest = agent::tickPause(0);
     EXPECT_GE(fastest * 4 * 1440, 5s);
-    EXPECT_LT(fastest, pauseForSpeed(5));
+    EXPECT_LT(fastest, agent::tickPause(5));
     struct Case
     {
         int value;

@@ -258,23 +258,29 @@ TEST_F(Engine, EndOfTestClosesPositionsAtTheLastPriceAndDeletesPendings)
 
 TEST_F(Engine, RefusalsBecomePlainWordsWhileTheJournalKeepsTheCommand)
 {
+    // A command the agent refuses is quoted; a trade the terminal fails is named as the
+    // agent asked for it, with the terminal's error.
     struct Case
     {
         const char *command;
+        const char *journal;
         const char *notice;
     };
     const Case cases[] = {
-        { "OP_Buy,100.00,0,0", "Not enough free margin for 100.00 lots: needs 110,010.00, free 10,000.00" },
-        { "OP_Buy,0.10,0,1.10005", "Buy refused: SL 1.10005 must be below 1.10000" },
-        { "Modify_TP,99,1.2", "TP change refused: unknown order ID" },
-        { "Bogus,1", "Command refused: unknown command" },
+        { "OP_Buy,100.00,0,0",
+            "failed: Buy 100.00 EURUSD at 1.10010 tp 0.00000 sl 0.00000 (error 134: not enough money)",
+            "Not enough free margin for 100.00 lots: needs 110,010.00, free 10,000.00" },
+        { "OP_Buy,0.10,0,1.10005", "refused \"OP_Buy,0.10,0,1.10005\"",
+            "Buy refused: SL 1.10005 must be below 1.10000" },
+        { "Modify_TP,99,1.2", "refused \"Modify_TP,99,1.2\"", "TP change refused: no open order 99" },
+        { "Bogus,1", "refused \"Bogus,1\"", "Command refused: unknown command" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
         EXPECT_FALSE(send(c.command));
         const auto journal = engine.takeJournal();
         ASSERT_EQ(journal.size(), 1u);
-        EXPECT_NE(journal[0].find(std::string("refused \"") + c.command + "\""), std::string::npos) << journal[0];
+        EXPECT_NE(journal[0].find(c.journal), std::string::npos) << journal[0];
         const auto notices = engine.takeNotices();
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].kind, Notice::Refusal);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <vector>
@@ -134,26 +135,26 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
         { "OP_Buy,0.10,0,1.10000", "SL 1.10000 must be below" },
         { "OP_Sell,0.10,1.10010,0", "TP 1.10010 must be below" },
         { "OP_Sell,0.10,0,1.10010", "SL 1.10010 must be above" },
-        { "OP_BuyStop,1.10010,0.10,0,0", "pending price 1.10010 must be above 1.10010" },
+        { "OP_BuyStop,1.10010,0.10,0,0", "the open price 1.10010 of a BuyStop must be above 1.10010" },
         { "OP_BuyLimit,1.10010,0.10,0,0", "must be below 1.10010" },
         { "OP_SellLimit,1.10000,0.10,0,0", "must be above 1.10000" },
         { "OP_SellStop,1.10000,0.10,0,0", "must be below 1.10000" },
         { "OP_BuyStop,1.10100,0.10,1.10050,0", "TP 1.10050 must be above 1.10100" },
         { "OP_SellLimit,1.10100,0.10,0,1.10050", "SL 1.10050 must be above 1.10100" },
-        { "OP_Buy,0.00,0,0", "lots" },
-        { "OP_Buy,100.01,0,0", "lots" },
-        { "OP_Buy,0.015,0,0", "lots" },
-        { "OP_Buy,10.00,0,0", "not enough free margin" },
+        { "OP_Buy,0.00,0,0", "the lot size must be above 0" },
+        { "OP_Buy,100.01,0,0", "(error 131: invalid trade volume)" },
+        { "OP_Buy,0.015,0,0", "(error 131: invalid trade volume)" },
+        { "OP_Buy,10.00,0,0", "(error 134: not enough money)" },
         { "OP_Buy,abc,0,0", "malformed" },
         { "OP_Buy,0.10,1e5,0", "malformed" },
         { "OP_Buy,0.10,0", "expected lots, TP and SL" },
         { "OP_Buy,0.10,,0", "malformed" },
         { "OP_Buy,0.10,-1.2,0", "negative" },
         { "OP_SellStop,0.10,0,0", "expected pending price" },
-        { "Close_Order,2", "unknown order ID" },
-        { "Close_Order,x1", "unknown order ID" },
+        { "Close_Order,2", "no open order 2" },
+        { "Close_Order,x1", "no open order x1" },
         { "Close_Order", "expected an order ID" },
-        { "Modify_TP,9,1.20000", "unknown order ID" },
+        { "Modify_TP,9,1.20000", "no open order 9" },
         { "Modify_TP,1,1.09000", "TP 1.09000 must be above 1.10000" },
         { "Modify_SL,1,1.20000", "SL 1.20000 must be below" },
         { "Modify_Both_TP_SL,1,1.20000", "expected an order ID, TP and SL" },
@@ -167,12 +168,13 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
         { "Fetch_MT4_Data,Everything", "unknown command" },
         { "OP_Hedge,0.10,0,0", "unknown command" },
         { "", "unknown command" },
-        // Finite in the text, beyond any price once rounded to the symbol's digits.
-        { hugeOrder.c_str(), "price out of range (0 to 1000000000.00000)" },
-        { hugePending.c_str(), "price out of range" },
-        { hugeModify.c_str(), "price out of range" },
-        { "Modify_Both_TP_SL,1,0,1000000000.00001", "price out of range" },
-        { hugeLots.c_str(), "lots" },
+        // Finite in the text, beyond any price once rounded to the symbol's digits: the
+        // terminal's operation fails.
+        { hugeOrder.c_str(), "(error 130: invalid stops)" },
+        { hugePending.c_str(), "(error 129: invalid price)" },
+        { hugeModify.c_str(), "(error 130: invalid stops)" },
+        { "Modify_Both_TP_SL,1,0,1000000000.00001", "SL 1000000000.00001 must be below 1.10000" },
+        { hugeLots.c_str(), "(error 131: invalid trade volume)" },
     };
     const std::string orders = AgentHost::orderList(engine);
     const std::string info = AgentHost::tradeInformation(engine);
@@ -180,8 +182,11 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
         SCOPED_TRACE(c.command);
         EXPECT_FALSE(send(c.command));
         const auto journal = engine.takeJournal();
+        // Refused by the terminal agent, or failed by the engine's terminal operation.
         ASSERT_EQ(journal.size(), 1u);
-        EXPECT_NE(journal[0].find("refused"), std::string::npos);
+        EXPECT_TRUE(
+            journal[0].find("refused \"") != std::string::npos || journal[0].find("failed: ") != std::string::npos)
+            << journal[0];
         EXPECT_NE(journal[0].find(c.reason), std::string::npos) << journal[0];
         EXPECT_EQ(AgentHost::orderList(engine), orders);
         EXPECT_EQ(AgentHost::tradeInformation(engine), info);
@@ -189,6 +194,51 @@ TEST_F(Engine, RefusedCommandsChangeNothingAndJournalOneLineWhy)
     EXPECT_EQ(engine.speed(), 10);
     ASSERT_TRUE(send("OP_Sell,0.10,0,0"));
     EXPECT_NE(order(2), nullptr) << "refused orders must not use up IDs";
+}
+
+// The engine's terminal operations, as the hosted agent's trade requests (and the stand-in
+// terminals) call them: each fails with the terminal's error code and changes nothing.
+TEST_F(Engine, TerminalOperationsFailWithTheTerminalsCodesAndChangeNothing)
+{
+    ASSERT_TRUE(send("OP_Buy,0.10,0,0")); // position 1
+    ASSERT_TRUE(send("OP_BuyStop,1.11000,0.10,0,0")); // pending order 2
+    engine.takeJournal();
+    using Operation = TesterEngine::Operation;
+    struct Case
+    {
+        const char *what;
+        std::function<Operation(TesterEngine &)> call;
+        int error;
+    };
+    const Case cases[] = {
+        { "lots off the step", [](TesterEngine &e) { return e.sendOrder(OrderType::Buy, 0.015, 0, 0, 0); }, 131 },
+        { "too many lots", [](TesterEngine &e) { return e.sendOrder(OrderType::Sell, 100.01, 0, 0, 0); }, 131 },
+        { "no margin for it", [](TesterEngine &e) { return e.sendOrder(OrderType::Buy, 10, 0, 0, 0); }, 134 },
+        { "TP of a buy below", [](TesterEngine &e) { return e.sendOrder(OrderType::Buy, 0.1, 0, 1.09, 0); }, 130 },
+        { "buy stop below the ask", [](TesterEngine &e) { return e.sendOrder(OrderType::BuyStop, 0.1, 1.1, 0, 0); },
+            130 },
+        { "open price beyond any", [](TesterEngine &e) { return e.sendOrder(OrderType::SellLimit, 0.1, 1e12, 0, 0); },
+            129 },
+        { "modify of no order", [](TesterEngine &e) { return e.modifyOrder(9, 1.2, 0); }, 4108 },
+        { "modify to the same levels", [](TesterEngine &e) { return e.modifyOrder(1, 0, 0); }, 1 },
+        { "modify with SL above the bid", [](TesterEngine &e) { return e.modifyOrder(1, 0, 1.2); }, 130 },
+        { "close of a pending order", [](TesterEngine &e) { return e.closeOrder(2, "by the panel"); }, 4108 },
+        { "delete of a position", [](TesterEngine &e) { return e.deleteOrder(1, "by the panel"); }, 4108 },
+        { "close of no order", [](TesterEngine &e) { return e.closeOrder(7, "by the panel"); }, 4108 },
+    };
+    const std::string orders = AgentHost::orderList(engine);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Operation operation = c.call(engine);
+        EXPECT_FALSE(operation.done());
+        EXPECT_EQ(operation.error, c.error) << operation.reason;
+        EXPECT_TRUE(engine.takeJournal().empty()) << "the agent writes the journal line";
+        EXPECT_EQ(AgentHost::orderList(engine), orders);
+    }
+    TesterEngine fresh(SymbolSpec {}, AccountSettings {});
+    EXPECT_EQ(fresh.sendOrder(OrderType::Buy, 0.1, 0, 0, 0).error, 136) << "no price yet: off quotes";
+    engine.endTest();
+    EXPECT_EQ(engine.sendOrder(OrderType::Buy, 0.1, 0, 0, 0).error, 132) << "the market is closed";
 }
 
 TEST_F(Engine, CommandsBeforeTheFirstPriceAreRefused)
@@ -374,16 +424,21 @@ TEST_F(Engine, AfterTheEndOfDataNewOrdersAreRefused)
 {
     engine.endTest();
     engine.takeJournal();
+    engine.takeNotices();
     for (const char *command : { "OP_Buy,0.10,0,0", "OP_SellLimit,1.20000,0.10,0,0" }) {
         EXPECT_FALSE(send(command));
+        // The terminal's market is closed; the trader is told why in the tester's words.
         const auto journal = engine.takeJournal();
         ASSERT_EQ(journal.size(), 1u);
-        EXPECT_NE(journal[0].find("the test has ended"), std::string::npos) << journal[0];
+        EXPECT_NE(journal[0].find("(error 132: market is closed)"), std::string::npos) << journal[0];
+        const auto notices = engine.takeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].text.find("the test has ended"), std::string::npos) << notices[0].text;
     }
     EXPECT_TRUE(engine.openOrders().empty());
 }
 
-TEST_F(Engine, PendingGroupCloseIsJournalledByWhatItDeletes)
+TEST_F(Engine, PendingGroupCloseDeletesByThePlaceOfItsBox)
 {
     ASSERT_TRUE(send("OP_SellLimit,1.10500,0.10,0,0"));
     ASSERT_TRUE(send("OP_SellStop,1.09500,0.10,0,0"));
@@ -391,11 +446,12 @@ TEST_F(Engine, PendingGroupCloseIsJournalledByWhatItDeletes)
     // The "All SS" box sends AllSL in the fourth place: it deletes sell stops.
     ASSERT_TRUE(send("Group_Pending_Order,none,none,none,AllSL"));
     const auto journal = engine.takeJournal();
-    ASSERT_EQ(journal.size(), 2u);
-    EXPECT_NE(journal[0].find("SellStop deleted"), std::string::npos) << journal[0];
-    EXPECT_NE(journal[1].find("pending group close (sell stops): 1 pending orders deleted"), std::string::npos)
-        << journal[1];
-    EXPECT_EQ(journal[1].find("AllSL"), std::string::npos);
+    ASSERT_EQ(journal.size(), 3u);
+    EXPECT_NE(journal[0].find("pending group close: 1 orders to delete"), std::string::npos) << journal[0];
+    EXPECT_NE(journal[1].find("deletion of order #2"), std::string::npos) << journal[1];
+    EXPECT_NE(journal[2].find("order #2 SellStop deleted (group close)"), std::string::npos) << journal[2];
+    ASSERT_EQ(engine.openOrders().size(), 1u);
+    EXPECT_EQ(engine.openOrders()[0].type, OrderType::SellLimit);
 }
 
 // Money in the account currency: a USD account trading USDJPY and EURGBP.

@@ -63,6 +63,62 @@ TEST_F(Messages, FetchRequestsAreAnsweredOnTheirSlots)
     EXPECT_FALSE(AgentHost::handleMessage(engine, "OP_Buy,0.10,0,0").reply);
 }
 
+// Each command's order, as the order list names it (the type words a saved session stores
+// too), and the terminal's number of its type.
+TEST_F(Messages, EveryOrderTypeIsNamedAndNumberedAsTheTerminalDoes)
+{
+    struct Case
+    {
+        const char *command;
+        const char *word;
+        int number;
+    };
+    const Case cases[] = {
+        { "OP_Buy,0.10,0,0", "Buy", 0 },
+        { "OP_Sell,0.10,0,0", "Sell", 1 },
+        { "OP_BuyLimit,1.09000,0.10,0,0", "BuyLimit", 2 },
+        { "OP_SellLimit,1.11000,0.10,0,0", "SellLimit", 3 },
+        { "OP_BuyStop,1.11000,0.10,0,0", "BuyStop", 4 },
+        { "OP_SellStop,1.09000,0.10,0,0", "SellStop", 5 },
+    };
+    for (const Case &c : cases)
+        ASSERT_TRUE(send(c.command)) << c.command;
+    const std::vector<std::string> lines = split(sections(AgentHost::orderList(engine))[0], '\n');
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(cases[i].command);
+        EXPECT_EQ(split(lines[i], ',')[1], cases[i].word);
+        EXPECT_EQ(static_cast<int>(engine.openOrders()[i].type), cases[i].number);
+    }
+}
+
+// The host keeps its terminal agent and tells it only the trades closed since the last
+// answer: after every change its answers are those a host told everything afresh gives.
+TEST_F(Messages, AnswersKeptBetweenFetchesAreThoseOfAHostToldAfresh)
+{
+    const char *steps[] = { "OP_Buy,0.10,0,0", "OP_Sell,0.20,0,0", "Close_Order,1", "OP_BuyStop,1.11000,0.10,0,0",
+        "Group_Order,none,none,none,none", "Group_Order,AllBuy,AllSell,none,none", "Close_Order,4", "SetTP_Line,Show" };
+    for (const char *step : steps) {
+        SCOPED_TRACE(step);
+        send(step);
+        tick(1.10000 + 0.0001 * static_cast<double>(engine.history().size()));
+        TesterEngine fresh = engine;
+        fresh.hostedAgent() = {};
+        EXPECT_EQ(AgentHost::orderList(engine), AgentHost::orderList(fresh));
+        EXPECT_EQ(AgentHost::tradeInformation(engine), AgentHost::tradeInformation(fresh));
+        // And the history section holds every closed trade, in the engine's order.
+        const std::string history = sections(AgentHost::orderList(engine))[1];
+        std::vector<std::string> tickets;
+        for (const std::string &line : split(history, '\n'))
+            tickets.push_back(line == "none" ? line : split(line, ',')[0]);
+        std::vector<std::string> expected;
+        for (const ClosedOrder &closed : engine.history())
+            expected.push_back(std::to_string(closed.order.id));
+        EXPECT_EQ(tickets, expected.empty() ? std::vector<std::string> { "none" } : expected);
+    }
+    EXPECT_EQ(engine.history().size(), 2u);
+}
+
 TEST_F(Messages, TradeInformationHasSixteenFieldsInOrder)
 {
     ASSERT_TRUE(send("OP_Buy,1.00,0,0")); // at 1.10010

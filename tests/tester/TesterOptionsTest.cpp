@@ -4,6 +4,7 @@
 #include "TextFormat.h"
 
 #include "agent/ReplaySpeed.h"
+#include "agent/TerminalAgent.h"
 
 #include <gtest/gtest.h>
 
@@ -94,12 +95,32 @@ TEST(TesterOptions, AccountCurrencyDecidesHowProfitsAreConverted)
     }
 }
 
-TEST(TesterOptions, SpeedMapsToAPauseBetweenTicksByTheSharedRule)
+// The tester plays a tick after agent::tickPause; the terminal agent pauses the terminal's
+// tick by the same rule in whole milliseconds, the fastest and the slowest speed included.
+TEST(TesterOptions, BothHostsPauseATickByTheOneSpeedRule)
 {
-    for (const int speed : { 0, 5, 10, 15, 20, 25, 30, 12, 99 })
-        EXPECT_EQ(pauseForSpeed(speed), agent::tickPause(speed)) << speed;
-    EXPECT_EQ(pauseForSpeed(0).count(), 1000); // four ticks a bar: 250 bars a second
-    EXPECT_EQ(pauseForSpeed(30).count(), 250000); // one bar a second
+    struct Case
+    {
+        const char *command;
+        int speed;
+        long long testerMicroseconds;
+        int agentMilliseconds;
+    };
+    const Case cases[] = {
+        { "Speed,0", 0, 1000, 1 }, // the fastest: four ticks a bar, 250 bars a second
+        { "Speed,30", 30, 250000, 250 }, // the slowest: one bar a second
+        { "ResetTradePanel,10", 10, 6300, 6 },
+        { "Speed,5", 5, 2510, 3 },
+    };
+    agent::TerminalAgent terminal;
+    terminal.setMarket({ "EURUSD", 5, 1.1, 1.1001, "" });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        terminal.handleMessage(c.command);
+        EXPECT_EQ(agent::tickPause(c.speed).count(), c.testerMicroseconds);
+        EXPECT_EQ(terminal.pauseMilliseconds(), c.agentMilliseconds);
+        EXPECT_EQ(terminal.pauseMilliseconds(), (c.testerMicroseconds + 500) / 1000);
+    }
 }
 
 // The value printed after a figure's name in the report, or "" when the figure is missing.

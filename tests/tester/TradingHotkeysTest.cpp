@@ -423,7 +423,7 @@ TEST_F(HotkeyWindowFixture, TheTradeMenusActionsSendAndTheConfirmationsNoSendsNo
     closeAll->trigger();
     ASSERT_TRUE(waitFor([&] { return w.journal().contains(QStringLiteral("group close")); }))
         << w.journal().toStdString();
-    EXPECT_TRUE(w.journal().contains(QStringLiteral("group close AllBuy,AllSell,none,none: 1 orders closed")))
+    EXPECT_TRUE(w.journal().contains(QStringLiteral("group close: 1 orders to close")))
         << w.journal().toStdString();
     EXPECT_FALSE(w.journal().contains(QStringLiteral("order #2"))) << w.journal().toStdString();
     EXPECT_EQ(questions.size(), 2);

@@ -98,12 +98,12 @@ TEST_F(KorvelAgentMq4Test, OneAgentPerChart)
 
     const int pause = AgentPauseMilliseconds(agentHandle);
     ASSERT_GT(pause, 0);
-    m_otherChart.push(protocol::CommandSlot, "Speed,0");
+    m_otherChart.push(protocol::CommandSlot, "Speed,30");
     runTick({ "OP_Buy,0.10,0.00000,0.00000" });
     EXPECT_EQ(mql4::terminal.engine->openOrders().size(), 1u);
     EXPECT_EQ(AgentPauseMilliseconds(agentHandle), pause) << "this chart's speed is untouched";
     EXPECT_EQ(AgentPoll(other), 0);
-    EXPECT_EQ(AgentPauseMilliseconds(other), 0);
+    EXPECT_EQ(AgentPauseMilliseconds(other), 250);
     EXPECT_TRUE(m_otherChart.toAgent[protocol::CommandSlot].empty());
 
     const int sameId = AgentOpen(AgentId, PanelId);
@@ -253,7 +253,7 @@ TEST_F(KorvelAgentMq4Test, VisualModePausesEveryTickAtThePanelsSpeed)
     runTick();
     runTick({ "Speed,5" });
     runTick({ "Speed,0" });
-    EXPECT_EQ(mql4::terminal.pauses, std::vector({ 6, 6, 3, 0 })); // 40 bars a second of four ticks at 10
+    EXPECT_EQ(mql4::terminal.pauses, std::vector({ 6, 6, 3, 1 })); // 40 bars a second of four ticks at 10, 250 at 0
     EXPECT_TRUE(journalHas("speed 0"));
 }
 
@@ -382,6 +382,30 @@ TEST_P(TheTwoHosts, TheTesterAnswersWithTheExpertAdvisorsBytes)
     const bool costs = GetParam() != TradingCosts {};
     EXPECT_EQ(engine.history()[0].order.swap != 0, costs) << "the sell was held over rollovers";
     EXPECT_EQ(engine.history()[1].order.commission != 0, costs);
+}
+
+// The same commands, refused ones included, sent to the tester and to the Expert Advisor over
+// its stand-in terminal: the same answers to the fetches and the same journal words.
+TEST_F(KorvelAgentMq4Test, TheTesterRefusesAndJournalsAsTheExpertAdvisorDoes)
+{
+    compareCommandsWithTheTester({
+        { { "OP_Buy,0.10,1.10500,1.09500", "OP_BuyStop,1.09000,0.10,0.00000,0.00000", "OP_Buy,0.00,0.00000,0.00000",
+              "OP_Sell,200.00,0.00000,0.00000", "OP_Sell,0.10,1.20000,0.00000", "Close_Order,99",
+              "Modify_TP,001,1.10500" },
+            1.10123, 1 },
+        { { "OP_Buy,50.00,0.00000,0.00000", "SetTP_Line,Show", "SetSL_Line,Show", "SetTP_Line,Show", "SetPD_Line,Hide",
+              "Modify_SL,001,1.09900", "Modify_TP,001,1.10000", "OP_SellLimit,1.09000,0.20,0.00000,0.00000" },
+            1.10250, 1 },
+        { { "OP_SellLimit,1.11000,0.20,0.00000,0.00000", "OP_Sell,0.30,1.09000,1.12000", "SetTP_Line,Reset",
+              "SetSL_Line,Hide" },
+            1.10300, 0 },
+        { { "Group_Pending_Order,none,none,AllSS,none", "Group_Order,AllBuy,none,none,none", "Close_Order,001",
+              "Group_Order,none,none,none,none", "Close_Order,003" },
+            1.10100, 3 },
+    });
+    const TesterEngine &engine = *mql4::terminal.engine;
+    EXPECT_EQ(engine.history().size(), 2u) << "the steps traded";
+    EXPECT_TRUE(engine.openOrders().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Costs, TheTwoHosts, ::testing::Values(TradingCosts {}, TradingCosts { 3.5, -7.25, 1.5, 3 }),

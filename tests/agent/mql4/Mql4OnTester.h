@@ -178,12 +178,12 @@ inline bool fail(int error)
     terminal.lastError = error;
     return false;
 }
-// The engine refuses with a journal line: levels on the wrong side (130, invalid stops) or a
-// margin the account cannot hold (134); the stand-in's caller has checked all else.
-inline bool run(const protocol::Command &command, int error = ERR_INVALID_STOPS)
+// The engine's terminal operation, which fails with the terminal's codes: levels on the wrong
+// side (130, invalid stops) or a margin the account cannot hold (134); the stand-in's caller
+// has checked all else.
+inline bool done(const TesterEngine::Operation &operation)
 {
-    const bool accepted = AgentHost::execute(*terminal.engine, command).accepted;
-    return accepted || fail(error);
+    return operation.done() || fail(operation.error);
 }
 inline const Order &order()
 {
@@ -321,7 +321,6 @@ inline int OrderSend(const string &symbol, int cmd, double volume, double price,
     double takeprofit, const string &, int, datetime expiration, color)
 {
     auto &engine = *mql4::terminal.engine;
-    const int digits = engine.symbol().digits;
     bool ok = true;
     if (!(symbol == Symbol()))
         ok = mql4::fail(ERR_UNKNOWN_SYMBOL);
@@ -337,17 +336,11 @@ inline int OrderSend(const string &symbol, int cmd, double volume, double price,
         ok = mql4::fail(ERR_INVALID_STOPS);
     if (!ok)
         return -1;
-    if (cmd <= 1) {
-        ok = mql4::run(protocol::MarketOrder { cmd == 0 ? protocol::Side::Buy : protocol::Side::Sell, volume,
-                           takeprofit, stoploss, digits },
-            ERR_NOT_ENOUGH_MONEY);
-    } else {
-        static constexpr protocol::PendingKind kinds[] = { protocol::PendingKind::BuyLimit,
-            protocol::PendingKind::SellLimit, protocol::PendingKind::BuyStop, protocol::PendingKind::SellStop };
-        // A pending open price on the wrong side of the market is, too, "invalid stops".
-        ok = mql4::run(protocol::PendingOrder { kinds[cmd - 2], price, volume, takeprofit, stoploss, digits });
-    }
-    return ok ? int(engine.openOrders().back().id) : -1;
+    // The order types are numbered as the terminal numbers them. A pending open price on the
+    // wrong side of the market is, too, "invalid stops".
+    const TesterEngine::Operation sent
+        = engine.sendOrder(static_cast<agent::OrderType>(cmd), volume, cmd <= 1 ? 0.0 : price, takeprofit, stoploss);
+    return mql4::done(sent) ? int(sent.ticket) : -1;
 }
 
 // Closes a market order, whole: the lots its own (a partial close the engine cannot do), at
@@ -362,7 +355,7 @@ inline bool OrderClose(int ticket, double lots, double price, int slippage, colo
     const TesterEngine &engine = *mql4::terminal.engine;
     if (!mql4::checkMarketPrice(price, order->type == OrderType::Buy ? engine.bid() : engine.ask(), slippage))
         return false;
-    return mql4::run(protocol::CloseOrder { std::to_string(ticket) });
+    return mql4::done(mql4::terminal.engine->closeOrder(ticket, "by the panel"));
 }
 
 inline bool OrderDelete(int ticket, color)
@@ -370,7 +363,7 @@ inline bool OrderDelete(int ticket, color)
     const Order *order = mql4::openOrder(ticket);
     if (!order || !isPending(order->type))
         return mql4::fail(ERR_INVALID_TICKET);
-    return mql4::run(protocol::CloseOrder { std::to_string(ticket) });
+    return mql4::done(mql4::terminal.engine->deleteOrder(ticket, "by the panel"));
 }
 
 // Changes the levels. The price is the order's open price: for a market order it cannot
@@ -388,8 +381,7 @@ inline bool OrderModify(int ticket, double price, double stoploss, double takepr
         return mql4::fail(ERR_INVALID_STOPS);
     if (stoploss == order->sl && takeprofit == order->tp)
         return mql4::fail(ERR_NO_RESULT);
-    return mql4::run(protocol::ModifyOrder { protocol::ModifyOrder::Levels::Both, std::to_string(ticket), takeprofit,
-        stoploss, mql4::terminal.engine->symbol().digits });
+    return mql4::done(mql4::terminal.engine->modifyOrder(ticket, takeprofit, stoploss));
 }
 
 // ---- Chart objects: horizontal lines on the one chart ----

@@ -260,7 +260,7 @@ TEST_F(KorvelAgentMq5Test, VisualModePausesEveryTickAtThePanelsSpeed)
     runTick();
     runTick({ "Speed,5" });
     runTick({ "Speed,0" });
-    EXPECT_EQ(mql5::terminal.pauses, std::vector({ 6, 3, 0 }));
+    EXPECT_EQ(mql5::terminal.pauses, std::vector({ 6, 3, 1 })); // 1 ms at the fastest, as the tester plays
 }
 
 // The stand-in terminal fails as the MQL5 reference says, with its return codes; OrderSend

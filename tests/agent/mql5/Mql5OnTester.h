@@ -710,9 +710,10 @@ inline bool marketFilling(int filling)
         return terms.fillingFlags & SYMBOL_FILLING_IOC;
     return filling == ORDER_FILLING_RETURN && terms.execution != 2; // no Return in market execution
 }
-inline bool run(const protocol::Command &command)
+// The engine's terminal operations carry out what the terminal's checks let through.
+inline TesterEngine &engineOfTheTerminal()
 {
-    return AgentHost::execute(*terminal.engine, command).accepted;
+    return *terminal.engine;
 }
 
 // One request's outcome: what the terminal's checks found (OrderSend false), or the server's.
@@ -760,7 +761,7 @@ inline Outcome marketDeal(const MqlTradeRequest &request)
         const std::int64_t id = position->id;
         const ulong closing = ++terminal.lastOrderTicket;
         terminal.closingOrders[id] = closing;
-        if (!run(protocol::CloseOrder { std::to_string(id) }))
+        if (!engineOfTheTerminal().closeOrder(id, "by the panel").done())
             return server(false, 0, TRADE_RETCODE_INVALID);
         syncDeals();
         return { true, TRADE_RETCODE_DONE, closing, terminal.lastDealTicket };
@@ -771,22 +772,22 @@ inline Outcome marketDeal(const MqlTradeRequest &request)
     const double closingPrice = buy ? engine.bid() : engine.ask();
     if (!validLevel(request.sl, closingPrice) || !validLevel(request.tp, closingPrice))
         return refused(TRADE_RETCODE_INVALID_STOPS);
-    const bool done = run(protocol::MarketOrder { buy ? protocol::Side::Buy : protocol::Side::Sell, request.volume,
-        request.tp, request.sl, engine.symbol().digits });
-    if (!done)
+    const TesterEngine::Operation sent = engineOfTheTerminal().sendOrder(
+        buy ? OrderType::Buy : OrderType::Sell, request.volume, 0.0, request.tp, request.sl);
+    if (!sent.done())
         return server(false, 0, TRADE_RETCODE_NO_MONEY);
     syncDeals();
-    return { true, TRADE_RETCODE_DONE, ulong(engine.openOrders().back().id), terminal.lastDealTicket };
+    return { true, TRADE_RETCODE_DONE, ulong(sent.ticket), terminal.lastDealTicket };
 }
 
 inline Outcome pendingOrder(const MqlTradeRequest &request)
 {
     const TesterEngine &engine = *terminal.engine;
-    static const std::map<int, protocol::PendingKind> kinds = {
-        { ORDER_TYPE_BUY_LIMIT, protocol::PendingKind::BuyLimit },
-        { ORDER_TYPE_SELL_LIMIT, protocol::PendingKind::SellLimit },
-        { ORDER_TYPE_BUY_STOP, protocol::PendingKind::BuyStop },
-        { ORDER_TYPE_SELL_STOP, protocol::PendingKind::SellStop },
+    static const std::map<int, OrderType> kinds = {
+        { ORDER_TYPE_BUY_LIMIT, OrderType::BuyLimit },
+        { ORDER_TYPE_SELL_LIMIT, OrderType::SellLimit },
+        { ORDER_TYPE_BUY_STOP, OrderType::BuyStop },
+        { ORDER_TYPE_SELL_STOP, OrderType::SellStop },
     };
     const auto kind = kinds.find(request.type);
     if (kind == kinds.end())
@@ -802,10 +803,9 @@ inline Outcome pendingOrder(const MqlTradeRequest &request)
         return refused(TRADE_RETCODE_INVALID_PRICE);
     if (!validLevel(request.sl, request.price) || !validLevel(request.tp, request.price))
         return refused(TRADE_RETCODE_INVALID_STOPS);
-    const bool done = run(protocol::PendingOrder {
-        kind->second, request.price, request.volume, request.tp, request.sl, engine.symbol().digits });
-    return server(
-        done, TRADE_RETCODE_PLACED, TRADE_RETCODE_INVALID_PRICE, done ? ulong(engine.openOrders().back().id) : 0);
+    const TesterEngine::Operation placed
+        = engineOfTheTerminal().sendOrder(kind->second, request.volume, request.price, request.tp, request.sl);
+    return server(placed.done(), TRADE_RETCODE_PLACED, TRADE_RETCODE_INVALID_PRICE, ulong(placed.ticket));
 }
 
 // New levels of an open order, which the engine sets both at once.
@@ -815,9 +815,9 @@ inline Outcome newLevels(const Order &order, const MqlTradeRequest &request, dou
         return refused(TRADE_RETCODE_INVALID_STOPS);
     if (request.sl == order.sl && request.tp == order.tp)
         return refused(TRADE_RETCODE_NO_CHANGES);
-    const bool done = run(protocol::ModifyOrder { protocol::ModifyOrder::Levels::Both, std::to_string(order.id),
-        request.tp, request.sl, terminal.engine->symbol().digits });
-    return server(done, TRADE_RETCODE_DONE, TRADE_RETCODE_INVALID_STOPS, ulong(order.id));
+    const std::int64_t ticket = order.id;
+    const bool done = engineOfTheTerminal().modifyOrder(ticket, request.tp, request.sl).done();
+    return server(done, TRADE_RETCODE_DONE, TRADE_RETCODE_INVALID_STOPS, ulong(ticket));
 }
 
 inline Outcome positionLevels(const MqlTradeRequest &request)
@@ -849,8 +849,8 @@ inline Outcome removal(const MqlTradeRequest &request)
     const Order *order = engineOrder(std::int64_t(request.order), true);
     if (request.order == 0 || !order)
         return refused(TRADE_RETCODE_INVALID);
-    return server(run(protocol::CloseOrder { std::to_string(order->id) }), TRADE_RETCODE_DONE, TRADE_RETCODE_INVALID,
-        request.order);
+    return server(engineOfTheTerminal().deleteOrder(order->id, "by the panel").done(), TRADE_RETCODE_DONE,
+        TRADE_RETCODE_INVALID, request.order);
 }
 } // namespace mql5
 

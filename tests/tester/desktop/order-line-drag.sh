@@ -28,9 +28,9 @@ for step in 1 2 3 4 5; do
     sleep 0.05
 done
 xdotool mouseup 1
-modified=$(wait_for_tester 'order #1 modified: tp [0-9.]+' 10) || fail "the drag did not modify the order"
+modified=$(wait_for_tester 'modified order #1 to tp [0-9.]+' 10) || fail "the drag did not modify the order"
 echo "modified: $modified"
-tp=$(sed -E 's/.*modified: tp ([0-9.]+).*/\1/' <<<"$modified")
+tp=$(sed -E 's/.*modified order #1 to tp ([0-9.]+).*/\1/' <<<"$modified")
 awk -v tp="$tp" 'BEGIN { exit !(tp > 1.08750) }' || fail "the TP went to $tp, not above 1.08750"
 
 # Saved with the session: the modify is in the command log.

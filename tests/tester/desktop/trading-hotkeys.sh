@@ -55,7 +55,7 @@ echo "Space traded nothing; Shift+B bought"
 # Once the window shows the order (its lines are reported), Shift+C closes it.
 wait_for_tester '^order 1 TP' 10 >/dev/null || fail "the window never showed the buy"
 xdotool key shift+c
-wait_for_tester ' group close AllBuy,AllSell,none,none: 1 orders closed' 10 >/dev/null || fail "Shift+C did not close all"
+wait_for_tester ' group close: 1 orders to close' 10 >/dev/null || fail "Shift+C did not close all"
 wait_for_tester ' order #1 closed' 5 >/dev/null || fail "the buy was not closed"
 echo "Shift+C closed all"
 
