@@ -36,6 +36,11 @@ constexpr std::chrono::milliseconds kHandshakeTime { 500 };
 constexpr int kProbeMs = 200;
 // Connections kept open to endpoints with nothing queued.
 constexpr std::size_t kMaxIdleTargets = 8;
+// A caller that posts again within this time of its last post's return streams: its frames
+// go to the sender thread, which writes all that queued up meanwhile in one call, instead
+// of one call per frame. A lone frame, or one after a reply, is still written at once, so
+// nothing ever waits for a timer.
+constexpr std::chrono::nanoseconds kStreamGap { 2000 };
 
 struct Outgoing
 {
@@ -125,6 +130,17 @@ public:
 
     bool post(std::int32_t id, std::int32_t slot, std::string_view text, SendDone done, bool confirm) override
     {
+        const bool streaming = Clock::now().time_since_epoch().count() - m_lastPostEnd.load(std::memory_order_relaxed)
+            < std::chrono::duration_cast<Clock::duration>(kStreamGap).count();
+        const bool posted = postFrame(id, slot, text, std::move(done), confirm, streaming);
+        m_lastPostEnd.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+        return posted;
+    }
+
+private:
+    bool postFrame(
+        std::int32_t id, std::int32_t slot, std::string_view text, SendDone done, bool confirm, bool streaming)
+    {
         const std::uint64_t sequence = m_nextSequence++;
         const std::size_t cost = kFrameHeaderSize + text.size() + kEntryOverhead + (confirm ? kFrameHeaderSize : 0);
         if (text.size() > kMaxFrameText || m_queuedBytes.fetch_add(cost) + cost > kMaxQueuedBytes) {
@@ -175,7 +191,7 @@ public:
         // one call from where they lie, with nothing copied or kept.
         std::size_t written = 0;
         bool blocked = false;
-        if (target.phase == Phase::Ready && target.queue.empty() && !confirm) {
+        if (target.phase == Phase::Ready && target.queue.empty() && !confirm && !streaming) {
             const long n = writeDirect(target, slot, text);
             if (n == long(kFrameHeaderSize + text.size())) {
                 if (sequence > target.lastDropped)
@@ -199,7 +215,7 @@ public:
         target.queue.back().written = written;
         // Written at once when the connection is ready and nothing is ahead of it; what
         // would block waits for the sender thread, in order.
-        if (!blocked && target.phase == Phase::Ready && target.queue.size() == 1)
+        if (!blocked && !streaming && target.phase == Phase::Ready && target.queue.size() == 1)
             writeQueue(target, settled);
         // The sender thread watches a target that held frames already; one that had none
         // is new to it.
@@ -211,7 +227,6 @@ public:
         return true;
     }
 
-private:
     struct Settled
     {
         SendDone done;
@@ -642,6 +657,8 @@ private:
     std::atomic<bool> m_stopping { false };
     std::atomic<std::uint64_t> m_lost { 0 };
     std::atomic<bool> m_queueing { false }; // the last frame posted was queued
+    // When the last post returned, in ticks of the steady clock.
+    std::atomic<Clock::rep> m_lastPostEnd { 0 };
 
     std::mutex m_incomingMutex;
     std::deque<std::pair<std::int32_t, Outgoing>> m_incoming;
