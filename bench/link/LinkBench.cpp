@@ -426,7 +426,7 @@ void MillionDistinctSlots(benchmark::State &state)
 
 } // namespace
 
-// Round trips: five runs each, their median reported beside every run.
+// Five runs of each, their median reported beside every run.
 BENCHMARK(RawUnixStreamRoundTrip)->UseRealTime()->Iterations(20000)->Repetitions(5);
 BENCHMARK(RawUnixStreamPolledRoundTrip)->UseRealTime()->Iterations(20000)->Repetitions(5);
 BENCHMARK(LinkRoundTrip)
@@ -436,14 +436,14 @@ BENCHMARK(LinkRoundTrip)
     ->ArgName("transports")
     ->Arg(KORVEL_LINK_UNIX)
     ->Arg(KORVEL_LINK_TCP);
-BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(3);
-BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(3);
+BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(5);
+BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(5);
 #if KORVEL_BENCH_ZMQ
-BENCHMARK(ZeroMqOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(3);
-BENCHMARK(ZeroMqOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(3);
+BENCHMARK(ZeroMqOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(5);
+BENCHMARK(ZeroMqOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(5);
 #endif
-BENCHMARK(LinkOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(3);
-BENCHMARK(LinkOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(3);
+BENCHMARK(LinkOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(5);
+BENCHMARK(LinkOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(5);
 BENCHMARK(SendToANeverAcceptingEndpoint)->UseRealTime();
 BENCHMARK(MillionDistinctSlots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
