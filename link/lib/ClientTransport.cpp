@@ -42,6 +42,40 @@ constexpr std::size_t kMaxIdleTargets = 8;
 // nothing ever waits for a timer.
 constexpr std::chrono::nanoseconds kStreamGap { 2000 };
 
+// Frame buffers the sender thread gave back once written, for the next frames to reuse: a
+// stream of frames then costs no allocation per frame, and the caller and the sender thread
+// do not contend for the allocator. Only small buffers are kept, and only a few, so what
+// the pool holds stays under a megabyte.
+class BufferPool
+{
+public:
+    // Neither side waits for the other: a buffer is allocated, or let go, instead.
+    std::string take()
+    {
+        const std::unique_lock lock(m_mutex, std::try_to_lock);
+        if (!lock.owns_lock() || m_free.empty())
+            return {};
+        std::string buffer = std::move(m_free.back());
+        m_free.pop_back();
+        return buffer;
+    }
+    void give(std::string &&buffer)
+    {
+        if (buffer.capacity() > kMaxCapacity)
+            return;
+        buffer.clear();
+        const std::unique_lock lock(m_mutex, std::try_to_lock);
+        if (lock.owns_lock() && m_free.size() < kMaxBuffers)
+            m_free.push_back(std::move(buffer));
+    }
+
+private:
+    static constexpr std::size_t kMaxCapacity = 8 * 1024;
+    static constexpr std::size_t kMaxBuffers = 128;
+    std::mutex m_mutex;
+    std::vector<std::string> m_free;
+};
+
 struct Outgoing
 {
     std::string bytes; // the frame, then a sync request when confirmed
@@ -233,13 +267,17 @@ private:
         SendOutcome outcome;
     };
 
-    static Outgoing makeOutgoing(
-        std::int32_t slot, std::string_view text, SendDone done, std::uint64_t sequence, bool confirm)
+    Outgoing makeOutgoing(std::int32_t slot, std::string_view text, SendDone done, std::uint64_t sequence, bool confirm)
     {
-        Outgoing outgoing { encodeFrame(slot, text), 0, Clock::now() + kSendBound, std::move(done), sequence, confirm };
+        char header[kFrameHeaderSize];
+        encodeHeader(slot, std::uint32_t(text.size()), header);
+        std::string bytes = m_buffers.take();
+        bytes.reserve(kFrameHeaderSize + text.size() + (confirm ? kFrameHeaderSize : 0));
+        bytes.append(header, kFrameHeaderSize);
+        bytes.append(text);
         if (confirm)
-            outgoing.bytes += encodeSync();
-        return outgoing;
+            bytes += encodeSync();
+        return { std::move(bytes), 0, Clock::now() + kSendBound, std::move(done), sequence, confirm };
     }
 
     // Writes a whole frame in one call, without blocking: what the socket took.
@@ -570,6 +608,7 @@ private:
         target.queue.pop_front();
         target.lastUsed = ++m_uses;
         m_queuedBytes -= outgoing.bytes.size() + kEntryOverhead;
+        m_buffers.give(std::move(outgoing.bytes));
         // Pushed without a done too, so every frame given up on is counted.
         settled.push_back({ std::move(outgoing.done), outcome });
     }
@@ -660,6 +699,7 @@ private:
     // When the last post returned, in ticks of the steady clock.
     std::atomic<Clock::rep> m_lastPostEnd { 0 };
 
+    BufferPool m_buffers;
     std::mutex m_incomingMutex;
     std::deque<std::pair<std::int32_t, Outgoing>> m_incoming;
     Burst m_postDropBurst;
