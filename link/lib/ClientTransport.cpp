@@ -201,9 +201,11 @@ private:
             return prepared ? std::move(*prepared) : makeOutgoing(slot, text, std::move(done), sequence, confirm);
         };
         // The caller never waits for the sender thread: when that holds the targets, the
-        // frame is handed over through a short queue and written in its turn.
-        std::unique_lock lock(m_mutex, std::try_to_lock);
-        if (!lock.owns_lock()) {
+        // frame is handed over through a short queue and written in its turn. A streaming
+        // caller hands over every frame so, and never holds the targets while the sender
+        // thread writes.
+        std::unique_lock lock(m_mutex, std::defer_lock);
+        if (streaming || !lock.try_lock()) {
             m_queueing.store(true, std::memory_order_relaxed);
             Outgoing handed = outgoing();
             bool first = false;
