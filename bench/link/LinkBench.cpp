@@ -144,12 +144,19 @@ void RawUnixStreamPolledRoundTrip(benchmark::State &state)
     rawRoundTrip<pollThenRead>(state);
 }
 
-std::string takeAny(korvel_link_server *server, std::vector<char> &buffer)
+// Waits for the next message and takes it into buffer: its length.
+std::uint32_t takeInto(korvel_link_server *server, std::vector<char> &buffer)
 {
     std::int32_t slot = 0;
     while (korvel_link_server_wait(server, 1000, &slot) != 1) { }
     std::uint32_t length = 0;
     korvel_link_server_take(server, slot, buffer.data(), std::uint32_t(buffer.size()), &length);
+    return length;
+}
+
+std::string takeAny(korvel_link_server *server, std::vector<char> &buffer)
+{
+    const std::uint32_t length = takeInto(server, buffer);
     return std::string(buffer.data(), length);
 }
 
@@ -323,8 +330,9 @@ void LinkOneWay(benchmark::State &state)
         korvel_link_server_open(there, KORVEL_LINK_UNIX, nullptr, nullptr, &server);
         korvel_link_client_open(KORVEL_LINK_UNIX, nullptr, nullptr, &client);
         std::vector<char> buffer(size + 16);
+        // Read into one buffer, as the raw reader does, with no copy of its own.
         std::uint64_t count = 0;
-        while (takeAny(server, buffer) != "end")
+        while (takeInto(server, buffer) != 3 || std::memcmp(buffer.data(), "end", 3) != 0)
             ++count;
         const std::string answer = std::to_string(count);
         korvel_link_client_post(client, here, 0, answer.data(), std::uint32_t(answer.size()));
@@ -341,19 +349,31 @@ void LinkOneWay(benchmark::State &state)
     const std::string text(size, 'w');
     std::vector<char> buffer(64);
     std::size_t posted = 0;
+    std::size_t refused = 0;
     const auto start = Clock::now();
     for (auto _ : state) {
-        korvel_link_client_post(client, there, 0, text.data(), std::uint32_t(text.size()));
+        // A post the link drops (its send queue full) is an error to the caller, where a raw
+        // socket would block it: the message is posted again after a pause, so every one
+        // arrives and the rate counts what was delivered.
+        while (korvel_link_client_post(client, there, 0, text.data(), std::uint32_t(text.size())) != KORVEL_LINK_OK) {
+            ++refused;
+            usleep(50);
+        }
         ++posted;
     }
     korvel_link_client_post(client, there, 0, "end", 3);
     const std::string answer = takeAny(server, buffer);
     const auto elapsed = Clock::now() - start;
+    // What the link gave up on: the refused posts above, and any frame not taken in time.
+    std::uint64_t lost = 0;
+    korvel_link_client_dropped(client, &lost);
     korvel_link_client_close(client);
     waitpid(child, nullptr, 0);
     korvel_link_server_close(server);
     reportRate(state, std::size_t(std::stoull(answer)), elapsed);
     reportCpu(state, cpu, posted);
+    state.counters["refused_posts"] = double(refused);
+    state.counters["lost_later"] = double(lost - refused);
 }
 
 // A 100-byte send to an endpoint that listens but never accepts (a suspended agent): the
@@ -406,7 +426,7 @@ void MillionDistinctSlots(benchmark::State &state)
 
 } // namespace
 
-// Round trips: five runs each, their median reported beside every run.
+// Five runs of each, their median reported beside every run.
 BENCHMARK(RawUnixStreamRoundTrip)->UseRealTime()->Iterations(20000)->Repetitions(5);
 BENCHMARK(RawUnixStreamPolledRoundTrip)->UseRealTime()->Iterations(20000)->Repetitions(5);
 BENCHMARK(LinkRoundTrip)
@@ -416,14 +436,14 @@ BENCHMARK(LinkRoundTrip)
     ->ArgName("transports")
     ->Arg(KORVEL_LINK_UNIX)
     ->Arg(KORVEL_LINK_TCP);
-BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(3);
-BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(3);
+BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(5);
+BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(5);
 #if KORVEL_BENCH_ZMQ
-BENCHMARK(ZeroMqOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(3);
-BENCHMARK(ZeroMqOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(3);
+BENCHMARK(ZeroMqOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(5);
+BENCHMARK(ZeroMqOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(5);
 #endif
-BENCHMARK(LinkOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(3);
-BENCHMARK(LinkOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(3);
+BENCHMARK(LinkOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(5);
+BENCHMARK(LinkOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(5);
 BENCHMARK(SendToANeverAcceptingEndpoint)->UseRealTime();
 BENCHMARK(MillionDistinctSlots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -36,6 +36,45 @@ constexpr std::chrono::milliseconds kHandshakeTime { 500 };
 constexpr int kProbeMs = 200;
 // Connections kept open to endpoints with nothing queued.
 constexpr std::size_t kMaxIdleTargets = 8;
+// A caller that posts again within this time of its last post's return streams: its frames
+// go to the sender thread, which writes all that queued up meanwhile in one call, instead
+// of one call per frame. A lone frame, or one after a reply, is still written at once, so
+// nothing ever waits for a timer.
+constexpr std::chrono::nanoseconds kStreamGap { 2000 };
+
+// Frame buffers the sender thread gave back once written, for the next frames to reuse: a
+// stream of frames then costs no allocation per frame, and the caller and the sender thread
+// do not contend for the allocator. Only small buffers are kept, and only a few, so what
+// the pool holds stays under a megabyte.
+class BufferPool
+{
+public:
+    // Neither side waits for the other: a buffer is allocated, or let go, instead.
+    std::string take()
+    {
+        const std::unique_lock lock(m_mutex, std::try_to_lock);
+        if (!lock.owns_lock() || m_free.empty())
+            return {};
+        std::string buffer = std::move(m_free.back());
+        m_free.pop_back();
+        return buffer;
+    }
+    void give(std::string &&buffer)
+    {
+        if (buffer.capacity() > kMaxCapacity)
+            return;
+        buffer.clear();
+        const std::unique_lock lock(m_mutex, std::try_to_lock);
+        if (lock.owns_lock() && m_free.size() < kMaxBuffers)
+            m_free.push_back(std::move(buffer));
+    }
+
+private:
+    static constexpr std::size_t kMaxCapacity = 8 * 1024;
+    static constexpr std::size_t kMaxBuffers = 128;
+    std::mutex m_mutex;
+    std::vector<std::string> m_free;
+};
 
 struct Outgoing
 {
@@ -125,6 +164,17 @@ public:
 
     bool post(std::int32_t id, std::int32_t slot, std::string_view text, SendDone done, bool confirm) override
     {
+        const bool streaming = Clock::now().time_since_epoch().count() - m_lastPostEnd.load(std::memory_order_relaxed)
+            < std::chrono::duration_cast<Clock::duration>(kStreamGap).count();
+        const bool posted = postFrame(id, slot, text, std::move(done), confirm, streaming);
+        m_lastPostEnd.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+        return posted;
+    }
+
+private:
+    bool postFrame(
+        std::int32_t id, std::int32_t slot, std::string_view text, SendDone done, bool confirm, bool streaming)
+    {
         const std::uint64_t sequence = m_nextSequence++;
         const std::size_t cost = kFrameHeaderSize + text.size() + kEntryOverhead + (confirm ? kFrameHeaderSize : 0);
         if (text.size() > kMaxFrameText || m_queuedBytes.fetch_add(cost) + cost > kMaxQueuedBytes) {
@@ -151,9 +201,11 @@ public:
             return prepared ? std::move(*prepared) : makeOutgoing(slot, text, std::move(done), sequence, confirm);
         };
         // The caller never waits for the sender thread: when that holds the targets, the
-        // frame is handed over through a short queue and written in its turn.
-        std::unique_lock lock(m_mutex, std::try_to_lock);
-        if (!lock.owns_lock()) {
+        // frame is handed over through a short queue and written in its turn. A streaming
+        // caller hands over every frame so, and never holds the targets while the sender
+        // thread writes.
+        std::unique_lock lock(m_mutex, std::defer_lock);
+        if (streaming || !lock.try_lock()) {
             m_queueing.store(true, std::memory_order_relaxed);
             Outgoing handed = outgoing();
             bool first = false;
@@ -175,7 +227,7 @@ public:
         // one call from where they lie, with nothing copied or kept.
         std::size_t written = 0;
         bool blocked = false;
-        if (target.phase == Phase::Ready && target.queue.empty() && !confirm) {
+        if (target.phase == Phase::Ready && target.queue.empty() && !confirm && !streaming) {
             const long n = writeDirect(target, slot, text);
             if (n == long(kFrameHeaderSize + text.size())) {
                 if (sequence > target.lastDropped)
@@ -199,7 +251,7 @@ public:
         target.queue.back().written = written;
         // Written at once when the connection is ready and nothing is ahead of it; what
         // would block waits for the sender thread, in order.
-        if (!blocked && target.phase == Phase::Ready && target.queue.size() == 1)
+        if (!blocked && !streaming && target.phase == Phase::Ready && target.queue.size() == 1)
             writeQueue(target, settled);
         // The sender thread watches a target that held frames already; one that had none
         // is new to it.
@@ -211,20 +263,23 @@ public:
         return true;
     }
 
-private:
     struct Settled
     {
         SendDone done;
         SendOutcome outcome;
     };
 
-    static Outgoing makeOutgoing(
-        std::int32_t slot, std::string_view text, SendDone done, std::uint64_t sequence, bool confirm)
+    Outgoing makeOutgoing(std::int32_t slot, std::string_view text, SendDone done, std::uint64_t sequence, bool confirm)
     {
-        Outgoing outgoing { encodeFrame(slot, text), 0, Clock::now() + kSendBound, std::move(done), sequence, confirm };
+        char header[kFrameHeaderSize];
+        encodeHeader(slot, std::uint32_t(text.size()), header);
+        std::string bytes = m_buffers.take();
+        bytes.reserve(kFrameHeaderSize + text.size() + (confirm ? kFrameHeaderSize : 0));
+        bytes.append(header, kFrameHeaderSize);
+        bytes.append(text);
         if (confirm)
-            outgoing.bytes += encodeSync();
-        return outgoing;
+            bytes += encodeSync();
+        return { std::move(bytes), 0, Clock::now() + kSendBound, std::move(done), sequence, confirm };
     }
 
     // Writes a whole frame in one call, without blocking: what the socket took.
@@ -555,6 +610,7 @@ private:
         target.queue.pop_front();
         target.lastUsed = ++m_uses;
         m_queuedBytes -= outgoing.bytes.size() + kEntryOverhead;
+        m_buffers.give(std::move(outgoing.bytes));
         // Pushed without a done too, so every frame given up on is counted.
         settled.push_back({ std::move(outgoing.done), outcome });
     }
@@ -642,7 +698,10 @@ private:
     std::atomic<bool> m_stopping { false };
     std::atomic<std::uint64_t> m_lost { 0 };
     std::atomic<bool> m_queueing { false }; // the last frame posted was queued
+    // When the last post returned, in ticks of the steady clock.
+    std::atomic<Clock::rep> m_lastPostEnd { 0 };
 
+    BufferPool m_buffers;
     std::mutex m_incomingMutex;
     std::deque<std::pair<std::int32_t, Outgoing>> m_incoming;
     Burst m_postDropBurst;

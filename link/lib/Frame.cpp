@@ -86,6 +86,14 @@ bool FrameDecoder::feed(
             }
         }
         const std::size_t have = m_skipping ? m_skipped : m_text.size();
+        if (!m_skipping && have == 0 && size >= m_length) {
+            // A frame that lies whole in what came is handed out from there, in one copy.
+            m_headerFill = 0;
+            sink(m_slot, std::string(data, m_length));
+            data += m_length;
+            size -= m_length;
+            continue;
+        }
         const std::size_t take = std::min<std::size_t>(size, m_length - have);
         if (m_skipping) {
             if (m_skipForRoom && m_skipped == 0 && take > 0)

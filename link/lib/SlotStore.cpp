@@ -133,7 +133,9 @@ void SlotStore::removeHead(std::unordered_map<std::int32_t, Slot>::iterator it)
 {
     Slot &s = it->second;
     const std::size_t price = s.messages.front().price;
-    m_heads.erase({ s.messages.front().sequence, it->first });
+    // The slot's entry among the heads is taken out and, when the slot holds more, put
+    // back for its next message, without freeing and allocating it again.
+    auto head = m_heads.extract({ s.messages.front().sequence, it->first });
     s.messages.pop_front();
     s.bytes -= price;
     m_storedBytes -= price;
@@ -143,7 +145,8 @@ void SlotStore::removeHead(std::unordered_map<std::int32_t, Slot>::iterator it)
         m_slots.erase(it);
         return;
     }
-    m_heads.emplace(s.messages.front().sequence, it->first);
+    head.value().first = s.messages.front().sequence;
+    m_heads.insert(std::move(head));
 }
 
 std::optional<std::string> SlotStore::takeHead(std::int32_t slot)

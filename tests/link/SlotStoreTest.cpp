@@ -103,6 +103,26 @@ TEST(SlotStore, WaitGivesTheSlotOfTheOldestMessage)
     producer.join();
 }
 
+// Slots that hold several messages each: taking a slot's head makes its next message the
+// slot's place among the others, so the waits follow the order of arrival over all slots.
+TEST(SlotStore, WaitsFollowTheArrivalOrderOverSlotsThatHoldSeveral)
+{
+    const std::pair<std::int32_t, const char *> arrivals[]
+        = { { 4, "a" }, { 1, "b" }, { 4, "c" }, { 4, "d" }, { 1, "e" }, { 7, "f" }, { 4, "g" } };
+    SlotStore store;
+    for (const auto &[slot, text] : arrivals)
+        ASSERT_EQ(store.push(slot, text), SlotStore::PushResult::Stored);
+    for (const auto &[expectedSlot, expectedText] : arrivals) {
+        std::int32_t slot = -1;
+        ASSERT_TRUE(store.waitForMessage(std::chrono::milliseconds(0), slot)) << "missing " << expectedText;
+        EXPECT_EQ(slot, expectedSlot);
+        EXPECT_EQ(store.takeHead(slot).value_or(""), expectedText);
+    }
+    std::int32_t slot = -1;
+    EXPECT_FALSE(store.waitForMessage(std::chrono::milliseconds(0), slot));
+    EXPECT_EQ(store.storedBytes(), 0u);
+}
+
 // Taking into a buffer: a message that does not fit stays and tells its length; one that
 // fits is copied with its NUL and taken.
 TEST(SlotStore, TakeIntoABufferKeepsWhatDoesNotFit)
