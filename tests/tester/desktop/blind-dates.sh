@@ -60,6 +60,7 @@ sleep 0.3 # only for the picture: nothing is judged by it
 shot window
 
 # Jump to day 20 at 10:00: the day field first, then the time of day.
+window_gone '^Jump to$' || fail "the Jump dialog before stayed open"
 xdotool windowactivate --sync "$tester" key ctrl+j
 dialog=$(find_window '^Jump to$') || fail "Ctrl+J opened no Jump dialog"
 shot jump
@@ -73,6 +74,7 @@ wait_for_tester '^jumped to the open of the bar of Day 20 (Mon|Tue|Wed|Thu|Fri|S
 
 # A day past the data's end is refused with the range in day counts: the day field goes up
 # to one day past the data (Page Up steps ten days).
+window_gone '^Jump to$' || fail "the Jump dialog before stayed open"
 xdotool windowactivate --sync "$tester" key ctrl+j
 dialog=$(find_window '^Jump to$') || fail "Ctrl+J opened no Jump dialog"
 xdotool windowactivate --sync "$dialog" key Page_Up Page_Up Page_Up Page_Up Page_Up Page_Up Page_Up Page_Up Return

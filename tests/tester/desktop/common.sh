@@ -196,3 +196,14 @@ newest_at_rest() {
     done
     return 1
 }
+
+# Waits up to 60 seconds until no visible window's name matches $1. A dialog that has just
+# been closed can stay mapped for a moment: a search for the next one of that name would
+# find it, and the keys meant for the new one would go to it.
+window_gone() {
+    for _ in $(seq 1 600); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}

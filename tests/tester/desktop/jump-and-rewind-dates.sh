@@ -34,6 +34,7 @@ type_date() {
 # Opens the Jump dialog, types a date and time over the one it shows (none: keeps it), OK.
 # The dialog opens with its year selected.
 jump() {
+    window_gone '^Jump to$' || fail "the Jump dialog before stayed open"
     xdotool windowactivate --sync "$tester" key ctrl+j
     find_window '^Jump to$' >/dev/null || fail "Ctrl+J opened no Jump dialog"
     if (($#)); then type_date "$1"; fi
