@@ -25,8 +25,8 @@ MT4_SERVER_ID = 100
 HOOK_TIME_ID = 300
 
 # Generous bounds: the machine that runs these tests is busy compiling meanwhile.
-START_TIMEOUT = 30.0
-EVENT_TIMEOUT = 10.0
+START_TIMEOUT = 60.0
+EVENT_TIMEOUT = 30.0
 
 
 def wait_until(condition, timeout, interval=0.05):

@@ -34,7 +34,9 @@ trap cleanup EXIT
 # Xvfb picks a free display number itself and writes it to the given descriptor once it
 # accepts connections, so parallel runs never race for a number. Servers that start at the
 # same moment share one compiled keymap file, and one of them can fail to read it: a server
-# that ends before it is ready is started again, a few times at most.
+# that ends before it is ready is started again, after a pause of random length so that
+# servers that failed together do not start together again; ten times at most. A busy
+# machine may take many seconds to bring a server up: only readiness ends the wait early.
 start_xvfb() {
     : >"$workdir/display"
     exec {display_fd}>"$workdir/display"
@@ -42,18 +44,19 @@ start_xvfb() {
         >"$workdir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec {display_fd}>&-
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 1200); do
         [[ -s $workdir/display ]] && return 0
         kill -0 "$xvfb_pid" 2>/dev/null || { wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=; return 1; }
         sleep 0.05
     done
     return 0
 }
-for attempt in 1 2 3 4; do
+for attempt in $(seq 1 10); do
     start_xvfb && break
-    ((attempt < 4)) || { cat "$workdir/xvfb.log" >&2; exit 2; }
+    ((attempt < 10)) || { cat "$workdir/xvfb.log" >&2; exit 2; }
     echo "with-desktop.sh: Xvfb ended before it was ready (attempt $attempt), starting it again:" >&2
     tail -n 3 "$workdir/xvfb.log" >&2
+    sleep "0.$((RANDOM % 10))$((RANDOM % 10))"
 done
 [[ -s $workdir/display ]] || { echo "with-desktop.sh: Xvfb did not start" >&2; exit 2; }
 export DISPLAY=":$(head -n1 "$workdir/display")"
@@ -61,7 +64,7 @@ export DISPLAY=":$(head -n1 "$workdir/display")"
 openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 wm_pid=$!
 # The window manager is ready once it has announced itself on the root window.
-for _ in $(seq 1 200); do
+for _ in $(seq 1 1200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     kill -0 "$wm_pid" 2>/dev/null || { cat "$workdir/openbox.log" >&2; exit 2; }
     sleep 0.05

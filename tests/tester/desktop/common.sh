@@ -12,7 +12,9 @@ export KORVEL_TESTER_AUTOSAVE=$work/autosave.json
 # Its settings (the trading keys) too: korvel/korvel-tester.ini under this folder.
 export XDG_CONFIG_HOME=$work/config
 pids=()
-logs=()
+# What the headless runs that save sessions print: shown on failure with the rest.
+headless_log=$work/headless.log
+logs=("$headless_log")
 tester_log=$work/tester.log
 
 cleanup() {
@@ -70,10 +72,11 @@ wait_newest() {
     return 1
 }
 
-# Waits up to 10 seconds for a visible window whose name matches $1; prints its id.
+# Waits up to 60 seconds for a visible window whose name matches $1; prints its id. On a
+# slow machine a window can take many seconds to map; only the window ends the wait early.
 find_window() {
     local id
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 600); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
         if [[ -n $id ]]; then
             echo "$id"
@@ -99,7 +102,8 @@ private_ids=(--id $((40000 + RANDOM % 10000)) --panel-id $((50000 + RANDOM % 100
 
 # Saves a session of the built-in data, at its start, to $2 with the tester $1.
 save_start_session() {
-    printf 'save %s\nquit\n' "$2" | "$1" --headless --no-wait "${private_ids[@]}" >/dev/null
+    printf 'save %s\nquit\n' "$2" | "$1" --headless --no-wait "${private_ids[@]}" >>"$headless_log" 2>&1 \
+        || fail "the headless tester did not save a session to $2"
 }
 
 # Starts the tester $1 on a session of the built-in data with one buy and its TP and SL,
@@ -118,7 +122,7 @@ json.dump(session, open(sys.argv[2], "w"))
 PY
     KORVEL_TESTER_REPORT_LINES=1 "$1" --no-wait "${private_ids[@]}" --resume "$work/session.json" >"$tester_log" 2>&1 &
     pids+=($!)
-    wait_for_tester '^resumed at' 20 >/dev/null || fail "the session was not resumed"
+    wait_for_tester '^resumed at' 60 >/dev/null || fail "the session was not resumed"
     tester=$(find_window '^Korvel Tester') || fail "no tester window"
 }
 
@@ -133,13 +137,73 @@ order_lines_in_sight() {
         xdotool mousemove "$axis_x" "$axis_y" mousedown 1
         for step in 1 2 3 4 5 6 7 8 9 10 11 12; do xdotool mousemove "$axis_x" $((axis_y + step * 25)); sleep 0.05; done
         xdotool mouseup 1
-        line=$(wait_for_tester "$pattern" 10) || fail "the order's lines never came into sight"
+        line=$(wait_for_tester "$pattern" 60) || fail "the order's lines never came into sight"
     }
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 600); do
         now=$(grep -E "$pattern" "$tester_log" | tail -n1)
         if [[ $now == "$line" ]]; then ((++same)); else same=0; line=$now; fi
         ((same >= 10)) && break
         sleep 0.05
     done
     echo "$line"
+}
+
+# Prints the panel's controls as panel_controls.py finds them in a picture of the window $1,
+# once two pictures in a row agree: a picture taken while the panel still repaints (its
+# first paint, a hover colour going away) can show the buttons elsewhere or not at all.
+panel_controls_at_rest() {
+    local here now last=
+    here=$(dirname "${BASH_SOURCE[0]}")
+    for _ in $(seq 1 300); do
+        now=$(python3 "$here/panel_controls.py" "$1" 2>/dev/null) || now=
+        if [[ -n $now && $now == "$last" ]]; then
+            echo "$now"
+            return 0
+        fi
+        last=$now
+        sleep 0.1
+    done
+    python3 "$here/panel_controls.py" "$1"
+}
+
+# How many windows of the tester's are shown; a menu that opens is one more.
+shown_windows() { xdotool search --onlyvisible --class korvel-tester 2>/dev/null | wc -l; }
+
+# Waits up to 60 seconds until more than $1 windows of the tester's are shown: keys sent to a
+# menu before it is mapped go to the window beneath it.
+wait_more_windows() {
+    for _ in $(seq 1 600); do
+        (($(shown_windows) > $1)) && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Prints the newest line of the log $1 that starts with the prefix $2 once it has stayed the
+# same for half a second (up to 60 seconds). A window's place is reported again whenever the
+# window manager places or resizes it after it was mapped; input sent to an earlier place
+# misses.
+newest_at_rest() {
+    local log=$1 prefix=$2 line='' now same=0
+    for _ in $(seq 1 1200); do
+        now=$(grep -E -- "^$prefix" "$log" | tail -n1) || true
+        if [[ -n $now && $now == "$line" ]]; then ((++same)); else same=0; line=$now; fi
+        if ((same >= 10)); then
+            echo "$line"
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits up to 60 seconds until no visible window's name matches $1. A dialog that has just
+# been closed can stay mapped for a moment: a search for the next one of that name would
+# find it, and the keys meant for the new one would go to it.
+window_gone() {
+    for _ in $(seq 1 600); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
 }

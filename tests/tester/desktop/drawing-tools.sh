@@ -31,36 +31,36 @@ log=$tester_log
 KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resume "$work/session.json" >"$log" 2>&1 &
 pids+=($!)
 tester=$(find_window '^Korvel Tester') || fail "no tester window"
-wait_newest "$log" 'resumed at' . 20 >/dev/null || fail "the session was not resumed"
-plot=$(wait_newest "$log" 'chart plot ' . 10) || fail "the chart's place was never reported"
+wait_newest "$log" 'resumed at' . 60 >/dev/null || fail "the session was not resumed"
+plot=$(newest_at_rest "$log" 'chart plot ') || fail "the chart's place was never reported"
 read -r px py pw ph <<<"$(sed -E 's/chart plot ([0-9]+),([0-9]+) ([0-9]+),([0-9]+)/\1 \2 \3 \4/' <<<"$plot")"
 
 # T picks the trend line tool; a drag on the chart draws the line and puts the tool down.
 xdotool windowactivate --sync "$tester" key t
-wait_newest "$log" 'drawing tool ' 'trend$' 10 >/dev/null || fail "T did not pick the trend line tool"
+wait_newest "$log" 'drawing tool ' 'trend$' 60 >/dev/null || fail "T did not pick the trend line tool"
 drag $((px + pw / 4)) $((py + ph / 3)) $((px + pw / 2)) $((py + ph / 2))
-wait_newest "$log" 'drawing tool ' '-$' 10 >/dev/null || fail "the tool stayed picked"
-line=$(wait_newest "$log" 'drawing 0 ' '^drawing 0 trend [0-9]+,[0-9]+ [0-9]+,[0-9]+$' 10) \
+wait_newest "$log" 'drawing tool ' '-$' 60 >/dev/null || fail "the tool stayed picked"
+line=$(wait_newest "$log" 'drawing 0 ' '^drawing 0 trend [0-9]+,[0-9]+ [0-9]+,[0-9]+$' 60) \
     || fail "no trend line was drawn"
 read -r x1 y1 x2 y2 <<<"$(sed -E 's/.* ([0-9]+),([0-9]+) ([0-9]+),([0-9]+)$/\1 \2 \3 \4/' <<<"$line")"
 echo "drawn: $line"
 
 # Escape lets go of the new line; a click on its middle selects it again.
 xdotool key Escape
-wait_newest "$log" 'drawings ' '^drawings 1 selected -$' 10 >/dev/null || fail "Escape did not let go of the line"
+wait_newest "$log" 'drawings ' '^drawings 1 selected -$' 60 >/dev/null || fail "Escape did not let go of the line"
 mx=$(((x1 + x2) / 2)) my=$(((y1 + y2) / 2))
 xdotool mousemove "$mx" "$my" click 1
-wait_newest "$log" 'drawings ' '^drawings 1 selected 0$' 10 >/dev/null || fail "a click on the line did not select it"
+wait_newest "$log" 'drawings ' '^drawings 1 selected 0$' 60 >/dev/null || fail "a click on the line did not select it"
 
 # Dragged by its body five candles (of 8 pixels) right and 30 pixels down: both ends move.
 drag "$mx" "$my" $((mx + 40)) $((my + 30))
-moved=$(wait_newest "$log" 'drawing 0 ' "^drawing 0 trend $((x1 + 40)),$((y1 + 30)) $((x2 + 40)),$((y2 + 30))$" 10) \
+moved=$(wait_newest "$log" 'drawing 0 ' "^drawing 0 trend $((x1 + 40)),$((y1 + 30)) $((x2 + 40)),$((y2 + 30))$" 60) \
     || fail "the line did not move with the drag (now: $(grep -E '^drawing 0 ' "$log" | tail -n1))"
 echo "moved: $moved"
 
 # Saved with the session (Ctrl+S saves to the file it was resumed from).
 xdotool windowactivate --sync "$tester" key ctrl+s
-wait_newest "$log" 'session saved to' . 10 >/dev/null || fail "the session was not saved"
+wait_newest "$log" 'session saved to' . 60 >/dev/null || fail "the session was not saved"
 cp "$work/session.json" "$work/with-line.json"
 python3 - "$work/with-line.json" <<'PY' || fail "the saved session does not hold the moved line"
 import json, sys
@@ -70,7 +70,7 @@ PY
 
 # Delete deletes the selected line.
 xdotool key Delete
-wait_newest "$log" 'drawings ' '^drawings 0 selected -$' 10 >/dev/null || fail "Delete did not delete the line"
+wait_newest "$log" 'drawings ' '^drawings 0 selected -$' 60 >/dev/null || fail "Delete did not delete the line"
 echo "deleted with the Delete key"
 kill "${pids[0]}"
 wait "${pids[0]}" 2>/dev/null || true
@@ -89,7 +89,7 @@ relative() {
 }
 wanted=$(relative "$plot" "$moved")
 resumed=
-for _ in $(seq 1 200); do
+for _ in $(seq 1 1200); do
     plot2=$(grep -E '^chart plot ' "$work/resumed.log" | tail -n1) || true
     resumed=$(grep -E '^drawing 0 trend ' "$work/resumed.log" | tail -n1) || true
     [[ -n $plot2 && -n $resumed && $(relative "$plot2" "$resumed") == "$wanted" ]] && break

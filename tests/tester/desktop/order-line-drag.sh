@@ -28,7 +28,7 @@ for step in 1 2 3 4 5; do
     sleep 0.05
 done
 xdotool mouseup 1
-modified=$(wait_for_tester 'modified order #1 to tp [0-9.]+' 10) || fail "the drag did not modify the order"
+modified=$(wait_for_tester 'modified order #1 to tp [0-9.]+' 60) || fail "the drag did not modify the order"
 echo "modified: $modified"
 tp=$(sed -E 's/.*modified order #1 to tp ([0-9.]+).*/\1/' <<<"$modified")
 awk -v tp="$tp" 'BEGIN { exit !(tp > 1.08750) }' || fail "the TP went to $tp, not above 1.08750"
@@ -38,6 +38,6 @@ xdotool windowactivate --sync "$tester" key ctrl+shift+s
 find_window 'Save session' >/dev/null || fail "no save dialog"
 xdotool key ctrl+a type --delay 20 "$work/saved.json"
 xdotool key Return
-wait_for_tester 'session saved to' 10 >/dev/null || fail "the session was not saved"
+wait_for_tester 'session saved to' 60 >/dev/null || fail "the session was not saved"
 grep -q "Modify_TP,1,$tp" "$work/saved.json" || fail "the saved log lacks Modify_TP,1,$tp"
 echo "saved session holds Modify_TP,1,$tp"

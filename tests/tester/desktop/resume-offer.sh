@@ -19,9 +19,9 @@ mkfifo "$work/input"
 first=$!
 pids+=("$first")
 exec {input}>"$work/input"
-for _ in $(seq 1 200); do grep -q '^Replay started' "$work/first.log" && break; sleep 0.05; done
+for _ in $(seq 1 1200); do grep -q '^Replay started' "$work/first.log" && break; sleep 0.05; done
 echo "tp 1.09500" >&$input
-for _ in $(seq 1 200); do grep -qE '^L [0-9]+ TP,1\.09500 [0-9a-f]{8}$' "$work/autosave.journal" 2>/dev/null && break; sleep 0.05; done
+for _ in $(seq 1 1200); do grep -qE '^L [0-9]+ TP,1\.09500 [0-9a-f]{8}$' "$work/autosave.journal" 2>/dev/null && break; sleep 0.05; done
 grep -qE '^L [0-9]+ TP,1\.09500 [0-9a-f]{8}$' "$work/autosave.journal" || fail "the line move's journal line did not appear"
 kill -9 "$first"
 wait "$first" 2>/dev/null || true
@@ -34,6 +34,6 @@ dialog=$(find_window '^Unfinished session$') || fail "no offer to resume"
 grep -q 'kept as .*autosave-20.*\.json' "$work/second.err" || fail "standard error does not say where it is kept"
 if [[ -n ${KORVEL_DESKTOP_SHOT-} ]]; then import -window root "$KORVEL_DESKTOP_SHOT"; fi
 xdotool windowactivate --sync "$dialog" key Return
-wait_for_tester '1 commands replayed' 10 >/dev/null || fail "Resume did not bring the session back"
-wait_for_tester 'chart lines TP [0-9]+,[0-9]+' 10 >/dev/null || fail "the TP line did not come back on the chart"
+wait_for_tester '1 commands replayed' 60 >/dev/null || fail "Resume did not bring the session back"
+wait_for_tester 'chart lines TP [0-9]+,[0-9]+' 60 >/dev/null || fail "the TP line did not come back on the chart"
 echo "offered and resumed"

@@ -16,7 +16,7 @@ logs+=("$work/tester.err")
 pid=$!
 pids+=("$pid")
 dialog=
-for _ in $(seq 1 200); do
+for _ in $(seq 1 1200); do
     dialog=$(xdotool search --onlyvisible --name '^Korvel Tester cannot start$' 2>/dev/null | head -n1) && [[ -n $dialog ]] && break
     kill -0 "$pid" 2>/dev/null || fail "the tester ended without a dialog"
     sleep 0.05

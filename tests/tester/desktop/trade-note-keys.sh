@@ -24,8 +24,9 @@ echo "order 1 SL line at $sl_x,$sl_y"
 
 xdotool mousemove "$sl_x" "$sl_y"
 sleep 0.2
+before=$(shown_windows)
 xdotool click 3
-sleep 0.3
+wait_more_windows "$before" || fail "a right click on the SL line opened no menu"
 # The menu's one entry: Down picks it, Return takes it.
 xdotool key Down Return
 editor=$(find_window '^Note and tags on #1') || fail "the menu did not open the note editor"
@@ -34,14 +35,14 @@ xdotool type --delay 20 "breakout A+"
 xdotool key Tab
 xdotool type --delay 20 "waited for the retest <ok>"
 xdotool key ctrl+Return
-wait_for_tester 'order #1: note added, tags breakout A\+' 10 >/dev/null || fail "the note was not taken"
+wait_for_tester 'order #1: note added, tags breakout A\+' 60 >/dev/null || fail "the note was not taken"
 echo "the note and tags were taken"
 
 xdotool windowactivate --sync "$tester" key ctrl+shift+s
 find_window 'Save session' >/dev/null || fail "no save dialog"
 xdotool key ctrl+a type --delay 20 "$work/saved.json"
 xdotool key Return
-wait_for_tester 'session saved to' 10 >/dev/null || fail "the session was not saved"
+wait_for_tester 'session saved to' 60 >/dev/null || fail "the session was not saved"
 python3 - "$work/saved.json" <<'PY' || fail "the saved session lacks the note"
 import json, sys
 notes = json.load(open(sys.argv[1]))["trades"]["notes"]
@@ -49,10 +50,10 @@ assert notes == [{"ticket": 1, "note": "waited for the retest <ok>", "tags": ["b
 PY
 echo "the saved session holds the note and tags"
 
-read -r tab_x tab_y <<<"$(wait_for_tester '^results tab [0-9]+,[0-9]+' 5 | sed -E 's/^results tab ([0-9]+),([0-9]+).*/\1 \2/')"
+read -r tab_x tab_y <<<"$(wait_for_tester '^results tab [0-9]+,[0-9]+' 60 | sed -E 's/^results tab ([0-9]+),([0-9]+).*/\1 \2/')"
 [[ -n $tab_x ]] || fail "the Results tab's place was not reported"
 xdotool mousemove "$tab_x" "$tab_y" click 1
-row=$(wait_newest "$tester_log" 'results tab' 'trade [0-9]+,[0-9]+' 10) || fail "the Results trades never showed"
+row=$(wait_newest "$tester_log" 'results tab' 'trade [0-9]+,[0-9]+' 60) || fail "the Results trades never showed"
 read -r row_x row_y <<<"$(sed -E 's/.* trade ([0-9]+),([0-9]+).*/\1 \2/' <<<"$row")"
 xdotool mousemove "$row_x" "$row_y" click 1
 sleep 0.2
@@ -61,5 +62,5 @@ editor=$(find_window '^Note and tags on #1') || fail "Enter on the trade's row d
 xdotool key Tab ctrl+a
 xdotool type --delay 20 "second look"
 xdotool key ctrl+Return
-wait_for_tester 'order #1: note changed' 10 >/dev/null || fail "the changed note was not taken"
+wait_for_tester 'order #1: note changed' 60 >/dev/null || fail "the changed note was not taken"
 echo "the Results row opened the editor with Enter; the note was changed"

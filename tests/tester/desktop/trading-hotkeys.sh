@@ -34,10 +34,10 @@ KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" >"$test
 pid=$!
 pids+=("$pid")
 tester=$(find_window '^Korvel Tester') || fail "no tester window"
-wait_for_tester '^Replay started' 10 >/dev/null || fail "the replay did not start"
+wait_for_tester '^Replay started' 60 >/dev/null || fail "the replay did not start"
 xdotool windowactivate --sync "$tester" || true
 # A click on the chart puts the keyboard there, as a trader's would.
-read -r plot_x plot_y plot_w plot_h <<<"$(wait_for_tester '^chart plot ' 10 | sed -E 's/^chart plot ([0-9]+),([0-9]+) ([0-9]+),([0-9]+)$/\1 \2 \3 \4/')"
+read -r plot_x plot_y plot_w plot_h <<<"$(wait_for_tester '^chart plot ' 60 | sed -E 's/^chart plot ([0-9]+),([0-9]+) ([0-9]+),([0-9]+)$/\1 \2 \3 \4/')"
 [[ -n $plot_h ]] || fail "the chart's place was not reported"
 xdotool mousemove $((plot_x + plot_w / 2)) $((plot_y + plot_h / 2)) click 1
 
@@ -45,7 +45,7 @@ xdotool mousemove $((plot_x + plot_w / 2)) $((plot_y + plot_h / 2)) click 1
 start=$(lines_now)
 xdotool key space
 xdotool key shift+b
-wait_for_tester ' order #1 Buy 0\.01 ' 10 >/dev/null || fail "Shift+B did not buy"
+wait_for_tester ' order #1 Buy 0\.01 ' 60 >/dev/null || fail "Shift+B did not buy"
 mapfile -t went < <(since "$start" '^hotkey | order #')
 [[ ${went[0]} == 'hotkey buy: sent OP_Buy,0.01,0.00000,0.00000' && ${went[1]} == *'  order #1 Buy 0.01 '* ]] \
     || fail "something went out before the buy: $(printf '%s | ' "${went[@]}")"
@@ -53,16 +53,17 @@ mapfile -t went < <(since "$start" '^hotkey | order #')
 echo "Space traded nothing; Shift+B bought"
 
 # Once the window shows the order (its lines are reported), Shift+C closes it.
-wait_for_tester '^order 1 TP' 10 >/dev/null || fail "the window never showed the buy"
+wait_for_tester '^order 1 TP' 60 >/dev/null || fail "the window never showed the buy"
 xdotool key shift+c
-wait_for_tester ' group close: 1 orders to close' 10 >/dev/null || fail "Shift+C did not close all"
-wait_for_tester ' order #1 closed' 5 >/dev/null || fail "the buy was not closed"
+wait_for_tester ' group close: 1 orders to close' 60 >/dev/null || fail "Shift+C did not close all"
+wait_for_tester ' order #1 closed' 60 >/dev/null || fail "the buy was not closed"
 echo "Shift+C closed all"
 
 # Trade > Keys…: the buy's row is the first; Alt+K goes to the key field, F9 is recorded,
 # Esc leaves the field, Alt+O ticks the confirmation, Enter is OK.
+before=$(shown_windows)
 xdotool key alt+t
-sleep 0.3
+wait_more_windows "$before" || fail "Alt+T opened no Trade menu"
 xdotool key k
 keys=$(find_window '^Keys$') || fail "Trade > Keys… did not open the Keys dialog"
 xdotool windowactivate --sync "$keys" || true
@@ -74,12 +75,12 @@ xdotool key Escape alt+o
 sleep 0.3
 shot keys
 xdotool key Return
-for _ in $(seq 1 50); do
+for _ in $(seq 1 300); do
     xdotool search --onlyvisible --name '^Keys$' >/dev/null 2>&1 || break
     sleep 0.1
 done
 settings=$XDG_CONFIG_HOME/korvel/korvel-tester.ini
-for _ in $(seq 1 50); do [[ -s $settings ]] && break; sleep 0.1; done
+for _ in $(seq 1 300); do [[ -s $settings ]] && break; sleep 0.1; done
 grep -qx 'buy=F9' "$settings" || fail "the settings lack the buy's new key: $(cat "$settings" 2>/dev/null)"
 grep -qx 'confirmOrders=true' "$settings" || fail "the settings lack the confirmation: $(cat "$settings")"
 echo "the Keys dialog set F9 and the confirmation; the settings keep them"
@@ -93,14 +94,14 @@ confirm=$(find_window '^Confirm order') || fail "F9 showed no confirmation"
 shot confirm
 xdotool windowactivate --sync "$confirm" || true
 xdotool key n
-wait_for_tester '^hotkey buy: not sent' 10 >/dev/null || fail "the No was not taken"
+wait_for_tester '^hotkey buy: not sent' 60 >/dev/null || fail "the No was not taken"
 # The marker: F9 again, answered Yes, is the next order, #2.
 xdotool windowactivate --sync "$tester" || true
 xdotool key F9
 confirm=$(find_window '^Confirm order') || fail "the second F9 showed no confirmation"
 xdotool windowactivate --sync "$confirm" || true
 xdotool key y
-wait_for_tester ' order #2 Buy 0\.01 ' 10 >/dev/null || fail "F9 answered Yes did not buy"
+wait_for_tester ' order #2 Buy 0\.01 ' 60 >/dev/null || fail "F9 answered Yes did not buy"
 mapfile -t went < <(since "$start" '^hotkey | order #')
 [[ ${#went[@]} == 3 && ${went[0]} == 'hotkey buy: not sent' && ${went[1]} == 'hotkey buy: sent OP_Buy,0.01,0.00000,0.00000' \
     && ${went[2]} == *'  order #2 Buy 0.01 '* ]] || fail "more went out than the buy answered Yes: $(printf '%s | ' "${went[@]}")"
