@@ -11,6 +11,11 @@ echo "== formatting"
 bash scripts/check-format.sh
 
 export QT_QPA_PLATFORM=offscreen
+# The tests' link names (rendezvous files and sockets) go to a runtime folder of this run,
+# not the user's own: a test that kills a process on purpose leaves its names behind.
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR=$runtime
 jobs=$(nproc)
 
 echo "== build"
