@@ -264,7 +264,7 @@ void resumeConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper
     session.restoreTrades(saved.tradeNotes, saved.droppedTrades);
     for (const std::string &note : saved.notes)
         std::cout << note << '\n';
-    loop.setPaused(true);
-    std::cout << "resumed at " << session.dates().text(session.engine().time(), BlindDates::Detail::Second) << ": "
-              << saved.log.size() << " commands replayed" << std::endl;
+    // Printed through the loop, which hides a blind session's dates in it.
+    loop.resumed("resumed at " + TextFormat::dateTime(session.engine().time()) + ": " + std::to_string(saved.log.size())
+        + " commands replayed");
 }

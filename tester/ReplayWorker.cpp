@@ -304,11 +304,10 @@ void ReplayWorker::apply(const Command &command)
         // resume before the start takes the knob's start position with the start status.
         if (m_session.engine().speed() != speed)
             m_session.handleMessage("Speed," + std::to_string(speed));
-        m_loop.setPaused(true);
         for (const std::string &note : saved.notes)
             print(note);
-        print("resumed at " + TextFormat::dateTime(m_session.engine().time()) + ": " + std::to_string(saved.log.size())
-            + " commands replayed");
+        m_loop.resumed("resumed at " + TextFormat::dateTime(m_session.engine().time()) + ": "
+            + std::to_string(saved.log.size()) + " commands replayed");
         replayed(std::move(rewound), printed);
         break;
     }
