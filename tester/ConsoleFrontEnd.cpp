@@ -257,7 +257,7 @@ int runConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper, co
 
 void resumeConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper, const SessionFile::Session &saved)
 {
-    keeper.setWindowState(saved.drawings, saved.indicators, saved.charts);
+    keeper.setWindowState(saved.drawings, saved.indicators, saved.charts, saved.window);
     keeper.attach(session);
     for (const std::string &line : session.replay(saved.log, saved.tick, true))
         std::cout << session.dates().hideIn(line) << '\n';

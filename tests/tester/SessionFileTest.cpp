@@ -46,11 +46,17 @@ std::vector<SessionFile::SavedChart> someCharts()
     return { { 14400, -300, 40, 640, 400 }, { 86400, 900, 500, 720, 480 } };
 }
 
+// The tester window, partly above the screen's corner.
+SessionFile::SavedPlace somePlace()
+{
+    return { 60, -20, 1600, 1000 };
+}
+
 SessionFile::Session savedSession(const ReplaySession &replay, const std::vector<Bar> &bars)
 {
     TesterOptions options;
     SessionKeeper keeper(SessionFile::describe(options, SessionFile::barsChecksum(bars)), {});
-    keeper.setWindowState(someDrawings(), QJsonArray {}, someCharts());
+    keeper.setWindowState(someDrawings(), QJsonArray {}, someCharts(), somePlace());
     return keeper.current(replay);
 }
 
@@ -79,6 +85,7 @@ TEST(SessionFile, ASavedSessionResumesToTheSameTickOrdersAndJournal)
     EXPECT_EQ(read.session.tick, live.tickIndex());
     EXPECT_EQ(read.session.drawings, someDrawings()) << "every drawing comes back exactly";
     EXPECT_EQ(read.session.charts, someCharts()) << "the chart windows come back at their timeframes and places";
+    EXPECT_EQ(read.session.window, somePlace()) << "the tester window comes back at its place";
     EXPECT_TRUE(SessionFile::sameRun(read.session, saved));
     EXPECT_EQ(SessionFile::checkAgainstData(read.session, SessionFile::barsChecksum(*bars), live.totalTicks()), "");
 
@@ -178,6 +185,9 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
         { withChart("width", 0), "chart window 1 is damaged: \"width\" is 0, out of range (1 to" },
         { withChart("x", 2.5), "chart window 1 is damaged: \"x\" is 2.5, not a whole number" },
         { withChart("y", 1e12), "chart window 1 is damaged: \"y\" is 1e+12, out of range" },
+        { with("window", QJsonArray {}), "\"window\" is a list, not an object" },
+        { with("window", QJsonObject { { "x", 0 }, { "y", 0 }, { "width", 0 }, { "height", 600 } }),
+            "the window's place is damaged: \"width\" is 0, out of range (1 to" },
     };
     for (const auto &c : cases) {
         const SessionFile::ReadResult read = SessionFile::fromJson(c.json);
