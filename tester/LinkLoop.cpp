@@ -64,7 +64,8 @@ void LinkLoop::setPaused(bool paused)
 
 void LinkLoop::resumed(const std::string &line)
 {
-    if (m_started) {
+    // Waiting for a panel that is not there, the start may never come: said at once.
+    if (m_started || (m_waitForPanel && !panelRunning())) {
         setPaused(true);
         m_print(line);
         return;

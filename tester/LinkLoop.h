@@ -37,8 +37,9 @@ public:
     // Pausing and playing are journalled with the replay's time, as the engine's lines are.
     void setPaused(bool paused);
     // A saved session brought back: pauses the replay and prints `line`, which tells where it
-    // was resumed. Before the replay has started, both lines wait for its start line, so the
-    // journal reads in order: started, then paused and resumed.
+    // was resumed. Before the replay has started (and with its start due: no panel waited
+    // for, or the panel there), both lines wait for its start line, so the journal reads in
+    // order: started, then paused and resumed.
     void resumed(const std::string &line);
     // One tick or the rest of the bar forward, pausing the replay first.
     void stepTick();
