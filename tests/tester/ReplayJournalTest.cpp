@@ -23,10 +23,11 @@ std::int64_t at(int year, int month, int day, int hour, int minute)
 // session's printer would show it when `blind`.
 struct Journal
 {
-    explicit Journal(bool blind)
+    explicit Journal(bool blind, bool waitForPanel = false)
         : session(std::make_shared<const std::vector<Bar>>(generateBars(7, 600, 1.08500, 5, at(2024, 1, 15, 0, 0))),
             SymbolSpec {}, AccountSettings {})
-        , loop(session, false, [this](const std::string &line) { printed.push_back(session.dates().hideIn(line)); })
+        , loop(session, waitForPanel,
+              [this](const std::string &line) { printed.push_back(session.dates().hideIn(line)); })
     {
         if (blind)
             session.setDates(BlindDates::Shield(at(2024, 1, 15, 0, 0)));
@@ -94,4 +95,15 @@ TEST(ReplayJournal, AResumeReadsAfterTheStartWhetherItCameBeforeOrAfterIt)
         journal.loop.runOnce();
         EXPECT_EQ(journal.session.tickIndex(), tick) << "the resumed replay stays paused";
     }
+}
+
+TEST(ReplayJournal, AResumeWhileWaitingForAnAbsentPanelIsSaidAtOnce)
+{
+    Journal journal(false, true);
+    journal.loop.runOnce();
+    ASSERT_FALSE(journal.loop.started()) << "no panel: the replay waits";
+    const std::string time = TextFormat::dateTime(journal.session.engine().time());
+    journal.loop.resumed("resumed at " + time + ": 0 commands replayed");
+    EXPECT_EQ(journal.printed,
+        (std::vector<std::string> { time + "  replay paused", "resumed at " + time + ": 0 commands replayed" }));
 }
