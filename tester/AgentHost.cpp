@@ -136,17 +136,17 @@ agent::TerminalAgent &toldAgent(const TesterEngine &engine, bool withTimes, std:
         { symbol.name, symbol.digits, engine.bid(), engine.ask(), TextFormat::dateTime(engine.time() + shift) });
     const double equity = engine.equity();
     terminal.setAccount({ engine.balance(), equity, engine.margin(), equity - engine.margin() });
-    terminal.clearOpenOrders();
-    for (const Order &order : engine.openOrders())
-        terminal.addOpenOrder(agentOrder(order, engine.profitOf(order), withTimes, shift));
     // The engine's history only grows; a shorter one is another engine's, and another shift
     // other times: told afresh.
     const std::vector<ClosedOrder> &history = engine.history();
     if (history.size() < hosted.closedTold || shift != hosted.timeShift) {
-        terminal.setOrders({}, {});
+        terminal.setOrders({}, {}); // before the open orders are told, or it empties them too
         hosted.closedTold = 0;
         hosted.timeShift = shift;
     }
+    terminal.clearOpenOrders();
+    for (const Order &order : engine.openOrders())
+        terminal.addOpenOrder(agentOrder(order, engine.profitOf(order), withTimes, shift));
     for (; hosted.closedTold < history.size(); ++hosted.closedTold) {
         const ClosedOrder &closed = history[hosted.closedTold];
         terminal.addClosedOrder({ agentOrder(closed.order, closed.profit, true, shift), closed.closePrice,

@@ -257,14 +257,14 @@ int runConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper, co
 
 void resumeConsole(ReplaySession &session, LinkLoop &loop, SessionKeeper &keeper, const SessionFile::Session &saved)
 {
-    keeper.setWindowState(saved.drawings, saved.indicators, saved.charts);
+    keeper.setWindowState(saved.drawings, saved.indicators, saved.charts, saved.window);
     keeper.attach(session);
     for (const std::string &line : session.replay(saved.log, saved.tick, true))
         std::cout << session.dates().hideIn(line) << '\n';
     session.restoreTrades(saved.tradeNotes, saved.droppedTrades);
     for (const std::string &note : saved.notes)
         std::cout << note << '\n';
-    loop.setPaused(true);
-    std::cout << "resumed at " << session.dates().text(session.engine().time(), BlindDates::Detail::Second) << ": "
-              << saved.log.size() << " commands replayed" << std::endl;
+    // Printed through the loop, which hides a blind session's dates in it.
+    loop.resumed("resumed at " + TextFormat::dateTime(session.engine().time()) + ": " + std::to_string(saved.log.size())
+        + " commands replayed");
 }

@@ -57,9 +57,24 @@ int LinkLoop::runOnce()
 void LinkLoop::setPaused(bool paused)
 {
     if (paused != m_paused)
-        m_print(paused ? "replay paused" : "replay resumed");
+        m_print(TextFormat::dateTime(m_session.engine().time()) + (paused ? "  replay paused" : "  replay resumed"));
     m_paused = paused;
     m_lastTick = Clock::now();
+}
+
+void LinkLoop::resumed(const std::string &line)
+{
+    // Waiting for a panel that is not there, the start may never come: said at once.
+    if (m_started || (m_waitForPanel && !panelRunning())) {
+        setPaused(true);
+        m_print(line);
+        return;
+    }
+    if (!m_paused)
+        m_afterStart.push_back(TextFormat::dateTime(m_session.engine().time()) + "  replay paused");
+    m_paused = true;
+    m_lastTick = Clock::now();
+    m_afterStart.push_back(line);
 }
 
 void LinkLoop::stepTick()
@@ -195,6 +210,8 @@ void LinkLoop::startIfReady()
     m_print("Replay started: " + std::to_string(bars) + " bars, " + std::to_string(ticks)
         + (m_session.realTicks() ? " ticks of the file, speed " : " ticks, speed ")
         + SpeedText::text(m_session.engine().speed()));
+    for (const std::string &line : std::exchange(m_afterStart, {}))
+        m_print(line);
 }
 
 void LinkLoop::playDueTicks()

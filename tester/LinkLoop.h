@@ -34,7 +34,13 @@ public:
 
     bool started() const { return m_started; }
     bool paused() const { return m_paused; }
+    // Pausing and playing are journalled with the replay's time, as the engine's lines are.
     void setPaused(bool paused);
+    // A saved session brought back: pauses the replay and prints `line`, which tells where it
+    // was resumed. Before the replay has started (and with its start due: no panel waited
+    // for, or the panel there), both lines wait for its start line, so the journal reads in
+    // order: started, then paused and resumed.
+    void resumed(const std::string &line);
     // One tick or the rest of the bar forward, pausing the replay first.
     void stepTick();
     void stepBar();
@@ -86,6 +92,7 @@ private:
     bool m_started = false;
     bool m_paused = false;
     bool m_reported = false;
+    std::vector<std::string> m_afterStart; // lines printed once the start line is
     std::optional<std::size_t> m_jumpTarget; // the tick to stop before
     std::size_t m_jumpFrom = 0;
     LinkFreshness m_freshness;

@@ -153,13 +153,14 @@ void ReplayWorker::save(const std::string &path)
     post(command);
 }
 
-void ReplayWorker::setWindowState(
-    std::vector<Drawings::Drawing> drawings, QJsonArray indicators, std::vector<SessionFile::SavedChart> charts)
+void ReplayWorker::setWindowState(std::vector<Drawings::Drawing> drawings, QJsonArray indicators,
+    std::vector<SessionFile::SavedChart> charts, std::optional<SessionFile::SavedPlace> window)
 {
     auto state = std::make_shared<SessionFile::Session>();
     state->drawings = std::move(drawings);
     state->indicators = std::move(indicators);
     state->charts = std::move(charts);
+    state->window = window;
     Command command { Command::WindowState };
     command.session = std::move(state);
     post(command);
@@ -288,12 +289,13 @@ void ReplayWorker::apply(const Command &command)
         break;
     case Command::WindowState:
         if (m_keeper)
-            m_keeper->setWindowState(command.session->drawings, command.session->indicators, command.session->charts);
+            m_keeper->setWindowState(command.session->drawings, command.session->indicators, command.session->charts,
+                command.session->window);
         break;
     case Command::Resume: {
         const SessionFile::Session &saved = *command.session;
         if (m_keeper)
-            m_keeper->setWindowState(saved.drawings, saved.indicators, saved.charts);
+            m_keeper->setWindowState(saved.drawings, saved.indicators, saved.charts, saved.window);
         LinkLoop::Rewound rewound;
         const int speed = m_session.engine().speed();
         rewound.journal = m_session.replay(saved.log, saved.tick, true);
@@ -304,11 +306,10 @@ void ReplayWorker::apply(const Command &command)
         // resume before the start takes the knob's start position with the start status.
         if (m_session.engine().speed() != speed)
             m_session.handleMessage("Speed," + std::to_string(speed));
-        m_loop.setPaused(true);
         for (const std::string &note : saved.notes)
             print(note);
-        print("resumed at " + TextFormat::dateTime(m_session.engine().time()) + ": " + std::to_string(saved.log.size())
-            + " commands replayed");
+        m_loop.resumed("resumed at " + TextFormat::dateTime(m_session.engine().time()) + ": "
+            + std::to_string(saved.log.size()) + " commands replayed");
         replayed(std::move(rewound), printed);
         break;
     }

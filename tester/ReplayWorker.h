@@ -92,8 +92,8 @@ public:
     // Saved sessions (with a keeper): save to a file, take the window's drawings and
     // indicators for the next save, and bring back a saved session of the same run.
     void save(const std::string &path);
-    void setWindowState(
-        std::vector<Drawings::Drawing> drawings, QJsonArray indicators, std::vector<SessionFile::SavedChart> charts);
+    void setWindowState(std::vector<Drawings::Drawing> drawings, QJsonArray indicators,
+        std::vector<SessionFile::SavedChart> charts, std::optional<SessionFile::SavedPlace> window);
     void resume(const SessionFile::Session &saved);
     // Plays up to the first bar at or after the time, then pauses.
     void jumpTo(std::int64_t time);

@@ -328,6 +328,34 @@ QJsonArray chartsJson(const std::vector<SavedChart> &charts)
     return list;
 }
 
+QJsonObject placeJson(const SavedPlace &place)
+{
+    return { { "x", place.x }, { "y", place.y }, { "width", place.width }, { "height", place.height } };
+}
+
+std::optional<SavedPlace> placeFromJson(const QJsonValue &value, std::string &error)
+{
+    constexpr double farthest = 1e6; // pixels from the screen's corner, either way
+    if (value.isUndefined())
+        return std::nullopt; // a file from before the window's place was kept
+    if (!value.isObject()) {
+        error = wrongKind("window", value, "an object");
+        return std::nullopt;
+    }
+    Reader r;
+    const QJsonObject o = value.toObject();
+    SavedPlace place;
+    place.x = int(r.whole(o, "x", -farthest, farthest));
+    place.y = int(r.whole(o, "y", -farthest, farthest));
+    place.width = int(r.whole(o, "width", 1, farthest));
+    place.height = int(r.whole(o, "height", 1, farthest));
+    if (!r.error.empty()) {
+        error = "the window's place is damaged: " + r.error;
+        return std::nullopt;
+    }
+    return place;
+}
+
 namespace {
 
 // A chart window's indicators; returns why they cannot be read, empty when they can.
@@ -522,6 +550,8 @@ QByteArray toJson(const Session &s)
     root["indicators"] = s.indicators;
     if (!s.charts.empty())
         root["charts"] = chartsJson(s.charts); // only then: files without them read as before
+    if (s.window)
+        root["window"] = placeJson(*s.window); // only then: files without it read as before
     if (!s.tradeNotes.empty() || !s.droppedTrades.empty())
         root["trades"] = tradesJson(s); // only then: files without notes read as before
     if (s.blindSeed) // only then: a session that is not blind reads as before
@@ -656,6 +686,10 @@ ReadResult fromJson(const QByteArray &json)
     s.charts = chartsFromJson(root.value("charts"), chartsError);
     if (!chartsError.empty())
         r.fail(chartsError);
+    std::string placeError;
+    s.window = placeFromJson(root.value("window"), placeError);
+    if (!placeError.empty())
+        r.fail(placeError);
     if (r.error.empty())
         r.fail(tradesFromJson(root.value("trades"), s));
     if (r.error.empty() && root.contains("blind"))

@@ -46,6 +46,17 @@ struct SavedChart
     bool operator==(const SavedChart &) const = default;
 };
 
+// The tester window's own place on the screen, the window's inside without its frame.
+struct SavedPlace
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const SavedPlace &) const = default;
+};
+
 struct Session
 {
     // The data: a file (absolute path) or, when empty, the generated series of `seed`.
@@ -71,6 +82,7 @@ struct Session
     std::vector<Drawings::Drawing> drawings;
     QJsonArray indicators;
     std::vector<SavedChart> charts;
+    std::optional<SavedPlace> window; // none: a file from before it was kept, or headless
     // The trader's notes and tags by ticket, and the trades a rewind dropped with theirs.
     std::map<std::int64_t, TradeNote> tradeNotes;
     std::vector<DroppedTrade> droppedTrades;
@@ -120,6 +132,11 @@ std::optional<Indicators::Settings> indicatorFromJson(const QJsonValue &value, s
 // and no charts.
 QJsonArray chartsJson(const std::vector<SavedChart> &charts);
 std::vector<SavedChart> chartsFromJson(const QJsonValue &value, std::string &error);
+
+// The tester window's place as a session file keeps it ("window"), and back; a faulty one
+// gives an error text and no place.
+QJsonObject placeJson(const SavedPlace &place);
+std::optional<SavedPlace> placeFromJson(const QJsonValue &value, std::string &error);
 
 // The notes and dropped trades as a session file keeps them ("trades"), and back; a faulty
 // entry gives an error text.

@@ -78,12 +78,13 @@ SessionFile::Session SessionKeeper::current(const ReplaySession &replay) const
     return session;
 }
 
-void SessionKeeper::setWindowState(
-    std::vector<Drawings::Drawing> drawings, QJsonArray indicators, std::vector<SessionFile::SavedChart> charts)
+void SessionKeeper::setWindowState(std::vector<Drawings::Drawing> drawings, QJsonArray indicators,
+    std::vector<SessionFile::SavedChart> charts, std::optional<SessionFile::SavedPlace> window)
 {
     m_run.drawings = std::move(drawings);
     m_run.indicators = std::move(indicators);
     m_run.charts = std::move(charts);
+    m_run.window = window;
 }
 
 std::string SessionKeeper::save(const std::string &path, const ReplaySession &replay)

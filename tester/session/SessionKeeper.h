@@ -49,8 +49,8 @@ public:
 
     // The session as it stands, with the window's drawings and indicators.
     SessionFile::Session current(const ReplaySession &replay) const;
-    void setWindowState(
-        std::vector<Drawings::Drawing> drawings, QJsonArray indicators, std::vector<SessionFile::SavedChart> charts);
+    void setWindowState(std::vector<Drawings::Drawing> drawings, QJsonArray indicators,
+        std::vector<SessionFile::SavedChart> charts, std::optional<SessionFile::SavedPlace> window);
 
     // Writes the session to `path`; returns the line for the journal.
     std::string save(const std::string &path, const ReplaySession &replay);

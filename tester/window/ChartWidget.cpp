@@ -147,6 +147,14 @@ std::optional<int> ChartWidget::orderLevelY(std::int64_t ticket, bool takeProfit
     return m_orderLines.orderLevelY(ticket, takeProfit);
 }
 
+std::optional<QRectF> ChartWidget::chipRect(const QString &start) const
+{
+    for (const ChartView::Chip &chip : m_view.chips())
+        if (chip.level.chip.startsWith(start))
+            return chip.rect;
+    return std::nullopt;
+}
+
 std::optional<QPointF> ChartWidget::stopOutMark(std::int64_t ticket) const
 {
     return m_trades.stopOutMark(ticket);

@@ -70,6 +70,8 @@ public:
     void setRisk(double percent, double balance, const SymbolSpec &symbol);
     // Where an order's TP or SL line is drawn; nullopt when it has none or it is off the chart.
     std::optional<int> orderLevelY(std::int64_t ticket, bool takeProfit) const;
+    // Where the first chip whose name begins with `start` is drawn; nullopt when none is.
+    std::optional<QRectF> chipRect(const QString &start) const;
     // A price scale set by dragging the price axis; nullopt when it follows the candles.
     std::optional<std::pair<double, double>> manualPriceRange() const { return m_view.manualRange(); }
 

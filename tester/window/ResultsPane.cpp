@@ -54,9 +54,12 @@ ResultsPane::ResultsPane(QWidget *parent)
     m_spread = addFigure(tr("Spread (average / widest)"), 4, 2);
     m_commission = addFigure(tr("Commission"), 0, 3);
     m_swap = addFigure(tr("Swap"), 1, 3);
-    for (QLabel *label : findChildren<QLabel *>())
-        grid->addWidget(label, label->property("row").toInt(), label->property("column").toInt());
-    grid->setColumnStretch(8, 1);
+    // Two pairs of columns, so the figures stand beside the trades and leave them the height.
+    for (QLabel *label : findChildren<QLabel *>()) {
+        const int column = label->property("column").toInt();
+        grid->addWidget(label, label->property("row").toInt() + 5 * (column / 2 % 2), column % 2 + 2 * (column / 4));
+    }
+    grid->setColumnStretch(4, 1);
 
     auto *exportTrades = new QPushButton(tr("Export trades…"));
     auto *exportReport = new QPushButton(tr("Export report…"));
@@ -67,16 +70,24 @@ ResultsPane::ResultsPane(QWidget *parent)
     buttons->addWidget(exportReport);
     buttons->addStretch();
 
+    // The trades take the tab's whole height and what width the figures and the setups
+    // leave; a splitter between them gives the trader the say.
+    auto *side = new QWidget(this);
+    auto *sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addLayout(grid);
+    sideLayout->addWidget(buildSetups(), 1);
+    sideLayout->addLayout(buttons);
     auto *tables = new QSplitter(Qt::Horizontal);
     tables->addWidget(buildTrades());
-    tables->addWidget(buildSetups());
-    tables->setStretchFactor(0, 3);
-    tables->setStretchFactor(1, 2);
+    tables->addWidget(side);
+    tables->setStretchFactor(0, 1);
+    tables->setStretchFactor(1, 0);
+    tables->setCollapsible(0, false);
+    tables->setSizes({ 600, 400 }); // in this proportion: the figures and setups uncut at 1600 pixels
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
     layout->addWidget(tables, 1);
-    layout->addLayout(buttons);
     show(TradeStatistics {}, 0, 0);
 }
 
@@ -135,6 +146,7 @@ QTableView *tableView(QWidget *parent)
 
 constexpr int TicketRole = Qt::UserRole + 1;
 constexpr int ProfitColumn = 5;
+constexpr int NoteColumn = 10;
 
 } // namespace
 
@@ -146,6 +158,9 @@ QWidget *ResultsPane::buildTrades()
     m_tradesView = tableView(this);
     m_tradesView->setObjectName(QStringLiteral("tradesView"));
     m_tradesView->setModel(m_tradesModel);
+    // Every column as wide as its texts, but the note, which stretches last into the rest.
+    m_tradesView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tradesView->horizontalHeader()->setSectionResizeMode(NoteColumn, QHeaderView::Stretch);
     m_tradesView->setToolTip(tr("Double-click or Enter: the trade's note and tags"));
     m_tradesView->setContextMenuPolicy(Qt::CustomContextMenu);
     // Double-click and Enter (the platform's "activated").

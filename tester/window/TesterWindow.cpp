@@ -87,8 +87,9 @@ TesterWindow::TesterWindow(ReplayWorker &worker, std::shared_ptr<const std::vect
     splitter->addWidget(tabs);
     splitter->setStretchFactor(0, 5);
     splitter->setStretchFactor(1, 1);
-    splitter->setStretchFactor(2, 2);
-    splitter->setSizes({ 460, 90, 170 });
+    // The tabs get room for a dozen trades on the Results tab at a usual window size.
+    splitter->setStretchFactor(2, 3);
+    splitter->setSizes({ 460, 90, 250 });
     setCentralWidget(splitter);
     buildControls(symbol);
     buildJournalControls();

@@ -85,6 +85,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The window's place goes into the session as the chart windows' places do.
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildControls(const SymbolSpec &symbol);
@@ -116,6 +119,7 @@ private:
     void modifyOrderLevel(std::int64_t ticket, bool takeProfit, double price);
     void showInChartWindows(const TesterSnapshot &s);
     std::vector<SessionFile::SavedChart> savedCharts() const;
+    SessionFile::SavedPlace savedPlace() const;
     void restoreChartWindows(const std::vector<SessionFile::SavedChart> &charts);
     // Closes every chart window without telling the session, as when the tester quits.
     void closeChartWindows();

@@ -6,6 +6,7 @@
 #include "ChartSync.h"
 #include "ChartWidget.h"
 #include "ChartWindow.h"
+#include "ScreenPlace.h"
 #include "TesterWindow.h"
 #include "TextFormat.h"
 #include "TradingHotkeys.h"
@@ -30,19 +31,6 @@ QMenu *menuNamed(QMenuBar *bar, const QString &title)
         if (action->menu() && action->text() == title)
             return action->menu();
     return bar->addMenu(title);
-}
-
-// A saved place that lies on no screen now (a screen taken away since) goes to the first one.
-QRect onSomeScreen(const QRect &place)
-{
-    for (const QScreen *screen : QGuiApplication::screens())
-        if (screen->availableGeometry().contains(place.center()))
-            return place;
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return place;
-    const QRect room = primary->availableGeometry();
-    return QRect(room.topLeft() + QPoint(40, 40), place.size().boundedTo(room.size()));
 }
 
 QString timeframeName(std::int64_t seconds)

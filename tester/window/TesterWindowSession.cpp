@@ -4,6 +4,7 @@
 #include "ChartSync.h"
 #include "ChartWidget.h"
 #include "IndicatorsMenu.h"
+#include "ScreenPlace.h"
 #include "TesterDialogs.h"
 #include "TesterWindow.h"
 #include "TextFormat.h"
@@ -21,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QThreadPool>
 #include <QTimeZone>
+#include <QTimer>
 #include <QToolBar>
 
 #include <iostream>
@@ -116,6 +118,8 @@ void TesterWindow::resumeSession(const SessionFile::Session &saved)
     m_chart->setSessionState(saved.drawings, saved.indicators);
     m_sync->setDrawings(saved.drawings);
     restoreChartWindows(saved.charts);
+    if (saved.window)
+        setGeometry(onSomeScreen(QRect(saved.window->x, saved.window->y, saved.window->width, saved.window->height)));
 }
 
 void TesterWindow::restartSession()
@@ -168,7 +172,28 @@ void TesterWindow::offerPrevious(const SessionKeeper::Previous &previous)
 
 void TesterWindow::sendWindowState()
 {
-    m_worker.setWindowState(m_sync->drawings(), m_chart->indicatorsJson(), savedCharts());
+    m_worker.setWindowState(m_sync->drawings(), m_chart->indicatorsJson(), savedCharts(), savedPlace());
+}
+
+SessionFile::SavedPlace TesterWindow::savedPlace() const
+{
+    // The place it has when not maximized, which it comes back to.
+    const QRect place = normalGeometry().isValid() ? normalGeometry() : geometry();
+    return { place.x(), place.y(), place.width(), place.height() };
+}
+
+void TesterWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_chartPlaceTimer)
+        m_chartPlaceTimer->start();
+}
+
+void TesterWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_chartPlaceTimer)
+        m_chartPlaceTimer->start();
 }
 
 void TesterWindow::saveSession(bool choosePath)

@@ -108,7 +108,7 @@ TEST(ChartViewLayers, TheCursorIsTheFirstLayersByPriority)
 }
 
 // One point claimed by several of the tester's layers: the one of highest priority takes
-// the press.
+// the press, but a press on an order line's chip takes the order's line.
 TEST_F(LayeredChart, TheLayersTakeAPressInTheDocumentedOrder)
 {
     const double bidPrice = bid;
@@ -119,15 +119,20 @@ TEST_F(LayeredChart, TheLayersTakeAPressInTheDocumentedOrder)
         bool picking;
         bool tool;
         int x; // 0: in the plot
+        const char *chip; // the press on the chip whose name begins so, instead of at x
         const char *taker;
     };
     const Case cases[] = {
-        { "the panel's line over the order's", true, false, false, 0, "panel line" },
-        { "the order's line alone", false, false, false, 0, "order line" },
-        { "the drawing tool over the panel's line", true, false, true, 0, "drawing tool" },
-        { "rewind picking over the panel's line", true, true, false, 0, "rewind" },
-        { "the panel's line over the price axis", true, false, false, 790, "panel line" },
-        { "the price axis over the order's line", false, false, false, 790, "price axis" },
+        { "the panel's line over the order's", true, false, false, 0, nullptr, "panel line" },
+        { "the order's line alone", false, false, false, 0, nullptr, "order line" },
+        { "the drawing tool over the panel's line", true, false, true, 0, nullptr, "drawing tool" },
+        { "rewind picking over the panel's line", true, true, false, 0, nullptr, "rewind" },
+        { "the panel's line over the price axis", true, false, false, 790, nullptr, "panel line" },
+        { "the price axis over the order's line", false, false, false, 790, nullptr, "price axis" },
+        { "the order's chip on the panel's line", true, false, false, 0, "#7 Buy 0.30 TP", "order line" },
+        { "the panel's chip on the order's line", true, false, false, 0, "TP  ", "panel line" },
+        { "the order's chip alone", false, false, false, 0, "#7 Buy 0.30 TP", "order line" },
+        { "the drawing tool over the order's chip", true, false, true, 0, "#7 Buy 0.30 TP", "drawing tool" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +161,12 @@ TEST_F(LayeredChart, TheLayersTakeAPressInTheDocumentedOrder)
             picked(&chart, &ChartWidget::rewindPicked), drawn(&chart, &ChartWidget::drawingsChanged);
         const auto y = chart.orderLevelY(7, true);
         ASSERT_TRUE(y);
-        const QPoint from(c.x ? c.x : 300, *y);
+        QPoint from(c.x ? c.x : 300, *y);
+        if (c.chip) {
+            const auto chip = chart.chipRect(QString::fromLatin1(c.chip));
+            ASSERT_TRUE(chip);
+            from = chip->center().toPoint();
+        }
         QTest::mousePress(&chart, Qt::LeftButton, {}, from);
         for (int i = 1; i <= 3; ++i)
             QTest::mouseMove(&chart, from - QPoint(0, 10 * i));

@@ -23,11 +23,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -461,6 +463,29 @@ TEST_F(ChartWindows, ATradesPicturesAreTakenOfEveryChartWindowNamedByItsTimefram
             EXPECT_NE(picture.size(), window.chart()->grab().size());
         }
     }
+}
+
+// The tester window's own place is saved with the session and comes back on resume, on a
+// screen as the chart windows' places do.
+TEST_F(ChartWindows, TheTesterWindowComesBackAtItsPlaceOnAScreen)
+{
+    const QRect place(40, 30, 1200, 800); // over the window's least size
+    window.setGeometry(place);
+    ASSERT_EQ(window.geometry(), place);
+    SessionFile::Session saved = saveAndRead();
+    ASSERT_TRUE(saved.window);
+    EXPECT_EQ(*saved.window, (SessionFile::SavedPlace { 40, 30, 1200, 800 }));
+
+    window.setGeometry(QRect(10, 10, 1100, 700));
+    window.resumeSession(saved);
+    EXPECT_EQ(window.geometry(), place);
+
+    // Saved on a screen taken away since: near the corner of the first one.
+    saved.window = SessionFile::SavedPlace { 9000, 9000, 1200, 800 };
+    window.resumeSession(saved);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window.geometry().topLeft(), room.topLeft() + QPoint(40, 40));
+    EXPECT_TRUE(room.contains(window.geometry().center())) << "no larger than the screen, or than its least size";
 }
 
 } // namespace

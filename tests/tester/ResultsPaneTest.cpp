@@ -4,7 +4,9 @@
 #include "window/ResultsPane.h"
 #include "ReplayWorker.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -129,3 +131,33 @@ TEST(ResultsPane, AnOpenTradeShowsItsFloatingProfitAsTheQuoteMoves)
 }
 
 } // namespace
+
+// At the height the tab has in a 1600 by 1000 window, the trades take the room: a dozen
+// rows in sight, and every column, the note last, without a horizontal scrollbar.
+TEST(ResultsPane, TheTradesTakeTheRoomAndShowTheirNotesAtAUsualWindowSize)
+{
+    ResultsPane pane;
+    TesterSnapshot snapshot;
+    std::vector<ClosedOrder> list;
+    for (std::int64_t ticket = 1; ticket <= 20; ++ticket) {
+        ClosedOrder closed;
+        closed.order = { ticket, OrderType::Buy, 1.1, 0, 0, 0.1, 1705312800 + ticket * 3600, 0, 0, 0 };
+        closed.closePrice = 1.1;
+        closed.closeTime = 1705312800 + ticket * 3600 + 1800;
+        list.push_back(closed);
+    }
+    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(list);
+    pane.showTrades(snapshot, SymbolSpec {});
+    pane.resize(1600, 280);
+    pane.QWidget::show();
+    QCoreApplication::processEvents();
+
+    const QTableView &view = *pane.tradesView();
+    const int rows = view.viewport()->height() / view.rowHeight(0);
+    EXPECT_GE(rows, 10) << "rows in sight";
+    EXPECT_FALSE(view.horizontalScrollBar()->isVisible()) << "no column is cut off";
+    constexpr int note = 10;
+    ASSERT_EQ(view.model()->headerData(note, Qt::Horizontal).toString(), "Note");
+    EXPECT_LE(view.columnViewportPosition(note) + view.columnWidth(note), view.viewport()->width());
+    EXPECT_GE(view.columnWidth(note), 200) << "the note stretches into the room left";
+}

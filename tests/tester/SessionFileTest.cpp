@@ -49,11 +49,17 @@ std::vector<SessionFile::SavedChart> someCharts()
         { 86400, 900, 500, 720, 480, {} } };
 }
 
+// The tester window, partly above the screen's corner.
+SessionFile::SavedPlace somePlace()
+{
+    return { 60, -20, 1600, 1000 };
+}
+
 SessionFile::Session savedSession(const ReplaySession &replay, const std::vector<Bar> &bars)
 {
     TesterOptions options;
     SessionKeeper keeper(SessionFile::describe(options, SessionFile::barsChecksum(bars)), {});
-    keeper.setWindowState(someDrawings(), QJsonArray {}, someCharts());
+    keeper.setWindowState(someDrawings(), QJsonArray {}, someCharts(), somePlace());
     return keeper.current(replay);
 }
 
@@ -85,6 +91,8 @@ TEST(SessionFile, ASavedSessionResumesToTheSameTickOrdersAndJournal)
         << "the chart windows come back at their timeframes and places, with their indicators";
     const QJsonArray charts = QJsonDocument::fromJson(SessionFile::toJson(saved)).object()["charts"].toArray();
     EXPECT_FALSE(charts[1].toObject().contains("indicators")) << "a window without any is written as before";
+    EXPECT_EQ(read.session.charts, someCharts()) << "the chart windows come back at their timeframes and places";
+    EXPECT_EQ(read.session.window, somePlace()) << "the tester window comes back at its place";
     EXPECT_TRUE(SessionFile::sameRun(read.session, saved));
     EXPECT_EQ(SessionFile::checkAgainstData(read.session, SessionFile::barsChecksum(*bars), live.totalTicks()), "");
 
@@ -206,6 +214,9 @@ TEST(SessionFile, FaultyFilesAreRefusedWithTheirReason)
             "chart window 1 is damaged: indicator 1: its \"deviations\" is 0, not above 0" },
         { withIndicator("deviations", 11), "indicator 1: \"deviations\" is 11, out of range (0 to 10)" },
         { withIndicator("deviations", "2"), "indicator 1: \"deviations\" is a text, not a number" },
+        { with("window", QJsonArray {}), "\"window\" is a list, not an object" },
+        { with("window", QJsonObject { { "x", 0 }, { "y", 0 }, { "width", 0 }, { "height", 600 } }),
+            "the window's place is damaged: \"width\" is 0, out of range (1 to" },
     };
     for (const auto &c : cases) {
         const SessionFile::ReadResult read = SessionFile::fromJson(c.json);

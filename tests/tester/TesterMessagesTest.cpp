@@ -106,6 +106,13 @@ TEST_F(Messages, AnswersKeptBetweenFetchesAreThoseOfAHostToldAfresh)
         fresh.hostedAgent() = {};
         EXPECT_EQ(AgentHost::orderList(engine), AgentHost::orderList(fresh));
         EXPECT_EQ(AgentHost::tradeInformation(engine), AgentHost::tradeInformation(fresh));
+        // Times moved by a blind session's whole weeks, and back once its dates are revealed:
+        // the open orders and the closed trades are all told again, by the new shift.
+        constexpr std::int64_t weeks = -2704 * 7 * 86400;
+        TesterEngine blind = engine;
+        blind.hostedAgent() = {};
+        EXPECT_EQ(AgentHost::orderList(engine, weeks), AgentHost::orderList(blind, weeks));
+        EXPECT_EQ(AgentHost::orderList(engine), AgentHost::orderList(fresh));
         // And the history section holds every closed trade, in the engine's order.
         const std::string history = sections(AgentHost::orderList(engine))[1];
         std::vector<std::string> tickets;

@@ -53,7 +53,7 @@ say() { printf '%s\n' "$1" >&3; }
 wait_for "$work/tester.log" '^Replay started' 20 || fail "the replay did not start"
 send() { "$link" send "$tester_id" "$1" "$2" 2>>"$work/panel.err" || fail "the tester did not take $2"; }
 say pause
-wait_for "$work/tester.log" '^replay paused' 10 || fail "not paused"
+wait_for "$work/tester.log" '  replay paused$' 10 || fail "not paused"
 send 0 OP_Buy,0.10,0,0
 wait_for "$work/tester.log" 'order #1 Buy' 10 || fail "the buy was not taken"
 say bar

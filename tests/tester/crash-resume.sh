@@ -31,7 +31,7 @@ pids+=("$tester")
 exec {input}>"$work/input"
 wait_for "$work/first.log" '^Replay started' 10 || fail "the tester did not start"
 printf 'tp 1.09500\nsl 1.07500\npause\nbar\nbar\nbar\n' >&$input
-wait_for "$work/first.log" '^replay paused' 10 || fail "the replay did not pause"
+wait_for "$work/first.log" '  replay paused$' 10 || fail "the replay did not pause"
 echo status >&$input
 wait_for "$work/first.log" ' bid .* speed ' 10 || fail "no status"
 paused_at=$(status_line "$work/first.log")

@@ -33,7 +33,7 @@ wait_for "$work/tester.log" '^Replay started' 10 || fail "the tester did not sta
 
 echo "jump 2024.01.16 12:00" >&$input
 wait_for "$work/tester.log" '^jumped to the open of the bar of 2024.01.16 12:00 ' 30 || fail "the jump did not arrive"
-wait_for "$work/tester.log" '^replay paused' 5 || fail "the replay did not pause after the jump"
+wait_for "$work/tester.log" '  replay paused$' 5 || fail "the replay did not pause after the jump"
 
 kill -STOP "$tester"
 # A stopped endpoint cannot confirm that it took the frame, and send says so (exit 1);

@@ -44,39 +44,13 @@ void paintLevelLines(
 
 void paintChips(QPainter &painter, const QRectF &plot, const ChartMath::View &v, const std::vector<ChartLevel> &levels)
 {
-    // Each named line gets a chip sitting on it at the left, where the oldest candles are;
-    // a chip that would cover another moves right past it. The panel's lines (the tagged
-    // levels with a name) take their places first, so they always sit at the edge.
-    const QFontMetrics metrics = painter.fontMetrics();
-    const double height = metrics.height() + 2;
-    std::vector<QRectF> taken;
-    const auto place = [&](const ChartLevel &level) {
-        const double y = std::round(v.yOfPrice(level.price)) + 0.5;
-        if (level.chip.isEmpty() || y < plot.top() || y > plot.bottom())
-            return;
-        QRectF chip(plot.left() + 6, y - height / 2, metrics.horizontalAdvance(level.chip) + 12, height);
-        chip.moveTop(std::clamp(chip.top(), plot.top() + 1, plot.bottom() - height - 1));
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const QRectF &other : taken) {
-                if (chip.intersects(other.adjusted(-3, 0, 3, 0))) {
-                    chip.moveLeft(other.right() + 4);
-                    moved = true;
-                }
-            }
-        }
-        if (chip.right() > plot.right())
-            return;
-        taken.push_back(chip);
-        painter.fillRect(chip, background);
+    for (const ChartFrame::PlacedChip &placed : ChartFrame::placeChips(painter.fontMetrics(), plot, v, levels)) {
+        const ChartLevel &level = levels[placed.level];
+        painter.fillRect(placed.rect, background);
         painter.setPen(QPen(level.colour, 1));
-        painter.drawRect(chip.adjusted(0.5, 0.5, -0.5, -0.5));
-        painter.drawText(chip, Qt::AlignCenter, level.chip);
-    };
-    for (const bool panelLines : { true, false })
-        for (const ChartLevel &level : levels)
-            if (level.axisTag == panelLines)
-                place(level);
+        painter.drawRect(placed.rect.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.drawText(placed.rect, Qt::AlignCenter, level.chip);
+    }
 }
 
 void paintPriceAxis(QPainter &painter, const ChartView &chart, const QRectF &plot, const ChartMath::View &v,
@@ -160,6 +134,40 @@ void ChartFrame::paintGrid(QPainter &painter, const ChartView &chart, const Char
     painter.setPen(gridColour);
     painter.drawLine(QPointF(plot.right() + 0.5, plot.top()), QPointF(plot.right() + 0.5, plot.bottom()));
     painter.drawLine(QPointF(plot.left(), plot.bottom() + 0.5), QPointF(plot.right(), plot.bottom() + 0.5));
+}
+
+std::vector<ChartFrame::PlacedChip> ChartFrame::placeChips(
+    const QFontMetrics &metrics, const QRectF &plot, const ChartMath::View &v, const std::vector<ChartLevel> &levels)
+{
+    // Each named line gets a chip sitting on it at the left, where the oldest candles are;
+    // a chip that would cover another moves right past it. The panel's lines (the tagged
+    // levels with a name) take their places first, so they always sit at the edge.
+    const double height = metrics.height() + 2;
+    std::vector<PlacedChip> placed;
+    const auto place = [&](std::size_t index) {
+        const ChartLevel &level = levels[index];
+        const double y = std::round(v.yOfPrice(level.price)) + 0.5;
+        if (level.chip.isEmpty() || y < plot.top() || y > plot.bottom())
+            return;
+        QRectF chip(plot.left() + 6, y - height / 2, metrics.horizontalAdvance(level.chip) + 12, height);
+        chip.moveTop(std::clamp(chip.top(), plot.top() + 1, plot.bottom() - height - 1));
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const PlacedChip &other : placed) {
+                if (chip.intersects(other.rect.adjusted(-3, 0, 3, 0))) {
+                    chip.moveLeft(other.rect.right() + 4);
+                    moved = true;
+                }
+            }
+        }
+        if (chip.right() <= plot.right())
+            placed.push_back({ index, chip });
+    };
+    for (const bool panelLines : { true, false })
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            if (levels[i].axisTag == panelLines)
+                place(i);
+    return placed;
 }
 
 void ChartFrame::paintLevels(

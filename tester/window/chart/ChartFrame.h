@@ -4,10 +4,12 @@
 #include "ChartLayer.h"
 
 #include <QColor>
+#include <QRectF>
 
 #include <vector>
 
 class ChartView;
+class QFontMetrics;
 
 // What the view paints around and over its layers: the grid with the time axis, the
 // horizontal levels with their chips and price tags, the crosshair and the header.
@@ -26,6 +28,16 @@ inline const QColor sellColour(255, 112, 67);
 std::vector<double> gridPrices(const ChartMath::View &view);
 
 void paintGrid(QPainter &painter, const ChartView &chart, const ChartMath::View &view);
+// A level's chip where it is drawn: `level` indexes the levels it was placed among.
+struct PlacedChip
+{
+    std::size_t level;
+    QRectF rect;
+};
+// Where the chips of the named levels sit on the plot, in the order they took their places;
+// a chip with no room left is not placed. Painting and the mouse both go by it.
+std::vector<PlacedChip> placeChips(const QFontMetrics &metrics, const QRectF &plot, const ChartMath::View &view,
+    const std::vector<ChartLevel> &levels);
 // The lines, then the chips on them, then the price axis with the tags of the levels.
 void paintLevels(
     QPainter &painter, const ChartView &chart, const ChartMath::View &view, const std::vector<ChartLevel> &levels);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ChartLayer.h"
 #include "ChartMath.h"
 
 #include <QPointF>
@@ -28,11 +29,13 @@ class QWidget;
 // priority. Who takes a press, first to last:
 //   1. rewind picking        (while picking, any click)
 //   2. the drawing tool      (a tool picked: the press places a drawing)
-//   3. the panel's lines     (TP, SL and pending open)
-//   4. an order's TP and SL lines
+//   3. the panel's lines     (TP, SL and pending open), but not on another layer's chip
+//   4. an order's TP and SL lines (on an order line's chip, that line)
 //   5. the price axis        (a drag scales the prices)
 //   6. the drawings          (select, move, reshape)
 //   7. the view: a drag on the plot scrolls.
+// Where lines coincide, the chip pressed tells whose line is meant: the panel's lines leave
+// a press on an order's chip to the order's line; elsewhere on them the panel's go first.
 // The mouse's cursor asks in the same order, so it shows what a press would do; keys, the
 // wheel and double clicks too, then the view's own (End, Home, +, -, the wheel's zoom).
 class ChartView
@@ -119,6 +122,16 @@ public:
     // The layers asked, in this order, for a right click's menu.
     void setMenuOrder(std::vector<ChartLayer *> layers) { m_menuOrder = std::move(layers); }
     void paint(QPainter &painter) const;
+    // A chip on a layer's line as painted, and the layer whose line it names.
+    struct Chip
+    {
+        const ChartLayer *layer;
+        ChartLevel level;
+        QRectF rect;
+    };
+    std::vector<Chip> chips() const;
+    // The chip under the point; nullopt when there is none.
+    std::optional<Chip> chipAt(QPointF at) const;
     // Each returns the cursor to show, or nullopt to keep it.
     std::optional<Qt::CursorShape> press(QPointF at, Qt::MouseButton button);
     std::optional<Qt::CursorShape> move(QPointF at);

@@ -5,7 +5,9 @@
 #include "ChartFrame.h"
 #include "ChartLayer.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -50,6 +52,30 @@ void ChartView::paint(QPainter &painter) const
     for (const ChartLayer *layer : m_layers)
         layer->paintOverAxes(painter, v);
     ChartFrame::paintHeader(painter, *this, v, hint());
+}
+
+std::vector<ChartView::Chip> ChartView::chips() const
+{
+    std::vector<ChartLevel> levels;
+    std::vector<const ChartLayer *> owners;
+    for (const ChartLayer *layer : m_layers) {
+        layer->addLevels(levels);
+        owners.resize(levels.size(), layer);
+    }
+    // Placed as paint() places them: the painter draws in the surface's font.
+    std::vector<Chip> chips;
+    for (const ChartFrame::PlacedChip &placed :
+        ChartFrame::placeChips(QFontMetrics(m_surface.font()), priceArea(), mapping(), levels))
+        chips.push_back({ owners[placed.level], levels[placed.level], placed.rect });
+    return chips;
+}
+
+std::optional<ChartView::Chip> ChartView::chipAt(QPointF at) const
+{
+    for (Chip &chip : chips())
+        if (chip.rect.contains(at))
+            return std::move(chip);
+    return std::nullopt;
 }
 
 std::optional<Qt::CursorShape> ChartView::press(QPointF at, Qt::MouseButton button)

@@ -14,6 +14,17 @@ namespace {
 
 constexpr double grabPixels = 5;
 
+QString chipName(const Order &order)
+{
+    const QString lots = QString::fromStdString(TextFormat::fixed(order.lots, 2));
+    return QStringLiteral("#%1 %2 %3").arg(order.id).arg(typeWord(order.type), lots);
+}
+
+QString levelChip(const QString &name, bool takeProfit)
+{
+    return name + (takeProfit ? QStringLiteral(" TP") : QStringLiteral(" SL"));
+}
+
 } // namespace
 
 int OrderLinesLayer::priority() const
@@ -34,18 +45,17 @@ void OrderLinesLayer::addLevels(std::vector<ChartLevel> &levels) const
 {
     for (const Order &order : m_orders) {
         const QColor colour = isBuySide(order.type) ? ChartFrame::buyColour : ChartFrame::sellColour;
-        const QString lots = QString::fromStdString(TextFormat::fixed(order.lots, 2));
-        const QString name = QStringLiteral("#%1 %2 %3").arg(order.id).arg(typeWord(order.type), lots);
+        const QString name = chipName(order);
         levels.push_back({ order.price, colour, isPending(order.type) ? Qt::DashDotLine : Qt::SolidLine, name, false });
         const bool dragged = m_dragged && m_dragged->ticket == order.id;
         const double tp = dragged && m_dragged->takeProfit ? m_dragged->price : order.tp;
         const double sl = dragged && !m_dragged->takeProfit ? m_dragged->price : order.sl;
         if (tp > 0)
             levels.push_back(
-                { tp, ChartFrame::takeProfitColour.darker(130), Qt::DotLine, name + QStringLiteral(" TP"), false });
+                { tp, ChartFrame::takeProfitColour.darker(130), Qt::DotLine, levelChip(name, true), false });
         if (sl > 0)
             levels.push_back(
-                { sl, ChartFrame::stopLossColour.darker(130), Qt::DotLine, name + QStringLiteral(" SL"), false });
+                { sl, ChartFrame::stopLossColour.darker(130), Qt::DotLine, levelChip(name, false), false });
     }
 }
 
@@ -82,6 +92,17 @@ std::optional<OrderLinesLayer::Target> OrderLinesLayer::levelAt(double y) const
     return nearest;
 }
 
+std::optional<OrderLinesLayer::Target> OrderLinesLayer::grabbedLevel(QPointF at) const
+{
+    // On the chip of an order's TP or SL line, that line, whatever else lies nearer.
+    if (const auto chip = m_view.chipAt(at); chip && chip->layer == this)
+        for (const Order &order : m_orders)
+            for (const bool takeProfit : { true, false })
+                if (chip->level.chip == levelChip(chipName(order), takeProfit))
+                    return Target { order.id, takeProfit, takeProfit ? order.tp : order.sl };
+    return levelAt(at.y());
+}
+
 std::optional<std::int64_t> OrderLinesLayer::orderAt(double y) const
 {
     const ChartMath::View v = m_view.mapping();
@@ -102,7 +123,7 @@ ChartLayer::Press OrderLinesLayer::press(QPointF at, Qt::MouseButton button)
 {
     if (button != Qt::LeftButton || !m_view.plotRect().contains(at))
         return Press::Ignored;
-    m_dragged = levelAt(at.y());
+    m_dragged = grabbedLevel(at);
     if (!m_dragged)
         return Press::Ignored;
     m_view.freezePrices();
@@ -135,7 +156,7 @@ void OrderLinesLayer::release(QPointF)
 
 std::optional<Qt::CursorShape> OrderLinesLayer::hover(QPointF at)
 {
-    if (m_view.plotRect().contains(at) && levelAt(at.y()))
+    if (m_view.plotRect().contains(at) && grabbedLevel(at))
         return Qt::SizeVerCursor;
     return std::nullopt;
 }

@@ -48,6 +48,8 @@ private:
 
     // The order's TP or SL line at `y`, the nearest one.
     std::optional<Target> levelAt(double y) const;
+    // The line a press at the point grabs: the line whose chip it is on, else the nearest.
+    std::optional<Target> grabbedLevel(QPointF at) const;
     // The open order whose entry, TP or SL line lies at `y`, the nearest one.
     std::optional<std::int64_t> orderAt(double y) const;
 

@@ -127,7 +127,7 @@ ChartLayer::Press PanelLinesLayer::press(QPointF at, Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return Press::Ignored;
-    const auto line = ChartMath::hitLine(shownLines(), m_view.mapping(), at.y(), grabPixels);
+    const auto line = grabbedLine(at);
     if (!line || at.x() > m_view.plotRect().right() + ChartView::axisWidth)
         return Press::Ignored;
     m_view.freezePrices();
@@ -159,9 +159,18 @@ void PanelLinesLayer::release(QPointF)
     m_view.thawPrices();
 }
 
+std::optional<LineKind> PanelLinesLayer::grabbedLine(QPointF at) const
+{
+    // A chip of another layer's line names the line the trader means, even where one of
+    // these lines lies under it.
+    if (const auto chip = m_view.chipAt(at); chip && chip->layer != this)
+        return std::nullopt;
+    return ChartMath::hitLine(shownLines(), m_view.mapping(), at.y(), grabPixels);
+}
+
 std::optional<Qt::CursorShape> PanelLinesLayer::hover(QPointF at)
 {
-    if (ChartMath::hitLine(shownLines(), m_view.mapping(), at.y(), grabPixels))
+    if (grabbedLine(at))
         return Qt::SizeVerCursor;
     return std::nullopt;
 }

@@ -41,6 +41,8 @@ signals:
 
 private:
     std::vector<ChartMath::ShownLine> shownLines() const;
+    // The line a press at the point grabs: near it, and not on another layer's chip.
+    std::optional<LineKind> grabbedLine(QPointF at) const;
     QString riskText() const;
 
     ChartView &m_view;

@@ -39,7 +39,7 @@ wait_for_tester 'chart lines TP [0-9]+,[0-9]+' 60 >/dev/null || fail "the TP lin
 # Pause the replay from the tester window (Space), so the chart's price scale holds still.
 tester=$(find_window '^Korvel Tester') || fail "no tester window"
 xdotool windowactivate --sync "$tester" key space
-wait_for_tester '^replay paused' 60 >/dev/null || fail "the tester did not pause"
+wait_for_tester '  replay paused$' 60 >/dev/null || fail "the tester did not pause"
 # The line's place is final once the window has shown the paused state: wait until the
 # reported place stays the same for half a second.
 line= same=0

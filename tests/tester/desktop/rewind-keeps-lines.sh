@@ -26,7 +26,7 @@ panel_pid=$!
 pids+=("$panel_pid")
 wait_for_tester '^Replay started' 60 >/dev/null || fail "the panel did not connect"
 printf 'pause\nbar\nbar\nbar\n' >&$input # three bars closed before the lines are ticked
-wait_for_tester '^replay paused' 60 >/dev/null || fail "the tester did not pause"
+wait_for_tester '  replay paused$' 60 >/dev/null || fail "the tester did not pause"
 
 panel=$(find_window '^Korvel Remote$') || fail "no panel window"
 xdotool mousemove 0 0

@@ -49,7 +49,7 @@ wait_for_tester ' order #1 Buy 0\.01 ' 60 >/dev/null || fail "Shift+B did not bu
 mapfile -t went < <(since "$start" '^hotkey | order #')
 [[ ${went[0]} == 'hotkey buy: sent OP_Buy,0.01,0.00000,0.00000' && ${went[1]} == *'  order #1 Buy 0.01 '* ]] \
     || fail "something went out before the buy: $(printf '%s | ' "${went[@]}")"
-[[ -n $(since "$start" '^replay paused') ]] || fail "Space did not pause the replay"
+[[ -n $(since "$start" '  replay paused$') ]] || fail "Space did not pause the replay"
 echo "Space traded nothing; Shift+B bought"
 
 # Once the window shows the order (its lines are reported), Shift+C closes it.
