@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // korvel-tester: replays price history and plays the terminal agent for the panel. With a
 // display it opens the tester window; headless, the console is its face.
-#include "BlindDates.h"
-#include "ConsoleFrontEnd.h"
-#include "HelpText.h"
-#include "LinkLoop.h"
-#include "PriceSeries.h"
-#include "TesterOptions.h"
-#include "TextFormat.h"
-#include "data/DataDefaults.h"
+#include "data/PriceSeries.h"
+#include "data/TextFormat.h"
+#include "engine/BlindDates.h"
+#include "engine/options/DataDefaults.h"
+#include "engine/options/HelpText.h"
+#include "engine/options/TesterOptions.h"
+#include "loop/ConsoleFrontEnd.h"
+#include "loop/LinkLoop.h"
 #include "platform/Display.h"
 #include "replay/TickLayout.h"
 #include "session/SessionJournal.h"
@@ -26,6 +26,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+using namespace korvel::tester;
 
 namespace {
 

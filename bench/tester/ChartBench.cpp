@@ -2,9 +2,9 @@
 // The tester window's costs with a million one-minute bars: one chart paint at the default
 // zoom and fully zoomed out (bare, with three indicators, and with three indicators and 50
 // drawings), and loading a million-line CSV file.
-#include "PriceSeries.h"
-#include "TextFormat.h"
 #include "data/CsvReader.h"
+#include "data/PriceSeries.h"
+#include "data/TextFormat.h"
 #include "window/ChartWidget.h"
 
 #include <QApplication>
@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+
+using namespace korvel::tester;
 
 namespace {
 

@@ -2,8 +2,8 @@
 // The data file's SHA-256: the tester's hash (libcrypto) beside OpenSSL's own one-shot speed
 // and Qt's hash it replaced, and a data file loaded with its hash taken in the same pass
 // beside the load followed by a second pass of Qt's hash (as before).
-#include "TextFormat.h"
 #include "data/DataFile.h"
+#include "data/TextFormat.h"
 #include "session/SessionFile.h"
 #include "session/Sha256.h"
 
@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+
+using namespace korvel::tester;
 
 namespace {
 

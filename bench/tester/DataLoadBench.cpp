@@ -6,10 +6,10 @@
 // held vectors' capacity in bytes over the bar count; in the ".../rss" runs, a child process
 // loads once and reports its resident memory growth while it holds the bars (held_per_bar)
 // and at its peak (peak_per_bar), both over the bar count.
-#include "ChartMath.h"
 #include "LoadBenchCommon.h"
-#include "PriceSeries.h"
 #include "data/DataFile.h"
+#include "data/PriceSeries.h"
+#include "engine/ChartMath.h"
 #include "session/Sha256.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +20,8 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+
+using namespace korvel::tester;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <random>
 
+using namespace korvel::tester;
+
 // A seeded series of EURUSD-like ticks, the same for the same seed: a random walk in whole
 // points whose pace and volatility wander between quiet and busy stretches, a spread of
 // 1 to a few points that widens around the daily rollover and in short bursts, and no

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace korvel::tester;
+
 namespace LoadBench {
 
 struct CivilDate

@@ -12,8 +12,8 @@
 // and as the time for which the older of the two had been out of date.
 //
 //     korvel-panel-freshness [--seconds N]     (N seconds measured a position, default 4)
-#include "ReplayWorker.h"
-#include "TextFormat.h"
+#include "data/TextFormat.h"
+#include "loop/ReplayWorker.h"
 
 #include "agent/ReplaySpeed.h"
 #include "core/session/TradeSession.h"
@@ -39,6 +39,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+using namespace korvel::tester;
 
 namespace {
 

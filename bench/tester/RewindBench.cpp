@@ -3,10 +3,12 @@
 // logged commands: the replay of the log up to a bar near the end. And a year of them
 // (525,600 bars, 2.1M ticks) with 500 positions and pending orders open all the way, whose
 // levels lie far from the market.
-#include "ReplaySession.h"
-#include "TextFormat.h"
+#include "data/TextFormat.h"
+#include "replay/ReplaySession.h"
 
 #include <benchmark/benchmark.h>
+
+using namespace korvel::tester;
 
 namespace {
 

@@ -2,16 +2,18 @@
 // Replay speed of the tester engine at speed 0: ticks per second with open orders whose
 // TP and SL (and pending prices) are checked on every tick but lie far from the market; and
 // the cost of answering the panel's fetches with a long history.
-#include "AgentHost.h"
-#include "PriceSeries.h"
-#include "TesterEngine.h"
-#include "TextFormat.h"
+#include "data/PriceSeries.h"
+#include "data/TextFormat.h"
+#include "engine/AgentHost.h"
+#include "engine/TesterEngine.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+using namespace korvel::tester;
 
 namespace {
 

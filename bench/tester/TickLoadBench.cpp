@@ -20,6 +20,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace korvel::tester;
+
 namespace {
 
 // Ticks a fraction of a second to a few seconds apart, Monday to Friday, a price that walks

@@ -3,16 +3,18 @@
 // over 10 million generated ticks, with 0 or 50 open orders. Of the 50, most have TP, SL
 // and pending levels far from the market; ten lie close and trigger now and then, and are
 // placed again near the price, so about 50 stay open throughout.
-#include "AgentHost.h"
 #include "GeneratedTicks.h"
-#include "ReplaySession.h"
-#include "TextFormat.h"
+#include "data/TextFormat.h"
+#include "engine/AgentHost.h"
+#include "replay/ReplaySession.h"
 #include "replay/TickLayout.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+
+using namespace korvel::tester;
 
 namespace {
 

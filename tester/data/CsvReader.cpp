@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "CsvReader.h"
+#include "data/CsvReader.h"
 
-#include "DataSniffing.h"
-#include "TextFormat.h"
+#include "data/DataSniffing.h"
 #include "data/DateTimeText.h"
 #include "data/PlainDecimal.h"
 #include "data/PriceDigits.h"
+#include "data/TextFormat.h"
 #include "data/TextLines.h"
 
 #include <algorithm>
@@ -16,6 +16,8 @@
 #include <cstring>
 #include <optional>
 #include <sstream>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -630,3 +632,5 @@ CsvResult parseCsvBars(std::string_view text)
     std::istringstream in { std::string(text) };
     return loadCsvBars(in);
 }
+
+} // namespace korvel::tester

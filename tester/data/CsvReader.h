@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "PriceSeries.h"
+#include "data/PriceSeries.h"
 #include "data/TickSeries.h"
 
 #include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace korvel::tester {
 
 // What a data file in text held: bars, or ticks with their own bid and ask.
 struct CsvResult
@@ -25,3 +27,5 @@ struct CsvResult
 // a piece at a time; only the bars or ticks are kept.
 CsvResult loadCsvBars(std::istream &in);
 CsvResult parseCsvBars(std::string_view text);
+
+} // namespace korvel::tester

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "DataFile.h"
+#include "data/DataFile.h"
 
 #include "data/CsvReader.h"
 #include "data/HstReader.h"
@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -95,3 +97,5 @@ std::string knownLayoutsText()
   hh:mm:ss, hh:mm:ss.fff, hhmm, hhmmss or hhmmssfff. A time with a zone (GMT+0300,
   UTC-05:00, Z) is turned into UTC; a time without one is kept as written.)";
 }
+
+} // namespace korvel::tester

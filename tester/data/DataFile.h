@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "PriceSeries.h"
 #include "data/InputFile.h"
+#include "data/PriceSeries.h"
 #include "data/TickSeries.h"
 
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace korvel::tester {
 
 // A data file read whole, its layout found from its content: a bar or tick CSV, or the
 // terminal's binary history file.
@@ -31,3 +33,5 @@ PriceData loadPriceData(const std::string &path, InputFile::Sink sink = {});
 // The layouts the tester reads, each with an example, for --help and the error of a file
 // that does not fit.
 std::string knownLayoutsText();
+
+} // namespace korvel::tester

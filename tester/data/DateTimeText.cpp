@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "DateTimeText.h"
+#include "data/DateTimeText.h"
 
-#include "TextFormat.h"
+#include "data/TextFormat.h"
 
 #include <array>
+
+namespace korvel::tester {
 
 namespace DateTimeText {
 
@@ -205,3 +207,5 @@ std::optional<std::int64_t> stamp(std::string_view text)
 }
 
 } // namespace DateTimeText
+
+} // namespace korvel::tester

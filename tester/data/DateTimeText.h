@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+namespace korvel::tester {
+
 // The dates and times of data files, as traders' files write them. Free of the C locale.
 namespace DateTimeText {
 
@@ -44,3 +46,5 @@ constexpr std::int64_t floorDivide(std::int64_t value, std::int64_t divisor)
 }
 
 } // namespace DateTimeText
+
+} // namespace korvel::tester

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "HstReader.h"
+#include "data/HstReader.h"
 
-#include "DataSniffing.h"
-#include "TextFormat.h"
+#include "data/DataSniffing.h"
+#include "data/TextFormat.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+
+namespace korvel::tester {
 
 namespace Hst {
 
@@ -178,3 +180,5 @@ Result read(std::istream &in)
 }
 
 } // namespace Hst
+
+} // namespace korvel::tester

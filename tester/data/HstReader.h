@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "PriceSeries.h"
+#include "data/PriceSeries.h"
 
 #include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace korvel::tester {
 
 // The trading terminal's binary history files (.hst), little-endian and packed: a 148-byte
 // header (version int32, copyright char[64], symbol char[12], period int32, digits int32,
@@ -39,3 +41,5 @@ bool looksLikeHst(std::string_view start);
 Result read(std::istream &in);
 
 } // namespace Hst
+
+} // namespace korvel::tester

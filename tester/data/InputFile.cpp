@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "InputFile.h"
+#include "data/InputFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+namespace korvel::tester {
 
 InputFile::InputFile(const std::string &path, const std::string &what)
 {
@@ -152,3 +154,5 @@ InputFile::Buffer::pos_type InputFile::Buffer::seekpos(pos_type position, std::i
 {
     return seekoff(off_type(position), std::ios::beg, which);
 }
+
+} // namespace korvel::tester

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace korvel::tester {
+
 // A file opened for reading only when it is a regular file. A folder, a device, a FIFO or
 // a socket is refused before a byte of it is read, with the reason: its type is looked at
 // before the open (so a device is never opened) and again on the open descriptor (so
@@ -102,3 +104,5 @@ void closeFile(int fd);
 std::string lastError();
 
 } // namespace InputFileSystem
+
+} // namespace korvel::tester

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "PlainDecimal.h"
+#include "data/PlainDecimal.h"
 
 #include <cstdint>
+
+namespace korvel::tester {
 
 namespace PlainDecimal {
 
@@ -14,3 +16,5 @@ std::optional<Number> read(std::string_view text)
 }
 
 } // namespace PlainDecimal
+
+} // namespace korvel::tester

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+namespace korvel::tester {
+
 // The quick reader of the prices in data files.
 namespace PlainDecimal {
 
@@ -59,3 +61,5 @@ inline bool read(std::string_view text, Number &number)
 }
 
 } // namespace PlainDecimal
+
+} // namespace korvel::tester

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "PriceDigits.h"
+#include "data/PriceDigits.h"
 
-#include "TextFormat.h"
+#include "data/TextFormat.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+
+namespace korvel::tester {
 
 namespace PriceDigits {
 
@@ -54,3 +56,5 @@ int decimalsOf(std::string_view price)
 }
 
 } // namespace PriceDigits
+
+} // namespace korvel::tester

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace korvel::tester {
+
 // How many decimals a price text carries, robust against the float noise of some exports.
 namespace PriceDigits {
 
@@ -16,3 +18,5 @@ constexpr int reliableDigits = 15;
 int decimalsOf(std::string_view price);
 
 } // namespace PriceDigits
+
+} // namespace korvel::tester

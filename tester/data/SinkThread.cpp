@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "SinkThread.h"
+#include "data/SinkThread.h"
 
 #include <algorithm>
 #include <cstring>
 #include <system_error>
+
+namespace korvel::tester {
 
 SinkThread::SinkThread(Sink sink)
     : m_sink(std::move(sink))
@@ -98,3 +100,5 @@ void SinkThread::run()
         m_changed.notify_all();
     }
 }
+
+} // namespace korvel::tester

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace korvel::tester {
+
 // Hands bytes to a sink on a thread of its own, in the order they were added, so the sink's
 // work (hashing a file) runs beside the caller's (parsing it) instead of after it. The bytes
 // are copied into a few fixed blocks: a full block goes to the thread, and `add` waits for
@@ -58,3 +60,5 @@ private:
     bool m_finished = false;
     std::thread m_thread; // not joinable: the sink is called at once
 };
+
+} // namespace korvel::tester

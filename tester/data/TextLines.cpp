@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "TextLines.h"
+#include "data/TextLines.h"
 
-#include "DataSniffing.h"
+#include "data/DataSniffing.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace korvel::tester {
 
 TextLines::TextLines(std::istream &in)
     : m_in(in)
@@ -109,3 +111,5 @@ std::optional<std::string_view> TextLines::next()
     }
     return std::nullopt;
 }
+
+} // namespace korvel::tester

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace korvel::tester {
+
 // The lines of a text stream, read in pieces so the whole text is never held: UTF-8 (with
 // or without a byte order mark) or ASCII, or UTF-16 holding ASCII (with or without its
 // mark), found from the first bytes. Line ends are "\n" or "\r\n".
@@ -44,3 +46,5 @@ private:
     std::size_t m_lineNumber = 0;
     std::string m_error;
 };
+
+} // namespace korvel::tester

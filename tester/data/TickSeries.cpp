@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "TickSeries.h"
+#include "data/TickSeries.h"
 
 #include "data/DateTimeText.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace korvel::tester {
 
 std::vector<Bar> minuteBarsOfBids(const TickSeries &ticks, int digits)
 {
@@ -57,3 +59,5 @@ double averageSpread(const TickSeries &ticks)
     ticks.forEach([&sum](const QuoteTick &tick) { sum += tick.ask - tick.bid; });
     return sum / static_cast<double>(ticks.size());
 }
+
+} // namespace korvel::tester

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "PriceSeries.h"
+#include "data/PriceSeries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+namespace korvel::tester {
 
 // One quote of a tick file: its own bid and ask.
 struct QuoteTick
@@ -237,3 +239,5 @@ std::vector<Bar> minuteBarsOfBids(const TickSeries &ticks, int digits);
 
 // The mean of ask minus bid over all ticks, in price units; 0 without ticks.
 double averageSpread(const TickSeries &ticks);
+
+} // namespace korvel::tester

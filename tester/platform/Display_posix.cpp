@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 
+namespace korvel::tester {
+
 bool hasDisplay()
 {
     const char *x11 = std::getenv("DISPLAY");
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
 }
+
+} // namespace korvel::tester

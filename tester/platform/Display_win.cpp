@@ -2,7 +2,11 @@
 // A display on Windows: the desktop is always there.
 #include "platform/Display.h"
 
+namespace korvel::tester {
+
 bool hasDisplay()
 {
     return true;
 }
+
+} // namespace korvel::tester

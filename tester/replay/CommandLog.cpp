@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "CommandLog.h"
+#include "replay/CommandLog.h"
 
-#include "AgentHost.h"
-#include "TextFormat.h"
+#include "data/TextFormat.h"
+#include "engine/AgentHost.h"
 
 #include <algorithm>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -45,3 +47,5 @@ std::optional<std::pair<LineKind, double>> CommandLog::parseLine(const std::stri
         return std::nullopt;
     return std::make_pair(static_cast<LineKind>(found - std::begin(lineNames)), *price);
 }
+
+} // namespace korvel::tester

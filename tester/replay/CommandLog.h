@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "TesterEngine.h"
+#include "engine/TesterEngine.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace korvel::tester {
 
 // One input to the engine and the tick at which it took effect: `tick` ticks had been
 // played when it was applied. Panel commands keep their message text as it came over the
@@ -51,3 +53,5 @@ public:
 private:
     std::vector<LoggedCommand> m_commands;
 };
+
+} // namespace korvel::tester

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "ReplayDates.h"
+#include "replay/ReplayDates.h"
 
-#include "TextFormat.h"
+#include "data/TextFormat.h"
 
 #include <algorithm>
+
+namespace korvel::tester {
 
 namespace ReplayDates {
 
@@ -84,3 +86,5 @@ Target rewindTarget(
 }
 
 } // namespace ReplayDates
+
+} // namespace korvel::tester

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "PriceSeries.h"
+#include "data/PriceSeries.h"
 #include "replay/TickLayout.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace korvel::tester {
 
 // Where a jump or a rewind to a date and time takes the replay, as plain rules over the bars
 // and the replay's position (`layout` says at which tick each bar opens: 4 i for bar data).
@@ -54,3 +56,5 @@ Target rewindTarget(const std::vector<Bar> &bars, std::size_t historyBars, Posit
     const TickLayout &layout = {});
 
 } // namespace ReplayDates
+
+} // namespace korvel::tester

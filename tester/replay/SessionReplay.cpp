@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The replaying side of ReplaySession: the trader's inputs are logged as they are applied,
 // and a replay plays the log again from the first tick on a fresh engine.
-#include "ReplaySession.h"
+#include "replay/ReplaySession.h"
 
 #include "protocol/CommandReader.h"
 
 #include <algorithm>
 #include <variant>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -134,3 +136,5 @@ std::optional<std::size_t> ReplaySession::barAtTime(std::int64_t time) const
         return std::nullopt;
     return static_cast<std::size_t>(after - m_bars->begin() - 1);
 }
+
+} // namespace korvel::tester

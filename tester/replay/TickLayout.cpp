@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "TickLayout.h"
+#include "replay/TickLayout.h"
 
 #include "data/DateTimeText.h"
 
 #include <algorithm>
+
+namespace korvel::tester {
 
 TickLayout::TickLayout(std::vector<std::size_t> starts)
     : m_starts(std::move(starts))
@@ -42,3 +44,5 @@ std::shared_ptr<const ReplayTicks> replayTicks(std::shared_ptr<const TickSeries>
     replay->series = std::move(series);
     return replay;
 }
+
+} // namespace korvel::tester

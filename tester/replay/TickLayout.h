@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "PriceSeries.h"
+#include "data/PriceSeries.h"
 #include "data/TickSeries.h"
 
 #include <cstddef>
 #include <memory>
 #include <vector>
+
+namespace korvel::tester {
 
 // Where the ticks of each bar lie among the ticks a replay plays: four generated ticks a
 // bar for bar data, or each minute's own ticks of a tick file (bar i plays ticks
@@ -39,3 +41,5 @@ struct ReplayTicks
 // The ticks of `bars`, the one-minute bars of the series' bids (a stretch of them, as
 // replayBars keeps): each bar plays the ticks of its minute.
 std::shared_ptr<const ReplayTicks> replayTicks(std::shared_ptr<const TickSeries> series, const std::vector<Bar> &bars);
+
+} // namespace korvel::tester

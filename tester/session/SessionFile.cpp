@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "SessionFile.h"
+#include "session/SessionFile.h"
 
-#include "AtomicFile.h"
-#include "ChartMath.h"
-#include "DataSniffing.h"
-#include "TextFormat.h"
+#include "data/AtomicFile.h"
+#include "data/DataSniffing.h"
 #include "data/InputFile.h"
+#include "data/TextFormat.h"
+#include "engine/ChartMath.h"
 #include "session/Sha256.h"
 
 #include <QCryptographicHash>
@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+
+namespace korvel::tester {
 
 namespace SessionFile {
 
@@ -746,3 +748,5 @@ std::string autosavePath(int ownId)
 }
 
 } // namespace SessionFile
+
+} // namespace korvel::tester

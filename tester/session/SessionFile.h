@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "PriceSeries.h"
-#include "TesterOptions.h"
-#include "drawings/Drawings.h"
-#include "indicators/Indicators.h"
-#include "journal/TradeJournal.h"
+#include "data/PriceSeries.h"
+#include "engine/drawings/Drawings.h"
+#include "engine/indicators/Indicators.h"
+#include "engine/journal/TradeJournal.h"
+#include "engine/options/TesterOptions.h"
 #include "replay/CommandLog.h"
 
 #include <QJsonArray>
@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace korvel::tester {
 
 // A saved session: where its data came from, the options it ran with, the command log
 // and how far it had come, and the window's drawings and indicators. The engine is
@@ -167,3 +169,5 @@ std::string checkAgainstData(const Session &session, const std::string &checksum
 std::string autosavePath(int ownId);
 
 } // namespace SessionFile
+
+} // namespace korvel::tester

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "SessionJournal.h"
+#include "session/SessionJournal.h"
 
-#include "AtomicFile.h"
-#include "DataSniffing.h"
-#include "TextFormat.h"
+#include "data/AtomicFile.h"
+#include "data/DataSniffing.h"
 #include "data/InputFile.h"
+#include "data/TextFormat.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 
 #include <algorithm>
+
+namespace korvel::tester {
 
 namespace SessionJournal {
 
@@ -261,3 +263,5 @@ std::string Writer::appendLine(const QByteArray &line)
 }
 
 } // namespace SessionJournal
+
+} // namespace korvel::tester

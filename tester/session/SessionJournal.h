@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "SessionFile.h"
 #include "replay/CommandLog.h"
+#include "session/SessionFile.h"
 
 #include <QFile>
 
@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace korvel::tester {
 
 // The session's journal on disk: an append-only text file beside the autosave that holds
 // every command before it takes effect, so a tester killed at any moment loses nothing it
@@ -87,3 +89,5 @@ private:
 };
 
 } // namespace SessionJournal
+
+} // namespace korvel::tester

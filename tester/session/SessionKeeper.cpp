@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "SessionKeeper.h"
+#include "session/SessionKeeper.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+namespace korvel::tester {
 
 SessionKeeper::SessionKeeper(SessionFile::Session run, std::string autosavePath)
     : m_run(std::move(run))
@@ -189,3 +191,5 @@ std::string SessionKeeper::failure(const std::string &error)
         return {};
     return "autosave failed: " + error;
 }
+
+} // namespace korvel::tester

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ReplaySession.h"
-#include "SessionFile.h"
-#include "SessionJournal.h"
+#include "replay/ReplaySession.h"
+#include "session/SessionFile.h"
+#include "session/SessionJournal.h"
 
 #include <QDateTime>
 
 #include <chrono>
 #include <optional>
 #include <string>
+
+namespace korvel::tester {
 
 // Keeps the running session on disk: every command in the journal before it takes effect,
 // the position a few times a second, and a whole snapshot (the autosave) at the start and
@@ -93,3 +95,5 @@ private:
     bool m_failing = false;
     bool m_notesChanged = false;
 };
+
+} // namespace korvel::tester

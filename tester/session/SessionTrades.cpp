@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The notes and tags on trades in a session file.
-#include "SessionFile.h"
+#include "session/SessionFile.h"
 
 #include <cmath>
 #include <optional>
+
+namespace korvel::tester {
 
 namespace SessionFile {
 
@@ -148,3 +150,5 @@ std::string tradesFromJson(const QJsonValue &value, Session &s)
 }
 
 } // namespace SessionFile
+
+} // namespace korvel::tester

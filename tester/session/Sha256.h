@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace korvel::tester {
+
 // SHA-256 of bytes given in pieces. On Linux it is libcrypto's, which uses the CPU's SHA
 // instructions where there are some (several times Qt's own); on Windows Qt's.
 class Sha256
@@ -23,3 +25,5 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+} // namespace korvel::tester

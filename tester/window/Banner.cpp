@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Banner.h"
+#include "window/Banner.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include <algorithm>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -134,3 +136,5 @@ void Banner::paintEvent(QPaintEvent *)
         top = box.bottom() + gap;
     }
 }
+
+} // namespace korvel::tester

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "TesterEngine.h"
+#include "engine/TesterEngine.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -9,6 +9,8 @@
 #include <vector>
 
 class QTimer;
+
+namespace korvel::tester {
 
 // Plain-words messages laid over the top of another widget (the chart): refusals and
 // margin warnings for a few seconds, the end of the data until the test is over. It never
@@ -49,3 +51,5 @@ private:
     QElapsedTimer m_clock;
     QTimer *m_timer;
 };
+
+} // namespace korvel::tester

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "ChartSync.h"
+#include "window/ChartSync.h"
 
-#include "ChartWidget.h"
+#include "window/ChartWidget.h"
 
 #include <algorithm>
+
+namespace korvel::tester {
 
 ChartSync::ChartSync(QObject *parent)
     : QObject(parent)
@@ -45,3 +47,5 @@ void ChartSync::shareCrosshair(ChartWidget *from, std::optional<std::int64_t> ti
         if (chart != from)
             chart->setLinkedCrosshairTime(time);
 }
+
+} // namespace korvel::tester

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "chart/DrawingStore.h"
-#include "drawings/Drawings.h"
+#include "engine/drawings/Drawings.h"
+#include "window/chart/DrawingStore.h"
 
 #include <QObject>
 
@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace korvel::tester {
 
 class ChartWidget;
 
@@ -44,3 +46,5 @@ private:
     std::shared_ptr<DrawingStore> m_store = std::make_shared<DrawingStore>();
     const ChartWidget *m_crosshairFrom = nullptr; // whose crosshair the others show
 };
+
+} // namespace korvel::tester

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The chart widget: its view and layers put together, and what the tester window asks of
 // them. The widget's events are in ChartWidgetEvents.cpp.
-#include "ChartWidget.h"
+#include "window/ChartWidget.h"
+
+namespace korvel::tester {
 
 ChartWidget::ChartWidget(QWidget *parent)
     : QWidget(parent)
@@ -248,3 +250,5 @@ void ChartWidget::setTimeLabel(TimeLabel label)
     m_view.setTimeLabel(std::move(label));
     update();
 }
+
+} // namespace korvel::tester

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "chart/CandlesLayer.h"
-#include "chart/ChartView.h"
-#include "chart/CrosshairLinkLayer.h"
-#include "chart/DrawingEditor.h"
-#include "chart/DrawingToolLayer.h"
-#include "chart/DrawingsLayer.h"
-#include "chart/IndicatorsLayer.h"
-#include "chart/OrderLinesLayer.h"
-#include "chart/PanelLinesLayer.h"
-#include "chart/PriceAxisLayer.h"
-#include "chart/RewindLayer.h"
-#include "chart/TradesLayer.h"
+#include "window/chart/CandlesLayer.h"
+#include "window/chart/ChartView.h"
+#include "window/chart/CrosshairLinkLayer.h"
+#include "window/chart/DrawingEditor.h"
+#include "window/chart/DrawingToolLayer.h"
+#include "window/chart/DrawingsLayer.h"
+#include "window/chart/IndicatorsLayer.h"
+#include "window/chart/OrderLinesLayer.h"
+#include "window/chart/PanelLinesLayer.h"
+#include "window/chart/PriceAxisLayer.h"
+#include "window/chart/RewindLayer.h"
+#include "window/chart/TradesLayer.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace korvel::tester {
 
 // The tester's price chart: a thin widget over its view (chart/ChartView.h: scrolling, zoom,
 // the mapping between time, price and pixels) and the view's layers, which own their state
@@ -180,3 +182,5 @@ private:
     RewindLayer m_rewind;
     CrosshairLinkLayer m_crosshairLink;
 };
+
+} // namespace korvel::tester

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The chart widget's events, handed to its view.
-#include "ChartWidget.h"
+#include "window/ChartWidget.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -94,3 +96,5 @@ void ChartWidget::contextMenuEvent(QContextMenuEvent *event)
     }
     menu->popup(event->globalPos());
 }
+
+} // namespace korvel::tester

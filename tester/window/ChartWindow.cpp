@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "ChartWindow.h"
+#include "window/ChartWindow.h"
 
-#include "ChartMath.h"
-#include "ChartWidget.h"
-#include "DrawingTools.h"
-#include "IndicatorsMenu.h"
+#include "engine/ChartMath.h"
+#include "window/ChartWidget.h"
+#include "window/DrawingTools.h"
+#include "window/IndicatorsMenu.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,6 +12,8 @@
 #include <QToolBar>
 
 #include <algorithm>
+
+namespace korvel::tester {
 
 void fillTimeframeBox(QComboBox *box, const std::vector<Bar> &bars, std::int64_t seconds)
 {
@@ -109,3 +111,5 @@ void ChartWindow::showTitle()
     // Named by its symbol first, so it is told apart from the tester's own window.
     setWindowTitle(tr("%1, %2 – Korvel chart").arg(m_symbol, m_timeframe->currentText()));
 }
+
+} // namespace korvel::tester

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "PriceSeries.h"
-#include "TesterEngine.h"
+#include "data/PriceSeries.h"
+#include "engine/TesterEngine.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -11,10 +11,13 @@
 #include <memory>
 #include <vector>
 
-class ChartWidget;
 class QAction;
 class QComboBox;
 class QToolBar;
+
+namespace korvel::tester {
+
+class ChartWidget;
 
 // Fills a timeframe box with M1 to D1; those finer than the bars cannot be built from them
 // and are greyed out. Picks `seconds`, or the data's own timeframe when that cannot be shown.
@@ -58,3 +61,5 @@ private:
     ChartWidget *m_chart;
     QComboBox *m_timeframe;
 };
+
+} // namespace korvel::tester

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "CurveWidget.h"
+#include "window/CurveWidget.h"
 
-#include "ChartMath.h"
-#include "TextFormat.h"
+#include "data/TextFormat.h"
+#include "engine/ChartMath.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+
+namespace korvel::tester {
 
 CurveWidget::CurveWidget(QWidget *parent)
     : QWidget(parent)
@@ -141,3 +143,5 @@ void CurveWidget::clear()
     m_current.reset();
     update();
 }
+
+} // namespace korvel::tester

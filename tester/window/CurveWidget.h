@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ReplaySession.h"
+#include "replay/ReplaySession.h"
 
 #include <QWidget>
 
 #include <optional>
 #include <vector>
+
+namespace korvel::tester {
 
 // Balance and equity of the account bar by bar, under the chart.
 class CurveWidget : public QWidget
@@ -38,3 +40,5 @@ private:
     std::optional<CurvePoint> m_current;
     double m_start = 0;
 };
+
+} // namespace korvel::tester

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "IndicatorsMenu.h"
+#include "window/IndicatorsMenu.h"
 
-#include "ChartWidget.h"
+#include "window/ChartWidget.h"
 
 #include <QInputDialog>
 #include <QMainWindow>
 #include <QMenuBar>
 
 #include <optional>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -76,3 +78,5 @@ void addIndicatorsMenu(QMainWindow *window, ChartWidget *chart, std::function<vo
         changed();
     });
 }
+
+} // namespace korvel::tester

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "JournalMarker.h"
+#include "window/JournalMarker.h"
 
 #include <QTabBar>
 #include <QTabWidget>
+
+namespace korvel::tester {
 
 JournalMarker::JournalMarker(QTabWidget *tabs, QWidget *journal)
     : QObject(tabs)
@@ -39,3 +41,5 @@ void JournalMarker::show()
     m_tabs->setTabText(index, m_unseen > 0 ? tr("Journal (%1 new)").arg(m_unseen) : tr("Journal"));
     m_tabs->tabBar()->setTabTextColor(index, m_unseen > 0 ? QColor(0xc6, 0x28, 0x28) : QColor());
 }
+
+} // namespace korvel::tester

@@ -6,6 +6,8 @@
 class QTabWidget;
 class QWidget;
 
+namespace korvel::tester {
+
 // Marks the Journal tab while it holds lines the trader has not seen: "Journal (3 new)" in
 // the refusal colour, until the tab is shown.
 class JournalMarker : public QObject
@@ -27,3 +29,5 @@ private:
     QWidget *m_journal;
     int m_unseen = 0;
 };
+
+} // namespace korvel::tester

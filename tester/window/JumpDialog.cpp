@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "JumpDialog.h"
+#include "window/JumpDialog.h"
 
-#include "TesterDialogs.h"
 #include "replay/ReplayDates.h"
+#include "window/TesterDialogs.h"
 
 #include <QDateTimeEdit>
 #include <QDialog>
@@ -15,6 +15,8 @@
 #include <QTimeZone>
 
 #include <iostream>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -119,3 +121,5 @@ std::optional<std::int64_t> askJumpTime(
         return std::nullopt;
     return field.time();
 }
+
+} // namespace korvel::tester

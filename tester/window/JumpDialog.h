@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "BlindDates.h"
+#include "engine/BlindDates.h"
 
 #include <cstdint>
 #include <optional>
 
 class QWidget;
+
+namespace korvel::tester {
 
 // Asks for the date and time (UTC, as the data) to jump to, starting at `now`, the replay's
 // time. A time outside the data (`first` to `last`) is refused there, with the data's range,
@@ -15,3 +17,5 @@ class QWidget;
 // weekday shown beside it, and a time of day; a refusal names the range the same way.
 std::optional<std::int64_t> askJumpTime(
     QWidget *parent, std::int64_t now, std::int64_t first, std::int64_t last, const BlindDates::Shield &dates = {});
+
+} // namespace korvel::tester

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "KeysDialog.h"
+#include "window/KeysDialog.h"
 
-#include "TesterDialogs.h"
+#include "window/TesterDialogs.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <iostream>
+
+namespace korvel::tester {
 
 KeyRecorder::KeyRecorder(QWidget *parent)
     : QLineEdit(parent)
@@ -149,3 +151,5 @@ void KeysDialog::record(const QKeySequence &key)
     }
     showKeys();
 }
+
+} // namespace korvel::tester

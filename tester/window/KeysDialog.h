@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "TradingHotkeysBindings.h"
+#include "window/TradingHotkeysBindings.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -12,6 +12,8 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QPushButton;
 class QTableWidget;
+
+namespace korvel::tester {
 
 // A field that records the next key pressed in it, with its modifiers: Tab, Space and
 // Enter included, so that every key can be named (and refused with its reason). Esc gives
@@ -64,3 +66,5 @@ private:
     QCheckBox *m_confirm;
     QDoubleSpinBox *m_lots;
 };
+
+} // namespace korvel::tester

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "ResultsPane.h"
+#include "window/ResultsPane.h"
 
-#include "SetupTableModel.h"
-#include "TextFormat.h"
+#include "data/TextFormat.h"
+#include "window/SetupTableModel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,6 +16,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -304,3 +306,5 @@ void ResultsPane::editCurrentTrade()
     if (index.isValid())
         emit editTradeRequested(index.data(TicketRole).toLongLong());
 }
+
+} // namespace korvel::tester

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "BlindDates.h"
-#include "ReplayWorker.h"
-#include "SetupStatistics.h"
-#include "Statistics.h"
+#include "engine/BlindDates.h"
+#include "engine/SetupStatistics.h"
+#include "engine/Statistics.h"
+#include "loop/ReplayWorker.h"
 
 #include <QWidget>
 
@@ -14,6 +14,9 @@ class QSortFilterProxyModel;
 class QStandardItem;
 class QStandardItemModel;
 class QTableView;
+
+namespace korvel::tester {
+
 class SetupTableModel;
 
 // The live statistics of the test (net profit with the commission and swap of the closed
@@ -75,3 +78,5 @@ private:
     double m_shownBid = 0;
     double m_shownAsk = 0;
 };
+
+} // namespace korvel::tester

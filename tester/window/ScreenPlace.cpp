@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "ScreenPlace.h"
+#include "window/ScreenPlace.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+
+namespace korvel::tester {
 
 QRect onSomeScreen(const QRect &place)
 {
@@ -15,3 +17,5 @@ QRect onSomeScreen(const QRect &place)
     const QRect room = primary->availableGeometry();
     return QRect(room.topLeft() + QPoint(40, 40), place.size().boundedTo(room.size()));
 }
+
+} // namespace korvel::tester

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "SetupTableModel.h"
+#include "window/SetupTableModel.h"
 
-#include "TextFormat.h"
+#include "data/TextFormat.h"
+
+namespace korvel::tester {
 
 namespace {
 
@@ -104,3 +106,5 @@ QVariant SetupTableModel::headerData(int section, Qt::Orientation orientation, i
     }
     return {};
 }
+
+} // namespace korvel::tester

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "SetupStatistics.h"
+#include "engine/SetupStatistics.h"
 
 #include <QAbstractTableModel>
+
+namespace korvel::tester {
 
 // The rows of one breakdown of the statistics by setup, for a sortable view: the display
 // role holds the text ("-" for a figure that does not apply), the sort role the number.
@@ -28,3 +30,5 @@ private:
     SetupStatistics::Breakdown m_by = SetupStatistics::Breakdown::Tag;
     std::vector<SetupStatistics::Row> m_rows;
 };
+
+} // namespace korvel::tester

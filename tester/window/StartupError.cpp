@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "StartupError.h"
+#include "window/StartupError.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include <iostream>
+
+namespace korvel::tester {
 
 void reportStartupError(int argc, char **argv, const std::string &message, bool withWindow)
 {
@@ -18,3 +20,5 @@ void reportStartupError(int argc, char **argv, const std::string &message, bool 
     box.setInformativeText(QString::fromStdString(message));
     box.exec();
 }
+
+} // namespace korvel::tester

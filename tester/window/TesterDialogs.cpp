@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "TesterDialogs.h"
+#include "window/TesterDialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+
+namespace korvel::tester {
 
 namespace TesterDialogs {
 
@@ -73,3 +75,5 @@ void setConfirmHandler(ConfirmHandler handler)
 }
 
 } // namespace TesterDialogs
+
+} // namespace korvel::tester

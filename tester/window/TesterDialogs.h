@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace korvel::tester {
+
 // The tester window's dialogs, through one seam: tests answer them instead of a person.
 namespace TesterDialogs {
 
@@ -28,3 +30,5 @@ void setWarningHandler(WarningHandler handler);
 void setConfirmHandler(ConfirmHandler handler);
 
 } // namespace TesterDialogs
+
+} // namespace korvel::tester

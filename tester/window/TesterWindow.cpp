@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
-#include "TesterWindow.h"
+#include "window/TesterWindow.h"
 
-#include "AtomicFile.h"
-#include "Banner.h"
-#include "ChartSync.h"
-#include "ChartWidget.h"
-#include "ChartWindow.h"
-#include "CurveWidget.h"
-#include "JournalMarker.h"
-#include "JumpDialog.h"
-#include "ReportCsv.h"
-#include "ResultsPane.h"
-#include "SpeedText.h"
-#include "TesterDialogs.h"
-#include "TextFormat.h"
+#include "data/AtomicFile.h"
+#include "data/TextFormat.h"
+#include "engine/ReportCsv.h"
+#include "engine/SpeedText.h"
+#include "window/Banner.h"
+#include "window/ChartSync.h"
+#include "window/ChartWidget.h"
+#include "window/ChartWindow.h"
+#include "window/CurveWidget.h"
+#include "window/JournalMarker.h"
+#include "window/JumpDialog.h"
+#include "window/ResultsPane.h"
+#include "window/TesterDialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,6 +38,8 @@
 #include <atomic>
 #include <iostream>
 #include <memory>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -417,3 +419,5 @@ void TesterWindow::closeEvent(QCloseEvent *event)
     closeChartWindows();
     event->accept();
 }
+
+} // namespace korvel::tester

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "BlindDates.h"
-#include "ReplayWorker.h"
-#include "indicators/Indicators.h"
+#include "engine/BlindDates.h"
+#include "engine/indicators/Indicators.h"
+#include "loop/ReplayWorker.h"
 #include "session/SessionFile.h"
 
 #include <QImage>
@@ -15,15 +15,7 @@
 #include <optional>
 #include <set>
 
-class Banner;
-class ChartSync;
-class ChartWidget;
-class ChartWindow;
 class QAction;
-class JournalMarker;
-class CurveWidget;
-class ResultsPane;
-class TradingHotkeys;
 class QComboBox;
 class QDateTimeEdit;
 class QDoubleSpinBox;
@@ -32,6 +24,17 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+
+namespace korvel::tester {
+
+class Banner;
+class ChartSync;
+class ChartWidget;
+class ChartWindow;
+class JournalMarker;
+class CurveWidget;
+class ResultsPane;
+class TradingHotkeys;
 
 // The tester window: replay controls, chart, balance and equity curve, journal and results.
 // It shows what the replay worker publishes and hands it the trader's commands; it never
@@ -184,3 +187,5 @@ private:
     std::vector<std::string> m_journalLines; // the journal as written, while dates are hidden
     bool m_newBlindSession = false;
 };
+
+} // namespace korvel::tester

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "TesterWindowApp.h"
+#include "window/TesterWindowApp.h"
 
-#include "ReplayWorker.h"
-#include "TesterWindow.h"
-#include "report/TradeShots.h"
+#include "loop/ReplayWorker.h"
+#include "session/report/TradeShots.h"
+#include "window/TesterWindow.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -13,6 +13,8 @@
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -91,3 +93,5 @@ int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::sh
         startBlindAgain(argc, argv, keeper.run(), link);
     return status;
 }
+
+} // namespace korvel::tester

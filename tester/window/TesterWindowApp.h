@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "BlindDates.h"
-#include "LinkLoop.h"
-#include "PriceSeries.h"
-#include "TesterOptions.h"
+#include "data/PriceSeries.h"
+#include "engine/BlindDates.h"
+#include "engine/options/TesterOptions.h"
+#include "loop/LinkLoop.h"
 #include "replay/TickLayout.h"
 #include "session/SessionKeeper.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace korvel::tester {
 
 // Runs the tester with its window until the window is closed or a stop is requested;
 // prints the report at the end. Returns the exit status.
@@ -21,3 +23,5 @@ int runTesterWindow(int argc, char **argv, const TesterOptions &options, std::sh
     std::size_t historyBars, std::shared_ptr<const ReplayTicks> ticks, SessionKeeper &keeper,
     const std::optional<SessionFile::Session> &resumed, const volatile int &stopRequested, PanelLink link,
     const BlindDates::Shield &dates = {});
+
+} // namespace korvel::tester

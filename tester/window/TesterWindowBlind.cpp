@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The tester window's blind sessions: dates hidden until revealed, and a new blind start.
-#include "ChartSync.h"
-#include "TesterWindow.h"
+#include "window/ChartSync.h"
+#include "window/TesterWindow.h"
 
-#include "ChartWidget.h"
-#include "ResultsPane.h"
-#include "TesterDialogs.h"
+#include "window/ChartWidget.h"
+#include "window/ResultsPane.h"
+#include "window/TesterDialogs.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
@@ -17,6 +17,8 @@
 #include <QToolBar>
 
 #include <iostream>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -128,3 +130,5 @@ void TesterWindow::askNewBlindSession()
     m_newBlindSession = true;
     close();
 }
+
+} // namespace korvel::tester

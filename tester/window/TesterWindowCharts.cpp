@@ -2,14 +2,14 @@
 // The tester window's other charts: View > New chart opens a chart window of the same replay
 // at a timeframe of its own. Each shows what the replay shows (never more), the panel's
 // lines, the orders and the shared drawings, and its line drags trade as the main chart's.
-#include "ChartMath.h"
-#include "ChartSync.h"
-#include "ChartWidget.h"
-#include "ChartWindow.h"
-#include "ScreenPlace.h"
-#include "TesterWindow.h"
-#include "TextFormat.h"
-#include "TradingHotkeys.h"
+#include "data/TextFormat.h"
+#include "engine/ChartMath.h"
+#include "window/ChartSync.h"
+#include "window/ChartWidget.h"
+#include "window/ChartWindow.h"
+#include "window/ScreenPlace.h"
+#include "window/TesterWindow.h"
+#include "window/TradingHotkeys.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <map>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -266,3 +268,5 @@ void TesterWindow::reportChartWindows(QString &text) const
         }
     }
 }
+
+} // namespace korvel::tester

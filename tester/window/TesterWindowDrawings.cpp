@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The drawing tools of a window with a chart: the Draw menu and the tool strip beside it.
-#include "ChartWidget.h"
-#include "DrawingTools.h"
-#include "TesterWindow.h"
+#include "window/ChartWidget.h"
+#include "window/DrawingTools.h"
+#include "window/TesterWindow.h"
 
 #include <QActionGroup>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolBar>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -109,3 +111,5 @@ void TesterWindow::buildDrawingControls()
 {
     addDrawingTools(this, m_chart);
 }
+
+} // namespace korvel::tester

@@ -2,13 +2,13 @@
 // The tester window's trade journal: the editor of a trade's note and tags (from the
 // Results trades and an order's line on the chart), the chart pictures at each trade's
 // entry and exit, the View menu's switch for them, and the HTML report.
-#include "AtomicFile.h"
-#include "ChartWidget.h"
-#include "ResultsPane.h"
-#include "TesterDialogs.h"
-#include "TesterWindow.h"
-#include "TradeNoteDialog.h"
-#include "report/TradeShots.h"
+#include "data/AtomicFile.h"
+#include "session/report/TradeShots.h"
+#include "window/ChartWidget.h"
+#include "window/ResultsPane.h"
+#include "window/TesterDialogs.h"
+#include "window/TesterWindow.h"
+#include "window/TradeNoteDialog.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -19,6 +19,8 @@
 #include <QThreadPool>
 
 #include <iostream>
+
+namespace korvel::tester {
 
 void TesterWindow::buildJournalControls()
 {
@@ -127,3 +129,5 @@ void TesterWindow::writeShot(const QImage &image, const std::string &fileName)
         });
     });
 }
+
+} // namespace korvel::tester

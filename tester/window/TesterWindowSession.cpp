@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The tester window's session controls: Restart, Rewind (by a click on the chart or to a
 // date and time), and the File menu that saves and opens sessions.
-#include "ChartSync.h"
-#include "ChartWidget.h"
-#include "IndicatorsMenu.h"
-#include "ScreenPlace.h"
-#include "TesterDialogs.h"
-#include "TesterWindow.h"
-#include "TextFormat.h"
+#include "data/TextFormat.h"
 #include "session/SessionJournal.h"
+#include "window/ChartSync.h"
+#include "window/ChartWidget.h"
+#include "window/IndicatorsMenu.h"
+#include "window/ScreenPlace.h"
+#include "window/TesterDialogs.h"
+#include "window/TesterWindow.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -26,6 +26,8 @@
 #include <QToolBar>
 
 #include <iostream>
+
+namespace korvel::tester {
 
 void TesterWindow::buildSessionControls(QToolBar *bar)
 {
@@ -247,3 +249,5 @@ void TesterWindow::tell(const QString &title, const QString &text)
     if (!qEnvironmentVariableIsSet("KORVEL_TESTER_NO_DIALOGS"))
         TesterDialogs::warn(this, title, text);
 }
+
+} // namespace korvel::tester

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The tester window's Trade menu: the trading hotkeys and the Keys dialog that sets them.
-#include "TesterWindow.h"
-#include "TradingHotkeys.h"
+#include "window/TesterWindow.h"
+#include "window/TradingHotkeys.h"
 
 #include <QMenuBar>
+
+namespace korvel::tester {
 
 void TesterWindow::buildTradeControls()
 {
@@ -15,3 +17,5 @@ void TesterWindow::buildTradeControls()
     trade->addSeparator();
     trade->addAction(tr("&Keys…"), this, [this] { m_hotkeys->editKeys(this); });
 }
+
+} // namespace korvel::tester

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TradeNoteDialog.h"
+#include "window/TradeNoteDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace korvel::tester {
 
 TradeNoteDialog::TradeNoteDialog(std::int64_t ticket, const TradeNote &note, QWidget *parent)
     : QDialog(parent)
@@ -76,3 +78,5 @@ void TradeNoteDialog::accept()
     }
     QDialog::accept();
 }
+
+} // namespace korvel::tester

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "journal/TradeJournal.h"
+#include "engine/journal/TradeJournal.h"
 
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+
+namespace korvel::tester {
 
 // The small editor of a trade's note and tags: tags (setup names) as words separated by
 // blanks, the note as free text. OK is refused, with the reason shown, while a text would
@@ -31,3 +33,5 @@ private:
     QPlainTextEdit *m_note;
     QLabel *m_problem;
 };
+
+} // namespace korvel::tester

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "TradingHotkeys.h"
+#include "window/TradingHotkeys.h"
 
-#include "ChartWidget.h"
-#include "KeysDialog.h"
-#include "TesterDialogs.h"
+#include "window/ChartWidget.h"
+#include "window/KeysDialog.h"
+#include "window/TesterDialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <iostream>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -185,3 +187,5 @@ void TradingHotkeys::trigger(HotkeyAction action, ChartWidget *chart)
     for (const std::string &message : outcome.messages)
         m_worker.command(message);
 }
+
+} // namespace korvel::tester

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ReplayWorker.h"
-#include "TradingHotkeysBindings.h"
-#include "TradingHotkeysOrders.h"
+#include "loop/ReplayWorker.h"
+#include "window/TradingHotkeysBindings.h"
+#include "window/TradingHotkeysOrders.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,10 +11,13 @@
 #include <functional>
 #include <vector>
 
-class ChartWidget;
 class QAction;
 class QMenu;
 class QWidget;
+
+namespace korvel::tester {
+
+class ChartWidget;
 
 // The trading hotkeys as one set of actions that any chart window installs: buy, sell,
 // close last, close all, reverse, breakeven and the pending orders at a chart line, each
@@ -67,3 +70,5 @@ private:
     HotkeyBindings m_bindings;
     std::vector<Installed> m_installed;
 };
+
+} // namespace korvel::tester

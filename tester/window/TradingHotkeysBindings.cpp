@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "TradingHotkeysBindings.h"
+#include "window/TradingHotkeysBindings.h"
 
 #include <QCoreApplication>
 #include <QSettings>
 
 #include <algorithm>
 #include <cmath>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -171,3 +173,5 @@ std::unique_ptr<QSettings> openTesterSettings()
     return std::make_unique<QSettings>(
         QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korvel"), QStringLiteral("korvel-tester"));
 }
+
+} // namespace korvel::tester

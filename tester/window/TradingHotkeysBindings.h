@@ -13,6 +13,8 @@
 
 class QSettings;
 
+namespace korvel::tester {
+
 enum class HotkeyAction
 {
     Buy,
@@ -85,3 +87,5 @@ const std::vector<TakenKey> &reservedKeys();
 // The tester's settings: korvel-tester.ini in the user's configuration folder
 // (XDG_CONFIG_HOME, else ~/.config, under "korvel").
 std::unique_ptr<QSettings> openTesterSettings();
+
+} // namespace korvel::tester

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TradingHotkeysOrders.h"
+#include "window/TradingHotkeysOrders.h"
 
 #include "core/rules/OrderChecks.h"
 #include "protocol/Numbers.h"
@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace korvel::tester {
 
 namespace HotkeyOrders {
 
@@ -147,3 +149,5 @@ Outcome breakeven(const std::vector<Order> &orders, const Market &market)
 }
 
 } // namespace HotkeyOrders
+
+} // namespace korvel::tester

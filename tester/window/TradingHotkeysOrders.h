@@ -4,13 +4,15 @@
 // rules are tested without a window.
 #pragma once
 
-#include "Order.h"
+#include "engine/Order.h"
 #include "protocol/Commands.h"
 
 #include <QString>
 
 #include <string>
 #include <vector>
+
+namespace korvel::tester {
 
 namespace HotkeyOrders {
 
@@ -51,3 +53,5 @@ Outcome reverse(const std::vector<Order> &orders, int digits);
 Outcome breakeven(const std::vector<Order> &orders, const Market &market);
 
 } // namespace HotkeyOrders
+
+} // namespace korvel::tester

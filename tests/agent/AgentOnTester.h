@@ -5,8 +5,8 @@
 #pragma once
 
 #include "agent/terminal/AgentExports.h"
+#include "engine/AgentHost.h"
 #include "protocol/TerminalMessages.h"
-#include "tester/AgentHost.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +18,13 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using korvel::tester::AccountSettings;
+namespace AgentHost = korvel::tester::AgentHost;
+using korvel::tester::LineKind;
+using korvel::tester::SymbolSpec;
+using korvel::tester::TesterEngine;
+using korvel::tester::Tick;
 
 namespace standin {
 

@@ -5,14 +5,17 @@
 // agent's pauses. Each stand-in defines standinJournal() and includes this first.
 #pragma once
 
-#include "tester/TesterEngine.h"
-#include "tester/TextFormat.h"
+#include "data/TextFormat.h"
+#include "engine/TesterEngine.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+using korvel::tester::TesterEngine;
+namespace TextFormat = korvel::tester::TextFormat;
 
 namespace standin {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Opening a regular file for reading on POSIX systems.
-#include "FileKind.h"
+#include "data/FileKind.h"
 #include "data/InputFile.h"
 
 #include <fcntl.h>
@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+namespace korvel::tester {
 
 namespace InputFileSystem {
 
@@ -83,3 +85,5 @@ std::string lastError()
 }
 
 } // namespace InputFileSystem
+
+} // namespace korvel::tester

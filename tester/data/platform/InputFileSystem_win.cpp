@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Opening a regular file for reading on Windows: the same contract as the POSIX one, with
 // the C runtime's calls. Paths arrive as UTF-8 and are used as UTF-16.
-#include "FileKind.h"
+#include "data/FileKind.h"
 #include "data/InputFile.h"
-#include "platform/WidePath_win.h"
+#include "data/platform/WidePath_win.h"
 
 #include <windows.h>
 
@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+namespace korvel::tester {
 
 namespace InputFileSystem {
 
@@ -81,3 +83,5 @@ std::string lastError()
 }
 
 } // namespace InputFileSystem
+
+} // namespace korvel::tester

@@ -4,6 +4,8 @@
 
 #include <openssl/evp.h>
 
+namespace korvel::tester {
+
 struct Sha256::State
 {
     EVP_MD_CTX *context = EVP_MD_CTX_new();
@@ -36,3 +38,5 @@ std::string Sha256::hex()
     }
     return text;
 }
+
+} // namespace korvel::tester

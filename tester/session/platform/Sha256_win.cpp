@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 
+namespace korvel::tester {
+
 struct Sha256::State
 {
     QCryptographicHash hash { QCryptographicHash::Sha256 };
@@ -24,3 +26,5 @@ std::string Sha256::hex()
 {
     return m_state->hash.result().toHex().toStdString();
 }
+
+} // namespace korvel::tester

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "CandlesLayer.h"
+#include "window/chart/CandlesLayer.h"
 
-#include "ChartView.h"
+#include "window/chart/ChartView.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -89,3 +91,5 @@ void CandlesLayer::paintOverview(QPainter &painter, const ChartMath::View &v, st
     painter.setPen(QPen(overviewColour, 1));
     painter.drawLines(columns.data(), static_cast<int>(columns.size()));
 }
+
+} // namespace korvel::tester

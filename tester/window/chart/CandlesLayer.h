@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ChartLayer.h"
+#include "window/chart/ChartLayer.h"
+
+namespace korvel::tester {
 
 class ChartView;
 
@@ -25,3 +27,5 @@ private:
 
     const ChartView &m_view;
 };
+
+} // namespace korvel::tester

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "ChartFrame.h"
+#include "window/chart/ChartFrame.h"
 
-#include "ChartView.h"
-#include "TextFormat.h"
+#include "data/TextFormat.h"
+#include "window/chart/ChartView.h"
 
 #include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -248,3 +250,5 @@ void ChartFrame::paintHeader(QPainter &painter, const ChartView &chart, const Ch
         painter.drawText(box, Qt::AlignCenter, ended);
     }
 }
+
+} // namespace korvel::tester

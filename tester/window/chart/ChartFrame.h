@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ChartLayer.h"
+#include "window/chart/ChartLayer.h"
 
 #include <QColor>
 #include <QRectF>
 
 #include <vector>
 
-class ChartView;
 class QFontMetrics;
+
+namespace korvel::tester {
+
+class ChartView;
 
 // What the view paints around and over its layers: the grid with the time axis, the
 // horizontal levels with their chips and price tags, the crosshair and the header.
@@ -49,3 +52,5 @@ QString crosshairTimeText(const ChartView &chart, std::int64_t time);
 void paintHeader(QPainter &painter, const ChartView &chart, const ChartMath::View &view, const QString &hint);
 
 } // namespace ChartFrame
+
+} // namespace korvel::tester

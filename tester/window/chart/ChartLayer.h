@@ -12,6 +12,8 @@
 class QMenu;
 class QPainter;
 
+namespace korvel::tester {
+
 namespace ChartMath {
 struct View;
 }
@@ -83,3 +85,5 @@ signals:
     // What the layer shows changed: the chart is repainted.
     void changed();
 };
+
+} // namespace korvel::tester

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The view's series, geometry, scrolling, zoom and price scale.
-#include "ChartView.h"
+#include "window/chart/ChartView.h"
 
-#include "ChartLayer.h"
-#include "TextFormat.h"
+#include "data/TextFormat.h"
+#include "window/chart/ChartLayer.h"
 
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -251,3 +253,5 @@ void ChartView::thawPrices()
 {
     m_frozenRange.reset();
 }
+
+} // namespace korvel::tester

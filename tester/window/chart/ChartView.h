@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ChartLayer.h"
-#include "ChartMath.h"
+#include "engine/ChartMath.h"
+#include "window/chart/ChartLayer.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -14,10 +14,13 @@
 #include <utility>
 #include <vector>
 
-class ChartLayer;
 class QMenu;
 class QPainter;
 class QWidget;
+
+namespace korvel::tester {
+
+class ChartLayer;
 
 // The chart's view: the candles of one timeframe over the bars replayed so far, the plot's
 // geometry on its widget, scrolling, zoom and the price scale, and so the mapping between
@@ -181,3 +184,5 @@ private:
     std::optional<QPointF> m_mouse;
     bool m_swallowMenu = false;
 };
+
+} // namespace korvel::tester

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The view's layers: painted in the order added, asked for input by priority.
-#include "ChartView.h"
+#include "window/chart/ChartView.h"
 
-#include "ChartFrame.h"
-#include "ChartLayer.h"
+#include "window/chart/ChartFrame.h"
+#include "window/chart/ChartLayer.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+
+namespace korvel::tester {
 
 void ChartView::addLayer(ChartLayer &layer)
 {
@@ -166,3 +168,5 @@ bool ChartView::menu(QPointF at, QMenu &menu)
     return std::any_of(
         m_menuOrder.begin(), m_menuOrder.end(), [&](ChartLayer *layer) { return layer->menu(at, menu); });
 }
+
+} // namespace korvel::tester

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "CrosshairLinkLayer.h"
-#include "ChartFrame.h"
-#include "ChartView.h"
+#include "window/chart/CrosshairLinkLayer.h"
+#include "window/chart/ChartFrame.h"
+#include "window/chart/ChartView.h"
 
 #include <QPainter>
 
 #include <cmath>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -74,3 +76,5 @@ void CrosshairLinkLayer::paintOverAxes(QPainter &painter, const ChartMath::View 
     painter.setPen(Qt::white);
     painter.drawText(tag, Qt::AlignCenter, ChartFrame::crosshairTimeText(m_view, *m_linkedTime));
 }
+
+} // namespace korvel::tester

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ChartLayer.h"
+#include "window/chart/ChartLayer.h"
 
 #include <cstdint>
 #include <optional>
+
+namespace korvel::tester {
 
 class ChartView;
 
@@ -38,3 +40,5 @@ private:
     std::optional<std::int64_t> m_linkedTime; // another chart's crosshair time
     std::optional<std::int64_t> m_sentTime; // this chart's, as last taken
 };
+
+} // namespace korvel::tester

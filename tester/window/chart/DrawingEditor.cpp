@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "DrawingEditor.h"
+#include "window/chart/DrawingEditor.h"
 
-#include "ChartView.h"
+#include "window/chart/ChartView.h"
 
 #include <cmath>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -275,3 +277,5 @@ QString DrawingEditor::hint() const
     }
     return {};
 }
+
+} // namespace korvel::tester

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "DrawingStore.h"
+#include "window/chart/DrawingStore.h"
 
 #include <QObject>
 #include <QPointF>
 
 #include <memory>
 #include <optional>
+
+namespace korvel::tester {
 
 class ChartView;
 
@@ -79,3 +81,5 @@ private:
     std::optional<Drawings::Handle> m_grabbedHandle; // none: the body is dragged
     QPointF m_grabAt;
 };
+
+} // namespace korvel::tester

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "DrawingStore.h"
+#include "window/chart/DrawingStore.h"
+
+namespace korvel::tester {
 
 void DrawingStore::setAll(std::vector<Drawings::Drawing> drawings)
 {
@@ -36,3 +38,5 @@ void DrawingStore::clear()
     m_drawings.clear();
     emit changed();
 }
+
+} // namespace korvel::tester

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "drawings/Drawings.h"
+#include "engine/drawings/Drawings.h"
 
 #include <QObject>
 
 #include <vector>
+
+namespace korvel::tester {
 
 // The trader's drawings, apart from any chart: charts that share a store show and edit the
 // same drawings (each anchored in time and price, so at any timeframe).
@@ -32,3 +34,5 @@ signals:
 private:
     std::vector<Drawings::Drawing> m_drawings;
 };
+
+} // namespace korvel::tester

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "DrawingToolLayer.h"
+#include "window/chart/DrawingToolLayer.h"
 
-#include "ChartView.h"
-#include "DrawingEditor.h"
+#include "window/chart/ChartView.h"
+#include "window/chart/DrawingEditor.h"
+
+namespace korvel::tester {
 
 int DrawingToolLayer::priority() const
 {
@@ -54,3 +56,5 @@ bool DrawingToolLayer::key(int key)
     m_editor.cancelTool();
     return true;
 }
+
+} // namespace korvel::tester

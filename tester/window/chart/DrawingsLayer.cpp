@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "DrawingsLayer.h"
+#include "window/chart/DrawingsLayer.h"
 
-#include "ChartView.h"
-#include "DrawingEditor.h"
+#include "window/chart/ChartView.h"
+#include "window/chart/DrawingEditor.h"
 
 #include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
 
 #include <cmath>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -146,3 +148,5 @@ void DrawingsLayer::paint(QPainter &painter, const ChartMath::View &v) const
     }
     painter.restore();
 }
+
+} // namespace korvel::tester

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ChartLayer.h"
+#include "window/chart/ChartLayer.h"
+
+namespace korvel::tester {
 
 class ChartView;
 class DrawingEditor;
@@ -32,3 +34,5 @@ private:
     const ChartView &m_view;
     DrawingEditor &m_editor;
 };
+
+} // namespace korvel::tester

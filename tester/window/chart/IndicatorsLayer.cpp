@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "IndicatorsLayer.h"
+#include "window/chart/IndicatorsLayer.h"
 
-#include "ChartView.h"
 #include "session/SessionFile.h"
+#include "window/chart/ChartView.h"
 
 #include <QJsonObject>
 #include <QPainter>
 #include <QPolygonF>
 
 #include <cmath>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -154,3 +156,5 @@ void IndicatorsLayer::paint(QPainter &painter, const ChartMath::View &v) const
         legendX += painter.fontMetrics().horizontalAdvance(name) + 14;
     }
 }
+
+} // namespace korvel::tester

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ChartLayer.h"
-#include "indicators/Indicators.h"
+#include "engine/indicators/Indicators.h"
+#include "window/chart/ChartLayer.h"
 
 #include <QJsonArray>
 
 #include <optional>
+
+namespace korvel::tester {
 
 class ChartView;
 
@@ -45,3 +47,5 @@ private:
     std::vector<Indicators::Settings> m_settings;
     std::vector<Indicators::Series> m_series;
 };
+
+} // namespace korvel::tester

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "OrderLinesLayer.h"
+#include "window/chart/OrderLinesLayer.h"
 
-#include "ChartFrame.h"
-#include "ChartView.h"
-#include "TextFormat.h"
+#include "data/TextFormat.h"
+#include "window/chart/ChartFrame.h"
+#include "window/chart/ChartView.h"
 
 #include <QMenu>
 
 #include <algorithm>
 #include <cmath>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -170,3 +172,5 @@ bool OrderLinesLayer::menu(QPointF at, QMenu &menu)
         tr("Note and tags on #%1…").arg(*ticket), this, [this, ticket = *ticket] { emit tradeNoteRequested(ticket); });
     return true;
 }
+
+} // namespace korvel::tester

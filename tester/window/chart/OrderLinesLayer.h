@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ChartLayer.h"
-#include "Order.h"
+#include "engine/Order.h"
+#include "window/chart/ChartLayer.h"
 
 #include <cstdint>
+
+namespace korvel::tester {
 
 class ChartView;
 
@@ -57,3 +59,5 @@ private:
     std::vector<Order> m_orders;
     std::optional<Target> m_dragged;
 };
+
+} // namespace korvel::tester

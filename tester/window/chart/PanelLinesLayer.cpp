@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "PanelLinesLayer.h"
+#include "window/chart/PanelLinesLayer.h"
 
-#include "ChartFrame.h"
-#include "ChartView.h"
-#include "RiskSizing.h"
-#include "TextFormat.h"
+#include "data/TextFormat.h"
+#include "engine/RiskSizing.h"
+#include "window/chart/ChartFrame.h"
+#include "window/chart/ChartView.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace korvel::tester {
 
 namespace {
 
@@ -174,3 +176,5 @@ std::optional<Qt::CursorShape> PanelLinesLayer::hover(QPointF at)
         return Qt::SizeVerCursor;
     return std::nullopt;
 }
+
+} // namespace korvel::tester

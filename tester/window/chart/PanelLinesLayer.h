@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ChartLayer.h"
-#include "ChartMath.h"
-#include "TesterEngine.h"
+#include "engine/ChartMath.h"
+#include "engine/TesterEngine.h"
+#include "window/chart/ChartLayer.h"
 
 #include <array>
+
+namespace korvel::tester {
 
 class ChartView;
 
@@ -53,3 +55,5 @@ private:
     double m_balance = 0;
     SymbolSpec m_symbol;
 };
+
+} // namespace korvel::tester

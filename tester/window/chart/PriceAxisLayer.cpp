@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "PriceAxisLayer.h"
+#include "window/chart/PriceAxisLayer.h"
 
-#include "ChartView.h"
+#include "window/chart/ChartView.h"
 
 #include <cmath>
+
+namespace korvel::tester {
 
 int PriceAxisLayer::priority() const
 {
@@ -55,3 +57,5 @@ bool PriceAxisLayer::doubleClick(QPointF at)
     m_view.setManualRange(std::nullopt);
     return true;
 }
+
+} // namespace korvel::tester

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ChartLayer.h"
+#include "window/chart/ChartLayer.h"
 
 #include <utility>
+
+namespace korvel::tester {
 
 class ChartView;
 
@@ -30,3 +32,5 @@ private:
     double m_startY = 0;
     std::pair<double, double> m_startRange;
 };
+
+} // namespace korvel::tester

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "RewindLayer.h"
+#include "window/chart/RewindLayer.h"
 
-#include "ChartView.h"
+#include "window/chart/ChartView.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace korvel::tester {
 
 int RewindLayer::priority() const
 {
@@ -62,3 +64,5 @@ bool RewindLayer::key(int key)
     setPicking(false);
     return true;
 }
+
+} // namespace korvel::tester

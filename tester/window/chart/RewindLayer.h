@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ChartLayer.h"
+#include "window/chart/ChartLayer.h"
 
 #include <cstddef>
+
+namespace korvel::tester {
 
 class ChartView;
 
@@ -36,3 +38,5 @@ private:
     const ChartView &m_view;
     bool m_picking = false;
 };
+
+} // namespace korvel::tester

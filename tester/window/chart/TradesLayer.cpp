@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "TradesLayer.h"
+#include "window/chart/TradesLayer.h"
 
-#include "ChartFrame.h"
-#include "ChartView.h"
-#include "TextFormat.h"
-#include "TradingCosts.h"
+#include "data/TextFormat.h"
+#include "engine/TradingCosts.h"
+#include "window/chart/ChartFrame.h"
+#include "window/chart/ChartView.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+
+namespace korvel::tester {
 
 void TradesLayer::setHistory(std::shared_ptr<const std::vector<ClosedOrder>> history)
 {
@@ -124,3 +126,5 @@ void TradesLayer::paintStopOutMarks(QPainter &painter, const ChartMath::View &v)
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
+
+} // namespace korvel::tester

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ChartLayer.h"
-#include "Order.h"
+#include "engine/Order.h"
+#include "window/chart/ChartLayer.h"
 
 #include <cstdint>
 #include <memory>
+
+namespace korvel::tester {
 
 class ChartView;
 
@@ -37,3 +39,5 @@ private:
     const ChartView &m_view;
     std::shared_ptr<const std::vector<ClosedOrder>> m_history = std::make_shared<const std::vector<ClosedOrder>>();
 };
+
+} // namespace korvel::tester

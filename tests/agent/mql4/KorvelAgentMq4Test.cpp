@@ -16,14 +16,20 @@
 
 #include "AgentOnTester.h"
 #include "agent/terminal/AgentExports.h"
+#include "engine/AgentHost.h"
 #include "protocol/TerminalMessages.h"
-#include "tester/AgentHost.h"
 
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
+
+namespace AgentHost = korvel::tester::AgentHost;
+using korvel::tester::Order;
+using korvel::tester::SymbolSpec;
+using korvel::tester::TesterEngine;
+using korvel::tester::TradingCosts;
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "TerminalOnTester.h"
 #include "agent/terminal/korvel_terminal.h"
+#include "data/TextFormat.h"
+#include "engine/AgentHost.h"
+#include "engine/TesterEngine.h"
 #include "protocol/Commands.h"
-#include "tester/AgentHost.h"
-#include "tester/TesterEngine.h"
-#include "tester/TextFormat.h"
 
 #include <cmath>
 #include <map>
@@ -23,6 +23,12 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+using korvel::tester::ClosedOrder;
+using korvel::tester::isPending;
+using korvel::tester::Order;
+using korvel::tester::OrderType;
+using korvel::tester::TesterEngine;
 
 namespace mql4 {
 

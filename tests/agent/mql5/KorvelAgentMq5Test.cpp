@@ -4,8 +4,8 @@
 // decoders.
 #include "agent/terminal/AgentExports.h"
 #include "agent/terminal/Mql5Rules.h"
+#include "engine/AgentHost.h"
 #include "protocol/TerminalMessages.h"
-#include "tester/AgentHost.h"
 
 #include <chrono>
 #include <deque>
@@ -29,6 +29,8 @@
 #undef ulong
 
 #include "AgentOnTester.h"
+
+using namespace korvel::tester;
 
 namespace {
 

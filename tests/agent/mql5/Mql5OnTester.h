@@ -20,9 +20,9 @@
 
 #include "TerminalOnTester.h"
 #include "agent/terminal/korvel_terminal.h"
+#include "engine/AgentHost.h"
+#include "engine/TesterEngine.h"
 #include "protocol/Commands.h"
-#include "tester/AgentHost.h"
-#include "tester/TesterEngine.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,6 +30,8 @@
 #include <memory>
 #include <set>
 #include <vector>
+
+using namespace korvel::tester;
 
 namespace mql5 {
 

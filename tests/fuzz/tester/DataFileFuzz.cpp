@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+using namespace korvel::tester;
+
 namespace {
 
 [[noreturn]] void fail(const char *what)

@@ -5,15 +5,17 @@
 //  - a refused command changed nothing (trade information, order list, report) and wrote
 //    exactly one journal line;
 //  - every number in the trade information and order list messages is finite.
-#include "AgentHost.h"
-#include "TesterEngine.h"
-#include "TextFormat.h"
+#include "data/TextFormat.h"
+#include "engine/AgentHost.h"
+#include "engine/TesterEngine.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+using namespace korvel::tester;
 
 namespace {
 

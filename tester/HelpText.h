@@ -1,7 +1,0 @@
-// SPDX-License-Identifier: MIT
-#pragma once
-
-#include <string>
-
-// The text of --help: every option, the standard input commands and the data layouts.
-std::string helpText();

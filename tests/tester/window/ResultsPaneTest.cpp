@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: MIT
+// The Results tab: the commission and swap of the closed trades shown on their own, beside
+// the net profit that includes them.
+#include "window/ResultsPane.h"
+#include "loop/ReplayWorker.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+using namespace korvel::tester;
+
+namespace {
+
+// The value shown beside a figure's caption.
+QString figure(const ResultsPane &pane, const QString &caption)
+{
+    const QList<QLabel *> labels = pane.findChildren<QLabel *>();
+    for (const QLabel *name : labels) {
+        if (name->text() != caption + ':')
+            continue;
+        for (const QLabel *value : labels)
+            if (value->property("row") == name->property("row")
+                && value->property("column").toInt() == name->property("column").toInt() + 1)
+                return value->text();
+    }
+    return QStringLiteral("(no figure %1)").arg(caption);
+}
+
+TEST(ResultsPane, ShowsTheCommissionAndSwapTotalsBesideTheNetProfit)
+{
+    ResultsPane pane;
+    TradeStatistics statistics;
+    statistics.trades = 2;
+    statistics.netProfit = -206;
+    statistics.commission = -10.5;
+    statistics.swap = -5;
+    pane.show(statistics, 9794, 9794);
+    EXPECT_EQ(figure(pane, "Net profit"), "-206.00");
+    EXPECT_EQ(figure(pane, "Commission"), "-10.50");
+    EXPECT_EQ(figure(pane, "Swap"), "-5.00");
+}
+
+// Each trade shows its own profit with the commission and swap it paid (an open one what it
+// paid so far), as a terminal's history lists them.
+TEST(ResultsPane, EachTradeShowsItsCommissionAndSwap)
+{
+    ResultsPane pane;
+    TesterSnapshot snapshot;
+    ClosedOrder closed;
+    closed.order = { 1, OrderType::Buy, 1.1, 0, 0, 1.0, 1705312800, 0, -7.0, -6.0 };
+    closed.closePrice = 1.1;
+    closed.closeTime = 1705572000;
+    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(std::vector { closed });
+    snapshot.orders = { { 2, OrderType::Sell, 1.1, 0, 0, 0.1, 1705572000, 0, -0.35, 0.25 } };
+    pane.showTrades(snapshot, SymbolSpec {});
+    const QAbstractItemModel &model = *pane.tradesView()->model();
+    const auto headerAt = [&](int column) { return model.headerData(column, Qt::Horizontal).toString(); };
+    ASSERT_EQ(headerAt(6), "Commission");
+    ASSERT_EQ(headerAt(7), "Swap");
+    ASSERT_EQ(model.rowCount(), 2);
+    const auto cell = [&](int row, int column) { return model.index(row, column).data().toString(); };
+    EXPECT_EQ(cell(0, 5), "0.00");
+    EXPECT_EQ(cell(0, 6), "-7.00");
+    EXPECT_EQ(cell(0, 7), "-6.00");
+    EXPECT_EQ(cell(1, 6), "-0.35");
+    EXPECT_EQ(cell(1, 7), "0.25");
+}
+
+// A blind session's trades show their day count, weekday and time until the dates are
+// revealed, then at once their real dates, though no trade changed.
+TEST(ResultsPane, ABlindSessionsTradesShowTheirDatesOnlyOnceRevealed)
+{
+    ResultsPane pane;
+    TesterSnapshot snapshot;
+    ClosedOrder closed;
+    closed.order = { 1, OrderType::Buy, 1.1, 0, 0, 1.0, 1705312800, 0, 0, 0 }; // Mon 2024.01.15 10:00
+    closed.closePrice = 1.1;
+    closed.closeTime = 1705572000; // Thu 2024.01.18 10:00
+    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(std::vector { closed });
+    BlindDates::Shield dates(1705312800 - 86400); // the start the day before
+    pane.setDates(dates);
+    pane.showTrades(snapshot, SymbolSpec {});
+    const QAbstractItemModel &model = *pane.tradesView()->model();
+    const auto cell = [&](int column) { return model.index(0, column).data().toString(); };
+    EXPECT_EQ(cell(3), "Day 2 Mon 10:00:00");
+    EXPECT_EQ(cell(4), "Day 5 Thu 10:00:00");
+    dates.reveal();
+    pane.setDates(dates);
+    pane.showTrades(snapshot, SymbolSpec {});
+    EXPECT_EQ(cell(3), "2024.01.15 10:00:00");
+    EXPECT_EQ(cell(4), "2024.01.18 10:00:00");
+}
+
+// An open trade's profit is the floating one at the current quote (a buy at the bid, a sell
+// at the ask), written again as the quote moves; its tip adds the commission and swap so far,
+// as the panel's order list shows it. A pending order has no profit yet.
+TEST(ResultsPane, AnOpenTradeShowsItsFloatingProfitAsTheQuoteMoves)
+{
+    ResultsPane pane;
+    TesterSnapshot snapshot;
+    snapshot.orders = {
+        { 1, OrderType::Buy, 1.10000, 0, 0, 1.0, 1705312800, 0, -7.0, -1.5 },
+        { 2, OrderType::Sell, 1.10000, 0, 0, 0.5, 1705312800, 0, -3.5, 0.25 },
+        { 3, OrderType::BuyStop, 1.12000, 0, 0, 1.0, 1705312800, 0, 0, 0 },
+    };
+    const QAbstractItemModel &model = *pane.tradesView()->model();
+    const auto profit = [&](int row) { return model.index(row, 5).data().toString(); };
+    const auto tip = [&](int row) { return model.index(row, 5).data(Qt::ToolTipRole).toString(); };
+    struct Quote
+    {
+        double bid, ask;
+        const char *buy, *buyTip, *sell, *sellTip;
+    };
+    const Quote quotes[] = {
+        { 1.10250, 1.10260, "250.00", "241.50", "-130.00", "-133.25" },
+        { 1.09900, 1.09910, "-100.00", "-108.50", "45.00", "41.75" },
+    };
+    for (const Quote &q : quotes) {
+        snapshot.bid = q.bid;
+        snapshot.ask = q.ask;
+        pane.showTrades(snapshot, SymbolSpec {});
+        ASSERT_EQ(model.rowCount(), 3);
+        EXPECT_EQ(profit(0), q.buy) << q.bid;
+        EXPECT_TRUE(tip(0).endsWith(q.buyTip)) << tip(0).toStdString();
+        EXPECT_EQ(profit(1), q.sell) << q.ask;
+        EXPECT_TRUE(tip(1).endsWith(q.sellTip)) << tip(1).toStdString();
+        EXPECT_EQ(profit(2), "-");
+    }
+}
+
+} // namespace
+
+// At the height the tab has in a 1600 by 1000 window, the trades take the room: a dozen
+// rows in sight, and every column, the note last, without a horizontal scrollbar.
+TEST(ResultsPane, TheTradesTakeTheRoomAndShowTheirNotesAtAUsualWindowSize)
+{
+    ResultsPane pane;
+    TesterSnapshot snapshot;
+    std::vector<ClosedOrder> list;
+    for (std::int64_t ticket = 1; ticket <= 20; ++ticket) {
+        ClosedOrder closed;
+        closed.order = { ticket, OrderType::Buy, 1.1, 0, 0, 0.1, 1705312800 + ticket * 3600, 0, 0, 0 };
+        closed.closePrice = 1.1;
+        closed.closeTime = 1705312800 + ticket * 3600 + 1800;
+        list.push_back(closed);
+    }
+    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(list);
+    pane.showTrades(snapshot, SymbolSpec {});
+    pane.resize(1600, 280);
+    pane.QWidget::show();
+    QCoreApplication::processEvents();
+
+    const QTableView &view = *pane.tradesView();
+    const int rows = view.viewport()->height() / view.rowHeight(0);
+    EXPECT_GE(rows, 10) << "rows in sight";
+    EXPECT_FALSE(view.horizontalScrollBar()->isVisible()) << "no column is cut off";
+    constexpr int note = 10;
+    ASSERT_EQ(view.model()->headerData(note, Qt::Horizontal).toString(), "Note");
+    EXPECT_LE(view.columnViewportPosition(note) + view.columnWidth(note), view.viewport()->width());
+    EXPECT_GE(view.columnWidth(note), 200) << "the note stretches into the room left";
+}
