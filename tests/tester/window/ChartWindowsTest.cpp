@@ -5,6 +5,7 @@
 // a click on its candle rewinds the replay for every chart; each gets a picture at a trade's
 // entry; the windows are saved with the session and brought back, and closing one ends
 // nothing else.
+#include "WaitFor.h"
 #include "data/PriceSeries.h"
 #include "data/TextFormat.h"
 #include "engine/ChartMath.h"
@@ -42,18 +43,6 @@
 using namespace korvel::tester;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 // The mouse moved over a widget with no button held.
 void hover(QWidget *widget, QPoint to)

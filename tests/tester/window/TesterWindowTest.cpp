@@ -2,6 +2,7 @@
 // The tester window offscreen: exports that fail say so where the button was pressed, and
 // refusals are shown over the chart and marked on the Journal tab.
 #include "window/TesterWindow.h"
+#include "WaitFor.h"
 #include "data/PriceSeries.h"
 #include "data/TextFormat.h"
 #include "window/Banner.h"
@@ -35,18 +36,6 @@
 using namespace korvel::tester;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 struct WindowFixture : ::testing::Test
 {

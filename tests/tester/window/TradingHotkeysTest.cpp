@@ -2,6 +2,7 @@
 // The trading hotkeys' rules: what each action sends for the open orders, the lines and the
 // quote, or why nothing; the keys, the refused ones and their place in the settings; the
 // Keys dialog recording a key.
+#include "WaitFor.h"
 #include "window/KeysDialog.h"
 #include "window/TesterDialogs.h"
 #include "window/TradingHotkeysBindings.h"
@@ -331,18 +332,6 @@ TEST_F(KeysDialogFixture, ClearResetAndTheOptionsEndUpInWhatTheDialogGives)
 #include <QPlainTextEdit>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 void clearSettings()
 {
