@@ -207,7 +207,7 @@ std::vector<std::pair<std::string, QImage>> TesterWindow::chartWindowPictures() 
         const int count = ++seen[window->timeframe()];
         std::string name = timeframeName(window->timeframe()).toStdString();
         if (count > 1)
-            name += "-" + std::to_string(count);
+            name.append(1, '-').append(std::to_string(count));
         pictures.emplace_back(std::move(name), window->chart()->grab().toImage());
     }
     return pictures;

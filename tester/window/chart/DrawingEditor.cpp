@@ -105,7 +105,12 @@ void DrawingEditor::select(std::optional<std::size_t> index)
 {
     if (index == m_selected)
         return;
-    m_selected = index;
+    // Reset or emplace, never an assignment of the optional: GCC 12 at -O2 takes the copy
+    // of an empty one for a read of its unset value.
+    if (index)
+        m_selected.emplace(*index);
+    else
+        m_selected.reset();
     emit selectionChanged();
 }
 
