@@ -32,6 +32,19 @@ inline bool isBuySide(OrderType type)
 }
 const char *typeWord(OrderType type); // "Buy", "SellStop": the order list's type words
 
+// The terminal's error codes (GetLastError() after a trade operation) a host's failed
+// operation reports; tradeErrorText (TerminalAgent.h) words them.
+namespace TradeError {
+inline constexpr int NoChange = 1;
+inline constexpr int InvalidPrice = 129;
+inline constexpr int InvalidStops = 130;
+inline constexpr int InvalidVolume = 131;
+inline constexpr int MarketClosed = 132;
+inline constexpr int NotEnoughMoney = 134;
+inline constexpr int OffQuotes = 136;
+inline constexpr int InvalidTicket = 4108;
+} // namespace TradeError
+
 struct Market
 {
     std::string symbol = "EURUSD";

@@ -15,6 +15,14 @@ const std::array<Timeframe, 7> &timeframes()
     return list;
 }
 
+std::optional<std::string_view> timeframeName(std::int64_t seconds)
+{
+    for (const Timeframe &tf : timeframes())
+        if (tf.seconds == seconds)
+            return tf.name;
+    return std::nullopt;
+}
+
 namespace {
 
 std::int64_t bucketOf(std::int64_t time, std::int64_t seconds)

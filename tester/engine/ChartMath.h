@@ -25,6 +25,8 @@ struct Timeframe
 
 // M1, M5, M15, M30, H1, H4, D1.
 const std::array<Timeframe, 7> &timeframes();
+// The name of the timeframe of `seconds` ("H4"); nullopt when it is none of them.
+std::optional<std::string_view> timeframeName(std::int64_t seconds);
 
 // The bars of candles: their own, or the shared source bars themselves where each source bar
 // is a candle of its own (one-minute candles of one-minute data), so the chart never holds

@@ -19,16 +19,6 @@ namespace {
 constexpr double minLots = 0.01;
 constexpr double maxLots = 100.0;
 
-// The terminal's error codes of the trade operations, as the terminal agent words them.
-constexpr int ErrNoChange = 1;
-constexpr int ErrInvalidPrice = 129;
-constexpr int ErrInvalidStops = 130;
-constexpr int ErrInvalidVolume = 131;
-constexpr int ErrMarketClosed = 132;
-constexpr int ErrNotEnoughMoney = 134;
-constexpr int ErrOffQuotes = 136;
-constexpr int ErrInvalidTicket = 4108;
-
 // Message text as it may be echoed on a terminal: control characters become '?'.
 std::string printable(std::string_view text)
 {
@@ -340,12 +330,12 @@ TesterEngine::Operation TesterEngine::sendOrder(OrderType type, double lots, dou
 {
     const bool pending = isPending(type);
     if (!m_hasPrice)
-        return failed(ErrOffQuotes, "no price yet");
+        return failed(agent::TradeError::OffQuotes, "no price yet");
     if (m_ended)
-        return failed(ErrMarketClosed, "the test has ended (no more data)");
+        return failed(agent::TradeError::MarketClosed, "the test has ended (no more data)");
     const double roundedLots = std::round(lots * 100.0) / 100.0;
     if (!(lots >= minLots && lots <= maxLots) || std::abs(roundedLots - lots) > 1e-9)
-        return failed(ErrInvalidVolume, "lots must be 0.01 to 100 in steps of 0.01");
+        return failed(agent::TradeError::InvalidVolume, "lots must be 0.01 to 100 in steps of 0.01");
 
     Order order;
     order.type = type;
@@ -357,26 +347,26 @@ TesterEngine::Operation TesterEngine::sendOrder(OrderType type, double lots, dou
         order.price = normalize(pendingPrice);
     const std::string range = "price out of range (0 to " + price(maxPrice()) + ")";
     if (!isSanePrice(order.price))
-        return failed(ErrInvalidPrice, range);
+        return failed(agent::TradeError::InvalidPrice, range);
     if (!isSanePrice(order.tp) || !isSanePrice(order.sl))
-        return failed(ErrInvalidStops, range);
+        return failed(agent::TradeError::InvalidStops, range);
     double reference = 0;
     if (pending) {
         if (const auto problem
             = pendingPriceProblem(type, order.price, m_bid, m_ask, [this](double value) { return price(value); }))
-            return failed(ErrInvalidStops, *problem);
+            return failed(agent::TradeError::InvalidStops, *problem);
         reference = order.price;
     } else {
         order.price = type == OrderType::Buy ? m_ask : m_bid;
         reference = type == OrderType::Buy ? m_bid : m_ask;
     }
     if (const std::string problem = checkStops(type, reference, order.tp, order.sl); !problem.empty())
-        return failed(ErrInvalidStops, problem);
+        return failed(agent::TradeError::InvalidStops, problem);
     if (!pending) {
         order.margin = requiredMargin(order.lots, order.price);
         chargeOpeningCommission(order);
         if (order.margin > freeMargin())
-            return failed(ErrNotEnoughMoney,
+            return failed(agent::TradeError::NotEnoughMoney,
                 "not enough free margin (needs " + money(order.margin) + ", free " + money(freeMargin()) + ")",
                 "Not enough free margin for " + TextFormat::fixed(order.lots, 2) + " lots: needs "
                     + PlainWords::money(order.margin) + ", free " + PlainWords::money(freeMargin()));
@@ -399,7 +389,7 @@ TesterEngine::Operation TesterEngine::closeOrder(std::int64_t ticket, const char
 {
     const auto index = findOrder(ticket);
     if (!index || isPending(m_orders[*index].type))
-        return failed(ErrInvalidTicket, "no open position " + std::to_string(ticket));
+        return failed(agent::TradeError::InvalidTicket, "no open position " + std::to_string(ticket));
     closeOrderAt(*index, m_orders[*index].type == OrderType::Buy ? m_bid : m_ask, reason);
     return Operation { 0, ticket, {}, {} };
 }
@@ -408,7 +398,7 @@ TesterEngine::Operation TesterEngine::deleteOrder(std::int64_t ticket, const cha
 {
     const auto index = findOrder(ticket);
     if (!index || !isPending(m_orders[*index].type))
-        return failed(ErrInvalidTicket, "no pending order " + std::to_string(ticket));
+        return failed(agent::TradeError::InvalidTicket, "no pending order " + std::to_string(ticket));
     deleteOrderAt(*index, reason);
     return Operation { 0, ticket, {}, {} };
 }
@@ -417,14 +407,14 @@ TesterEngine::Operation TesterEngine::modifyOrder(std::int64_t ticket, double tp
 {
     const auto index = findOrder(ticket);
     if (!index)
-        return failed(ErrInvalidTicket, "no open order " + std::to_string(ticket));
+        return failed(agent::TradeError::InvalidTicket, "no open order " + std::to_string(ticket));
     Order &order = m_orders[*index];
     tp = normalize(tp);
     sl = normalize(sl);
     if (!isSanePrice(tp) || !isSanePrice(sl))
-        return failed(ErrInvalidStops, "price out of range (0 to " + price(maxPrice()) + ")");
+        return failed(agent::TradeError::InvalidStops, "price out of range (0 to " + price(maxPrice()) + ")");
     if (tp == order.tp && sl == order.sl)
-        return failed(ErrNoChange, "nothing changed");
+        return failed(agent::TradeError::NoChange, "nothing changed");
     double reference = order.price;
     if (order.type == OrderType::Buy)
         reference = m_bid;
@@ -433,7 +423,7 @@ TesterEngine::Operation TesterEngine::modifyOrder(std::int64_t ticket, double tp
     // Only the levels that change are checked: one left as it is cannot make the change fail.
     if (const std::string problem = checkStops(order.type, reference, tp != order.tp ? tp : 0, sl != order.sl ? sl : 0);
         !problem.empty())
-        return failed(ErrInvalidStops, problem);
+        return failed(agent::TradeError::InvalidStops, problem);
     order.tp = tp;
     order.sl = sl;
     m_levelsStale = true;

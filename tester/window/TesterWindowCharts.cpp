@@ -37,10 +37,8 @@ QMenu *menuNamed(QMenuBar *bar, const QString &title)
 
 QString timeframeName(std::int64_t seconds)
 {
-    for (const ChartMath::Timeframe &tf : ChartMath::timeframes())
-        if (tf.seconds == seconds)
-            return QString::fromLatin1(tf.name.data(), int(tf.name.size()));
-    return QString::number(seconds);
+    const auto name = ChartMath::timeframeName(seconds);
+    return name ? QString::fromLatin1(name->data(), int(name->size())) : QString::number(seconds);
 }
 
 } // namespace

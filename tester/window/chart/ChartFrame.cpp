@@ -214,11 +214,8 @@ QString ChartFrame::crosshairTimeText(const ChartView &chart, std::int64_t time)
 
 void ChartFrame::paintHeader(QPainter &painter, const ChartView &chart, const ChartMath::View &v, const QString &hint)
 {
-    const auto &timeframes = ChartMath::timeframes();
-    const auto tf = std::find_if(timeframes.begin(), timeframes.end(),
-        [&](const ChartMath::Timeframe &t) { return t.seconds == chart.candles().seconds; });
-    QString text = chart.symbol() + ", "
-        + (tf != timeframes.end() ? QString::fromLatin1(tf->name.data(), int(tf->name.size())) : "?");
+    const auto tf = ChartMath::timeframeName(chart.candles().seconds);
+    QString text = chart.symbol() + ", " + (tf ? QString::fromLatin1(tf->data(), int(tf->size())) : "?");
     // The candle under the mouse, or the newest.
     std::optional<std::size_t> shown;
     const std::optional<QPointF> mouse = chart.mouse();

@@ -26,6 +26,16 @@ std::vector<Bar> sixMinutes()
         bar(t + 180, 1.4, 1.4, 0.8, 0.9), bar(t + 240, 0.9, 1.0, 0.85, 1.0), bar(t + 300, 1.0, 1.9, 1.0, 1.8) };
 }
 
+TEST(ChartCandles, ATimeframeIsNamedByItsSecondsAndNoneElseIs)
+{
+    const std::pair<std::int64_t, const char *> cases[]
+        = { { 60, "M1" }, { 900, "M15" }, { 14400, "H4" }, { 86400, "D1" } };
+    for (const auto &[seconds, name] : cases)
+        EXPECT_EQ(timeframeName(seconds), std::string_view(name)) << seconds;
+    for (const std::int64_t seconds : { 0, 120, 604800 })
+        EXPECT_FALSE(timeframeName(seconds)) << seconds;
+}
+
 TEST(ChartCandles, AggregateAlignsToTheTimeframe)
 {
     const auto source = sixMinutes();
