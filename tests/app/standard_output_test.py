@@ -73,8 +73,13 @@ class PanelOnAFailingPipe(unittest.TestCase):
         self.assertIsNone(panel.poll(), "the program ended while writing")
         window = wait_for(lambda: visible_window(panel.pid, "Korvel Remote"))
         self.assertIsNotNone(window)
-        xdotool("windowactivate", "--sync", window)
-        xdotool("key", "--clearmodifiers", "alt+F4")
+        # On a busy machine a key can reach the window before it has the focus and be lost:
+        # ask again until the window has gone, and time the ending from then.
+        for _ in range(12):
+            xdotool("windowactivate", "--sync", window)
+            xdotool("key", "--clearmodifiers", "alt+F4")
+            if wait_for(lambda: panel.poll() is not None or not visible_window(panel.pid, "Korvel Remote"), 5.0):
+                break
         closed = time.monotonic()
         status = panel.wait(timeout=60)
         return status, time.monotonic() - closed
