@@ -15,6 +15,7 @@
 #include "korvel_link_api.h"
 
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cerrno>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -376,6 +378,65 @@ void LinkOneWay(benchmark::State &state)
     state.counters["lost_later"] = double(lost - refused);
 }
 
+// What a reader costs while its process sends and few answers come: this process streams
+// 100-byte messages (unpaced, or one every `gap_us`) to a child that takes them and answers
+// every `answer_every`-th (or none: 0), while a thread of its own waits on its server. A
+// frame the child takes may wake that reader, which looks briefly for an answer;
+// reader_cpu_us is that thread's CPU time per message sent.
+void LinkOneWayWhileAReaderWaits(benchmark::State &state)
+{
+    const auto gap = std::chrono::microseconds(state.range(0));
+    const auto answerEvery = std::uint64_t(state.range(1));
+    const std::int32_t here = 2000000000 - std::int32_t(getpid()) * 4;
+    const std::int32_t there = here + 1;
+    const pid_t child = fork();
+    if (child == 0) {
+        korvel_link_server *server = nullptr;
+        korvel_link_client *client = nullptr;
+        korvel_link_server_open(there, KORVEL_LINK_UNIX, nullptr, nullptr, &server);
+        korvel_link_client_open(KORVEL_LINK_UNIX, nullptr, nullptr, &client);
+        while (korvel_link_client_running(client, here) != 1)
+            usleep(1000);
+        korvel_link_client_post(client, here, 0, "hello", 5);
+        std::vector<char> buffer(4096);
+        for (std::uint64_t taken = 1; takeInto(server, buffer) != 3 || std::memcmp(buffer.data(), "end", 3) != 0;
+             ++taken)
+            if (answerEvery > 0 && taken % answerEvery == 0)
+                korvel_link_client_post(client, here, 0, "ack", 3);
+        korvel_link_client_post(client, here, 0, "done", 4);
+        korvel_link_client_close(client);
+        korvel_link_server_close(server);
+        _exit(0);
+    }
+    korvel_link_server *server = nullptr;
+    korvel_link_client *client = nullptr;
+    korvel_link_server_open(here, KORVEL_LINK_UNIX, nullptr, nullptr, &server);
+    korvel_link_client_open(KORVEL_LINK_UNIX, nullptr, nullptr, &client);
+    while (korvel_link_client_running(client, there) != 1)
+        usleep(1000);
+    std::atomic<double> readerCpu { 0 };
+    std::thread reader([&] {
+        std::vector<char> buffer(64);
+        while (takeAny(server, buffer) != "done") { }
+        readerCpu = cpuSeconds(RUSAGE_THREAD);
+    });
+    const std::string text(kText, 'w');
+    std::size_t posted = 0;
+    for (auto _ : state) {
+        const auto next = Clock::now() + gap;
+        while (korvel_link_client_post(client, there, 0, text.data(), std::uint32_t(text.size())) != KORVEL_LINK_OK)
+            usleep(50);
+        ++posted;
+        while (Clock::now() < next) { }
+    }
+    korvel_link_client_post(client, there, 0, "end", 3);
+    reader.join();
+    korvel_link_client_close(client);
+    waitpid(child, nullptr, 0);
+    korvel_link_server_close(server);
+    state.counters["reader_cpu_us"] = readerCpu * 1e6 / double(std::max<std::size_t>(posted, 1));
+}
+
 // A 100-byte send to an endpoint that listens but never accepts (a suspended agent): the
 // caller only hands the frame over.
 void SendToANeverAcceptingEndpoint(benchmark::State &state)
@@ -436,6 +497,14 @@ BENCHMARK(LinkRoundTrip)
     ->ArgName("transports")
     ->Arg(KORVEL_LINK_UNIX)
     ->Arg(KORVEL_LINK_TCP);
+BENCHMARK(LinkOneWayWhileAReaderWaits)
+    ->UseRealTime()
+    ->Iterations(100000)
+    ->ArgNames({ "gap_us", "answer_every" })
+    ->Args({ 0, 0 })
+    ->Args({ 20, 0 })
+    ->Args({ 20, 10 })
+    ->Args({ 0, 10 });
 BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 100 })->Iterations(200000)->Repetitions(5);
 BENCHMARK(RawUnixStreamOneWay)->UseRealTime()->ArgName("bytes")->Args({ 4096 })->Iterations(50000)->Repetitions(5);
 #if KORVEL_BENCH_ZMQ

@@ -6,6 +6,7 @@
 #include "Connect.h"
 #include "Frame.h"
 #include "Net.h"
+#include "PeerWait.h"
 #include "Transport.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ struct Target
 {
     std::deque<Outgoing> queue;
     std::deque<Awaiting> awaiting;
-    net::UniqueSocket socket;
+    SentSocket socket; // a frame the endpoint takes from it wakes this process's readers
     Phase phase = Phase::Idle;
     Rendezvous rendezvous;
     std::string handshakeOut;
@@ -434,7 +435,7 @@ private:
         Connection c = connectEndpoint(id, m_transports);
         switch (c.state) {
         case ConnectState::Connected:
-            target.socket = std::move(c.socket);
+            target.socket.reset(std::move(c.socket));
             if (!c.tcp) {
                 target.phase = Phase::Ready;
                 return true;

@@ -104,15 +104,6 @@ long sendPieces(Socket s, const Piece *pieces, std::size_t count);
 
 int pollSockets(PollFd *fds, std::size_t count, int timeoutMs);
 
-// A receive that waits for the socket itself, for at most the timeout given to
-// allowWaitingReceive: one call where a poll and a read would be two. allowWaitingReceive
-// prepares a connected socket for it once and is false where the system has no such
-// receive (Windows), or it failed; the socket's other calls stay non-blocking. -1 with
-// lastError() telling wouldBlock when the timeout passed with nothing, 0 at the end of
-// the stream.
-bool allowWaitingReceive(Socket s, int timeoutUs);
-long receiveWaiting(Socket s, char *data, std::size_t size);
-
 // Fills the buffer from the operating system's random source; false when it cannot.
 bool randomBytes(void *buffer, std::size_t size);
 

@@ -7,12 +7,14 @@
 // it with one wake-up, as over a raw socket. A reader that comes back within a short grace
 // keeps the role without any hand-over; only after the grace does the endpoint's thread take
 // it back, and a reader that wants it from that thread asks once by its waker.
+#include "AnswerSpin.h"
 #include "Burst.h"
 #include "Connect.h"
 #include "Frame.h"
 #include "FrameIntake.h"
 #include "LocalSocket.h"
 #include "Net.h"
+#include "PeerWait.h"
 #include "Process.h"
 #include "Rendezvous.h"
 #include "Transport.h"
@@ -23,6 +25,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -53,10 +56,11 @@ constexpr std::size_t kMaxUnsentReplies = 64 * 1024;
 // endpoint's thread serves them again: a reader that waits again within it needs no
 // hand-over, and a sync reply or an accept waits at most this long.
 constexpr std::chrono::microseconds kReaderGrace { 2000 };
-// A reader whose only peer streams messages waits in a receive from it, one call where a
-// poll and a read would be two, for at most this long at a time. A call that changes the
-// listeners or the peers waits at most this long for such a reader to let go.
-constexpr int kStreamReceiveUs = 1000;
+// A reader whose only peer streams messages waits for that peer alone (and for a frame of
+// this process's clients being taken, as its answer usually follows), for at most this long
+// at a time. A call that changes the listeners or the peers waits at most this long for
+// such a reader to let go.
+constexpr int kStreamWaitMs = 1;
 // While a reader receives straight from its peer, the listeners and the waker are looked
 // at with a poll at least this often.
 constexpr std::chrono::microseconds kLookAround { 1000 };
@@ -192,8 +196,8 @@ private:
         FrameIntake intake; // frames, sync replies (also the handshake's answer) and charges
         Clock::time_point accepted;
         Clock::time_point since; // when the current frame (or the wait for the first) began
-        bool receivePrepared = false; // allowWaitingReceive was tried
-        bool waitingReceive = false; // prepared for a receive that waits by itself
+        bool waitPrepared = false; // the reader's PeerWait was asked to watch it
+        bool waitable = false; // it watches it
     };
 
     net::UniqueSocket bindUnix(const std::string &folder, std::int32_t id, std::string &error, bool &nameTaken)
@@ -381,33 +385,44 @@ private:
             turn(until);
     }
 
-    // The one peer a reader may wait on in a receive: it sent the last thing that came, the
-    // other sockets were looked at lately, and the reader's wait lasts longer than one such
-    // receive.
+    // The one peer a reader may wait on alone: it sent the last thing that came, the other
+    // sockets were looked at lately, and the reader's wait lasts longer than one such wait.
     Peer *streamingPeer(Clock::time_point until)
     {
         if (!m_streaming || m_peers.size() != 1)
             return nullptr;
         const auto now = Clock::now();
-        if (now - m_lastPoll >= kLookAround || until - now < std::chrono::microseconds(kStreamReceiveUs))
+        if (now - m_lastPoll >= kLookAround || until - now < std::chrono::milliseconds(kStreamWaitMs))
             return nullptr;
         Peer &peer = m_peers.front();
         if (!peer.proven || !peer.intake.replies().empty())
             return nullptr;
-        // Prepared once: a socket the system cannot prepare is polled from then on.
-        if (!peer.receivePrepared) {
-            peer.receivePrepared = true;
-            peer.waitingReceive = net::allowWaitingReceive(peer.socket.get(), kStreamReceiveUs);
+        // Asked once: a socket that cannot be watched so is polled from then on.
+        if (!peer.waitPrepared) {
+            peer.waitPrepared = true;
+            peer.waitable = m_peerWait.watch(peer.socket.get());
         }
-        return peer.waitingReceive ? &peer : nullptr;
+        return peer.waitable ? &peer : nullptr;
     }
 
-    // Waits in one receive from the peer and takes what came. When nothing came, or the
-    // stream ended, the next turn polls all sockets again, which also sees the end.
+    // Waits for the peer and takes what came. A wake with nothing from the peer means a frame
+    // of ours was taken: its answer is looked for briefly (AnswerSpin), else waited for in
+    // the next turn. When the time passed, or the stream ended or failed, the next turn
+    // polls all sockets, which also sees the end.
     void receiveFrom(Peer &peer)
     {
+        if (!m_peerWait.wait(kStreamWaitMs, m_answerSpin.looking(Clock::now()))) {
+            m_streaming = false;
+            return;
+        }
         char buffer[kReadChunk];
-        const long got = net::receiveWaiting(peer.socket.get(), buffer, sizeof buffer);
+        long got = net::receiveSome(peer.socket.get(), buffer, sizeof buffer);
+        if (got < 0 && net::wouldBlock(net::lastError())) {
+            const std::optional<long> answer = lookForAnswer(peer, buffer, sizeof buffer);
+            if (!answer)
+                return;
+            got = *answer;
+        }
         if (got <= 0) {
             m_streaming = false;
             return;
@@ -416,6 +431,24 @@ private:
         // A full buffer may leave more behind: the rest is read as a poll's turn reads it.
         if (!take(peer, buffer, std::size_t(got), now) || (std::size_t(got) == sizeof buffer && !serve(peer, now)))
             drop(peer);
+    }
+
+    // Reads the peer again for as long as the spin rule allows: what a read gave, or
+    // nothing while it would still block.
+    std::optional<long> lookForAnswer(Peer &peer, char *buffer, std::size_t size)
+    {
+        auto now = Clock::now();
+        if (!m_answerSpin.looking(now))
+            return std::nullopt;
+        for (const auto end = now + AnswerSpin::kLook; now < end; now = Clock::now()) {
+            const long got = net::receiveSome(peer.socket.get(), buffer, size);
+            if (got >= 0 || !net::wouldBlock(net::lastError())) {
+                m_answerSpin.caught();
+                return got;
+            }
+        }
+        m_answerSpin.missed(now);
+        return std::nullopt;
     }
 
     // One wait for the sockets, at most until `until`, and what they bring. Only the holder
@@ -680,6 +713,7 @@ private:
     bool m_saidUnixOnly = false;
     net::NetworkUse m_network;
     net::Waker m_waker;
+    PeerWait m_peerWait;
     std::thread m_thread;
 
     // The serving role.
@@ -709,6 +743,7 @@ private:
     Clock::time_point m_acceptPausedUntil {};
     Clock::time_point m_lastPoll {};
     bool m_streaming = false; // the last turn brought something from a peer
+    AnswerSpin m_answerSpin;
     Burst m_handshakeBurst;
     Burst m_capBurst;
     Burst m_fdBurst;

@@ -10,7 +10,6 @@
 #include <sys/eventfd.h>
 #include <sys/random.h>
 #include <sys/resource.h>
-#include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -86,19 +85,6 @@ long receiveSome(Socket s, char *data, std::size_t size)
 int pollSockets(PollFd *fds, std::size_t count, int timeoutMs)
 {
     return ::poll(fds, nfds_t(count), timeoutMs);
-}
-// Every other call on a socket passes MSG_DONTWAIT, so clearing O_NONBLOCK changes only
-// the one receive made without it.
-bool allowWaitingReceive(Socket s, int timeoutUs)
-{
-    const timeval timeout { timeoutUs / 1000000, timeoutUs % 1000000 };
-    const int flags = ::fcntl(s, F_GETFL);
-    return flags >= 0 && ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0
-        && ::fcntl(s, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
-long receiveWaiting(Socket s, char *data, std::size_t size)
-{
-    return long(::recv(s, data, size, 0));
 }
 bool randomBytes(void *buffer, std::size_t size)
 {

@@ -103,15 +103,6 @@ int pollSockets(PollFd *fds, std::size_t count, int timeoutMs)
 {
     return ::WSAPoll(fds, ULONG(count), timeoutMs);
 }
-// A Winsock socket is non-blocking as a whole: readers poll first.
-bool allowWaitingReceive(Socket, int)
-{
-    return false;
-}
-long receiveWaiting(Socket s, char *data, std::size_t size)
-{
-    return receiveSome(s, data, size);
-}
 bool randomBytes(void *buffer, std::size_t size)
 {
     return BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), ULONG(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
