@@ -9,8 +9,9 @@
 // raw socket doing the same and, when it was found at configure time, ZeroMQ's PUSH to PULL
 // over ipc:// (messages a second).
 //
-// Also: what a caller pays for a send to an endpoint that does not accept, and how the
-// slot store copes with a million distinct slots.
+// Also: what a waiting reader costs its process while that streams and few answers come,
+// what a caller pays for a send to an endpoint that does not accept, and how the slot store
+// copes with a million distinct slots.
 #include "SlotStore.h"
 #include "korvel_link_api.h"
 
