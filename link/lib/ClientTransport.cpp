@@ -165,16 +165,17 @@ public:
 
     bool post(std::int32_t id, std::int32_t slot, std::string_view text, SendDone done, bool confirm) override
     {
-        const bool streaming = Clock::now().time_since_epoch().count() - m_lastPostEnd.load(std::memory_order_relaxed)
+        const auto now = Clock::now();
+        const bool streaming = now.time_since_epoch().count() - m_lastPostEnd.load(std::memory_order_relaxed)
             < std::chrono::duration_cast<Clock::duration>(kStreamGap).count();
-        const bool posted = postFrame(id, slot, text, std::move(done), confirm, streaming);
+        const bool posted = postFrame(id, slot, text, std::move(done), confirm, streaming, now);
         m_lastPostEnd.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
         return posted;
     }
 
 private:
-    bool postFrame(
-        std::int32_t id, std::int32_t slot, std::string_view text, SendDone done, bool confirm, bool streaming)
+    bool postFrame(std::int32_t id, std::int32_t slot, std::string_view text, SendDone done, bool confirm,
+        bool streaming, Clock::time_point now)
     {
         const std::uint64_t sequence = m_nextSequence++;
         const std::size_t cost = kFrameHeaderSize + text.size() + kEntryOverhead + (confirm ? kFrameHeaderSize : 0);
@@ -197,9 +198,9 @@ private:
         // sender thread that writes them never waits for the copy.
         std::optional<Outgoing> prepared;
         if (m_queueing.load(std::memory_order_relaxed))
-            prepared.emplace(makeOutgoing(slot, text, std::move(done), sequence, confirm));
+            prepared.emplace(makeOutgoing(slot, text, std::move(done), sequence, confirm, now));
         const auto outgoing = [&] {
-            return prepared ? std::move(*prepared) : makeOutgoing(slot, text, std::move(done), sequence, confirm);
+            return prepared ? std::move(*prepared) : makeOutgoing(slot, text, std::move(done), sequence, confirm, now);
         };
         // The caller never waits for the sender thread: when that holds the targets, the
         // frame is handed over through a short queue and written in its turn. A streaming
@@ -270,7 +271,9 @@ private:
         SendOutcome outcome;
     };
 
-    Outgoing makeOutgoing(std::int32_t slot, std::string_view text, SendDone done, std::uint64_t sequence, bool confirm)
+    // `now` is when the caller posted: the frame's time to be taken counts from then.
+    Outgoing makeOutgoing(std::int32_t slot, std::string_view text, SendDone done, std::uint64_t sequence, bool confirm,
+        Clock::time_point now)
     {
         char header[kFrameHeaderSize];
         encodeHeader(slot, std::uint32_t(text.size()), header);
@@ -280,7 +283,7 @@ private:
         bytes.append(text);
         if (confirm)
             bytes += encodeSync();
-        return { std::move(bytes), 0, Clock::now() + kSendBound, std::move(done), sequence, confirm };
+        return { std::move(bytes), 0, now + kSendBound, std::move(done), sequence, confirm };
     }
 
     // Writes a whole frame in one call, without blocking: what the socket took.
@@ -312,12 +315,14 @@ private:
     {
         std::unique_lock lock(m_incomingMutex);
         if (m_incoming.empty())
-            return; // the usual case, at no cost: an empty deque would still be allocated
-        std::deque<std::pair<std::int32_t, Outgoing>> incoming;
-        incoming.swap(m_incoming);
+            return;
+        // The two lists trade places, each keeping its room, so a stream of hand-overs
+        // allocates nothing for them.
+        m_takenIncoming.swap(m_incoming);
         lock.unlock();
-        for (auto &[id, outgoing] : incoming)
+        for (auto &[id, outgoing] : m_takenIncoming)
             m_targets[id].queue.push_back(std::move(outgoing));
+        m_takenIncoming.clear();
     }
 
     void run()
@@ -704,11 +709,12 @@ private:
 
     BufferPool m_buffers;
     std::mutex m_incomingMutex;
-    std::deque<std::pair<std::int32_t, Outgoing>> m_incoming;
+    std::vector<std::pair<std::int32_t, Outgoing>> m_incoming;
     Burst m_postDropBurst;
 
     std::mutex m_mutex; // the targets: held by the sender thread or a caller writing at once
     std::map<std::int32_t, Target> m_targets;
+    std::vector<std::pair<std::int32_t, Outgoing>> m_takenIncoming; // empty between hand-overs
     std::uint64_t m_uses = 0;
     std::uint64_t m_failedProofs = 0;
     Burst m_proofBurst;

@@ -3,8 +3,8 @@
 // answer usually follows), only while the reader asks for it, and only for the client
 // connections still held; and the rule that stops a reader looking for answers that do
 // not come.
-#include "AnswerSpin.h"
 #include "PeerWait.h"
+#include "AnswerSpin.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
