@@ -24,12 +24,12 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
-#include <thread>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
