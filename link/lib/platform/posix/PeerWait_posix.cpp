@@ -21,10 +21,12 @@ namespace {
 class Registry
 {
 public:
+    // Never destroyed: a client or server held by a static object may still give up its
+    // sockets after the other statics are gone, at the program's exit.
     static Registry &instance()
     {
-        static Registry registry;
-        return registry;
+        static Registry *const registry = new Registry;
+        return *registry;
     }
 
     void addSocket(int socket)
