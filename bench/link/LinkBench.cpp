@@ -163,6 +163,33 @@ std::string takeAny(korvel_link_server *server, std::vector<char> &buffer)
     return std::string(buffer.data(), length);
 }
 
+// One process's end of a link benchmark: its server, on `id`, and a client.
+struct Side
+{
+    korvel_link_server *server = nullptr;
+    korvel_link_client *client = nullptr;
+};
+
+Side openSide(std::int32_t id, std::uint32_t transports)
+{
+    Side side;
+    korvel_link_server_open(id, transports, nullptr, nullptr, &side.server);
+    korvel_link_client_open(transports, nullptr, nullptr, &side.client);
+    return side;
+}
+
+void awaitRunning(const Side &side, std::int32_t peer)
+{
+    while (korvel_link_client_running(side.client, peer) != 1)
+        usleep(1000);
+}
+
+void closeSide(const Side &side)
+{
+    korvel_link_client_close(side.client);
+    korvel_link_server_close(side.server);
+}
+
 // The link: this process's client posts to the echo process's server, whose client posts
 // the text back to this process's server. Over the socket files, as on Linux.
 void LinkRoundTrip(benchmark::State &state)
@@ -173,27 +200,21 @@ void LinkRoundTrip(benchmark::State &state)
     const std::int32_t there = here + 1;
     const pid_t child = fork();
     if (child == 0) {
-        korvel_link_server *server = nullptr;
-        korvel_link_client *client = nullptr;
-        korvel_link_server_open(there, transports, nullptr, nullptr, &server);
-        korvel_link_client_open(transports, nullptr, nullptr, &client);
+        const Side echo = openSide(there, transports);
         std::vector<char> buffer(4096);
         for (;;) {
-            const std::string text = takeAny(server, buffer);
+            const std::string text = takeAny(echo.server, buffer);
             if (text == "quit")
                 break;
-            korvel_link_client_post(client, here, 0, text.data(), std::uint32_t(text.size()));
+            korvel_link_client_post(echo.client, here, 0, text.data(), std::uint32_t(text.size()));
         }
-        korvel_link_client_close(client);
-        korvel_link_server_close(server);
+        closeSide(echo);
         _exit(0);
     }
-    korvel_link_server *server = nullptr;
-    korvel_link_client *client = nullptr;
-    korvel_link_server_open(here, transports, nullptr, nullptr, &server);
-    korvel_link_client_open(transports, nullptr, nullptr, &client);
-    while (korvel_link_client_running(client, there) != 1)
-        usleep(1000);
+    const Side side = openSide(here, transports);
+    korvel_link_server *server = side.server;
+    korvel_link_client *client = side.client;
+    awaitRunning(side, there);
     const std::string text(kText, 'r');
     std::vector<char> buffer(4096);
     std::vector<double> micros;
@@ -328,27 +349,21 @@ void LinkOneWay(benchmark::State &state)
     const std::int32_t there = here + 1;
     const pid_t child = fork();
     if (child == 0) {
-        korvel_link_server *server = nullptr;
-        korvel_link_client *client = nullptr;
-        korvel_link_server_open(there, KORVEL_LINK_UNIX, nullptr, nullptr, &server);
-        korvel_link_client_open(KORVEL_LINK_UNIX, nullptr, nullptr, &client);
+        const Side reader = openSide(there, KORVEL_LINK_UNIX);
         std::vector<char> buffer(size + 16);
         // Read into one buffer, as the raw reader does, with no copy of its own.
         std::uint64_t count = 0;
-        while (takeInto(server, buffer) != 3 || std::memcmp(buffer.data(), "end", 3) != 0)
+        while (takeInto(reader.server, buffer) != 3 || std::memcmp(buffer.data(), "end", 3) != 0)
             ++count;
         const std::string answer = std::to_string(count);
-        korvel_link_client_post(client, here, 0, answer.data(), std::uint32_t(answer.size()));
-        korvel_link_client_close(client);
-        korvel_link_server_close(server);
+        korvel_link_client_post(reader.client, here, 0, answer.data(), std::uint32_t(answer.size()));
+        closeSide(reader);
         _exit(0);
     }
-    korvel_link_server *server = nullptr;
-    korvel_link_client *client = nullptr;
-    korvel_link_server_open(here, KORVEL_LINK_UNIX, nullptr, nullptr, &server);
-    korvel_link_client_open(KORVEL_LINK_UNIX, nullptr, nullptr, &client);
-    while (korvel_link_client_running(client, there) != 1)
-        usleep(1000);
+    const Side side = openSide(here, KORVEL_LINK_UNIX);
+    korvel_link_server *server = side.server;
+    korvel_link_client *client = side.client;
+    awaitRunning(side, there);
     const std::string text(size, 'w');
     std::vector<char> buffer(64);
     std::size_t posted = 0;
@@ -392,29 +407,22 @@ void LinkOneWayWhileAReaderWaits(benchmark::State &state)
     const std::int32_t there = here + 1;
     const pid_t child = fork();
     if (child == 0) {
-        korvel_link_server *server = nullptr;
-        korvel_link_client *client = nullptr;
-        korvel_link_server_open(there, KORVEL_LINK_UNIX, nullptr, nullptr, &server);
-        korvel_link_client_open(KORVEL_LINK_UNIX, nullptr, nullptr, &client);
-        while (korvel_link_client_running(client, here) != 1)
-            usleep(1000);
-        korvel_link_client_post(client, here, 0, "hello", 5);
+        const Side taker = openSide(there, KORVEL_LINK_UNIX);
+        awaitRunning(taker, here);
+        korvel_link_client_post(taker.client, here, 0, "hello", 5);
         std::vector<char> buffer(4096);
-        for (std::uint64_t taken = 1; takeInto(server, buffer) != 3 || std::memcmp(buffer.data(), "end", 3) != 0;
+        for (std::uint64_t taken = 1; takeInto(taker.server, buffer) != 3 || std::memcmp(buffer.data(), "end", 3) != 0;
              ++taken)
             if (answerEvery > 0 && taken % answerEvery == 0)
-                korvel_link_client_post(client, here, 0, "ack", 3);
-        korvel_link_client_post(client, here, 0, "done", 4);
-        korvel_link_client_close(client);
-        korvel_link_server_close(server);
+                korvel_link_client_post(taker.client, here, 0, "ack", 3);
+        korvel_link_client_post(taker.client, here, 0, "done", 4);
+        closeSide(taker);
         _exit(0);
     }
-    korvel_link_server *server = nullptr;
-    korvel_link_client *client = nullptr;
-    korvel_link_server_open(here, KORVEL_LINK_UNIX, nullptr, nullptr, &server);
-    korvel_link_client_open(KORVEL_LINK_UNIX, nullptr, nullptr, &client);
-    while (korvel_link_client_running(client, there) != 1)
-        usleep(1000);
+    const Side side = openSide(here, KORVEL_LINK_UNIX);
+    korvel_link_server *server = side.server;
+    korvel_link_client *client = side.client;
+    awaitRunning(side, there);
     std::atomic<double> readerCpu { 0 };
     std::thread reader([&] {
         std::vector<char> buffer(64);
