@@ -148,6 +148,19 @@ constexpr int NoteColumn = 10;
 constexpr int TagsMaximum = 80; // longer tags are cut with an ellipsis, whole in the tip
 constexpr int NoteMinimum = 80; // the note's share of the width the trades need
 
+// A number's cell, right-aligned so that the digits of a column stand under each other.
+QStandardItem *amount(const QString &text)
+{
+    auto *item = new QStandardItem(text);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QStandardItem *amount(const std::string &text)
+{
+    return amount(QString::fromStdString(text));
+}
+
 // A text that may be cut in its cell, shown whole in the cell's tip.
 QStandardItem *wholeInTip(const QString &text)
 {
@@ -276,12 +289,11 @@ void ResultsPane::fillTrades(const TesterSnapshot &s, const SymbolSpec &symbol)
             for (const std::string &tag : note->tags)
                 tags << QString::fromStdString(tag);
         QList<QStandardItem *> row { new QStandardItem(QString::number(o.id)), new QStandardItem(typeWord(o.type)),
-            new QStandardItem(QString::fromStdString(TextFormat::fixed(o.lots, 2))),
+            amount(TextFormat::fixed(o.lots, 2)),
             new QStandardItem(QString::fromStdString(m_dates.text(o.openTime, BlindDates::Detail::Second))),
-            new QStandardItem(closeTime), new QStandardItem(profit),
-            new QStandardItem(QString::fromStdString(TextFormat::fixed(o.commission, 2))),
-            new QStandardItem(QString::fromStdString(TextFormat::fixed(o.swap, 2))), new QStandardItem(r),
-            wholeInTip(tags.join(' ')), wholeInTip(note ? QString::fromStdString(note->text) : QString()) };
+            new QStandardItem(closeTime), amount(profit), amount(TextFormat::fixed(o.commission, 2)),
+            amount(TextFormat::fixed(o.swap, 2)), amount(r), wholeInTip(tags.join(' ')),
+            wholeInTip(note ? QString::fromStdString(note->text) : QString()) };
         for (QStandardItem *item : row)
             item->setData(qlonglong(o.id), TicketRole);
         m_tradesModel->appendRow(row);

@@ -70,6 +70,31 @@ TEST(ResultsPane, EachTradeShowsItsCommissionAndSwap)
     EXPECT_EQ(cell(1, 7), "0.25");
 }
 
+// The amounts (lots, profit, commission, swap, R) stand right-aligned, so their digits line
+// up down a column, as in the setups' table; the texts stay at the left.
+TEST(ResultsPane, TheTradesAmountsAreRightAlignedAndTheirTextsLeft)
+{
+    ResultsPane pane;
+    TesterSnapshot snapshot;
+    ClosedOrder closed;
+    closed.order = { 1, OrderType::Buy, 1.1, 0, 0, 1.0, 1705312800, 0, -7.0, -6.0 };
+    closed.closePrice = 1.1;
+    closed.closeTime = 1705572000;
+    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(std::vector { closed });
+    snapshot.orders = { { 2, OrderType::Sell, 1.1, 0, 0, 0.1, 1705572000, 0, -0.35, 0.25 } };
+    pane.showTrades(snapshot, SymbolSpec {});
+    const QAbstractItemModel &model = *pane.tradesView()->model();
+    ASSERT_EQ(model.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < model.columnCount(); ++column) {
+            const QString name = model.headerData(column, Qt::Horizontal).toString();
+            const bool amount = QStringList { "Lots", "Profit", "Commission", "Swap", "R" }.contains(name);
+            const auto align = Qt::Alignment(model.index(row, column).data(Qt::TextAlignmentRole).toInt());
+            EXPECT_EQ(bool(align & Qt::AlignRight), amount) << name.toStdString() << " in row " << row;
+        }
+    }
+}
+
 // A blind session's trades show their day count, weekday and time until the dates are
 // revealed, then at once their real dates, though no trade changed.
 TEST(ResultsPane, ABlindSessionsTradesShowTheirDatesOnlyOnceRevealed)
