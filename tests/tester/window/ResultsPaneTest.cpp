@@ -5,6 +5,7 @@
 #include "loop/ReplayWorker.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
@@ -187,4 +188,59 @@ TEST(ResultsPane, TheTradesTakeTheRoomAndShowTheirNotesAtAUsualWindowSize)
     ASSERT_EQ(view.model()->headerData(note, Qt::Horizontal).toString(), "Note");
     EXPECT_LE(view.columnViewportPosition(note) + view.columnWidth(note), view.viewport()->width());
     EXPECT_GE(view.columnWidth(note), 200) << "the note stretches into the room left";
+}
+
+// As the pane is made narrower and wider again, the trades keep every column in their view,
+// each number and time as wide as its texts, and the figures stay whole: in two blocks side
+// by side where the width allows, else in one.
+TEST(ResultsPane, TheTradesAndFiguresStayWholeAsThePaneIsResized)
+{
+    ResultsPane pane;
+    TesterSnapshot snapshot;
+    std::vector<ClosedOrder> list;
+    for (std::int64_t ticket = 1; ticket <= 30; ++ticket) {
+        ClosedOrder closed;
+        closed.order = { ticket * 1000, OrderType::Sell, 1.1, 0, 0, 10, 1705312800 + ticket * 3600, 0, -35, -120.5 };
+        closed.closePrice = 1.2;
+        closed.closeTime = 1705312800 + ticket * 3600 + 1800;
+        closed.profit = -100000;
+        list.push_back(closed);
+    }
+    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(list);
+    pane.showTrades(snapshot, SymbolSpec {});
+    TradeStatistics statistics;
+    statistics.averageSpread = 12.5;
+    statistics.widestSpread = 140;
+    statistics.maxDrawdown = 1234567.89;
+    statistics.maxDrawdownPercent = 99.99;
+    pane.show(statistics, 1234567.89, 1234567.89);
+    pane.QWidget::show();
+
+    const QTableView &view = *pane.tradesView();
+    const QHeaderView &header = *view.horizontalHeader();
+    const auto x = [&](const QString &caption) {
+        for (const QLabel *label : pane.findChildren<QLabel *>())
+            if (label->text() == caption + ':')
+                return label->mapTo(&pane, QPoint()).x();
+        return -1;
+    };
+    struct Size
+    {
+        int width;
+        bool twoBlocks;
+    };
+    // 1060 is the tab's width in the window's own 1100 pixels.
+    for (const Size size : { Size { 1600, true }, Size { 1060, false }, Size { 1400, true }, Size { 1060, false } }) {
+        SCOPED_TRACE(size.width);
+        pane.resize(size.width, 300);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(view.horizontalScrollBar()->isVisible()) << "no column is off screen";
+        EXPECT_LE(header.length(), view.viewport()->width());
+        for (int c = 0; c < 9; ++c)
+            EXPECT_GE(header.sectionSize(c), static_cast<const QAbstractItemView &>(view).sizeHintForColumn(c))
+                << view.model()->headerData(c, Qt::Horizontal).toString().toStdString();
+        for (const QLabel *label : pane.findChildren<QLabel *>())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString() << " is cut";
+        EXPECT_EQ(x("Longest winning streak") > x("Trades"), size.twoBlocks) << "the figures in two blocks";
+    }
 }
