@@ -145,7 +145,7 @@ constexpr int TicketRole = Qt::UserRole + 1;
 constexpr int ProfitColumn = 5;
 constexpr int TagsColumn = 9;
 constexpr int NoteColumn = 10;
-constexpr int TagsMaximum = 80; // longer tags are cut with an ellipsis, whole in the tip
+constexpr int TagsNarrow = 80; // the tags in a narrow window: longer ones are cut, whole in the tip
 constexpr int NoteMinimum = 80; // the note's share of the width the trades need
 
 // A number's cell, right-aligned so that the digits of a column stand under each other.
@@ -180,7 +180,7 @@ QWidget *ResultsPane::buildTrades()
     m_tradesView = tableView(this);
     m_tradesView->setObjectName(QStringLiteral("tradesView"));
     m_tradesView->setModel(m_tradesModel);
-    // Every column as wide as its texts, but the tags, at most TagsMaximum wide, and the
+    // Every column as wide as its texts, but the tags, cut where the room is short, and the
     // note, which stretches last into the rest; both are cut with an ellipsis and are
     // whole in the cell's tip.
     QHeaderView *header = m_tradesView->horizontalHeader();
@@ -332,18 +332,18 @@ void ResultsPane::fitTradeColumns()
         m_tradeColumnsWidth += textWidth(column);
     m_tagsWidth = textWidth(TagsColumn);
     m_tradesNeed = 2 * m_tradesView->frameWidth() + m_tradesView->verticalScrollBar()->sizeHint().width()
-        + m_tradeColumnsWidth + std::min(m_tagsWidth, TagsMaximum) + NoteMinimum;
+        + m_tradeColumnsWidth + std::min(m_tagsWidth, TagsNarrow) + NoteMinimum;
     sizeTagsColumn();
 }
 
 void ResultsPane::sizeTagsColumn()
 {
-    // The tags take up to a third of the room the other columns leave, and at least
-    // TagsMaximum, where their texts are that long.
+    // The tags take up to half the room the other columns leave, the note the rest, and
+    // at least TagsNarrow where their texts are that long.
     const int room = m_tradesView->viewport()->width() - m_tradeColumnsWidth;
     const int least = m_tradesView->horizontalHeader()->sectionSizeHint(TagsColumn);
     m_tradesView->horizontalHeader()->resizeSection(
-        TagsColumn, std::max(least, std::min(m_tagsWidth, std::max(TagsMaximum, room / 3))));
+        TagsColumn, std::max(least, std::min(m_tagsWidth, std::max(TagsNarrow, room / 2))));
 }
 
 void ResultsPane::resizeEvent(QResizeEvent *event)
