@@ -121,8 +121,10 @@ void ResultsPane::show(const TradeStatistics &s, double balance, double equity)
     m_equity->setText(money(equity));
     m_spread->setText(QString::fromStdString(
         TextFormat::fixed(s.averageSpread, 1) + " / " + TextFormat::fixed(s.widestSpread, 0) + " points"));
-    // A figure grown wider may need the other arrangement.
-    if (m_figures->twoBlockWidth() != m_figuresNeed)
+    // A figure grown wider may need the other arrangement. One grown narrower waits for the
+    // next resize or change of the trades, so a figure that keeps crossing a width (an
+    // equity about 10000.00) does not switch the arrangement back and forth as it plays.
+    if (m_figures->twoBlockWidth() > m_figuresNeed)
         placeSplit();
 }
 

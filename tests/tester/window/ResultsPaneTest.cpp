@@ -244,3 +244,44 @@ TEST(ResultsPane, TheTradesAndFiguresStayWholeAsThePaneIsResized)
         EXPECT_EQ(x("Longest winning streak") > x("Trades"), size.twoBlocks) << "the figures in two blocks";
     }
 }
+
+// A figure that grows too wide for two blocks beside the trades sets the figures in one at
+// once; when it narrows again they stay so until the pane is resized, so a figure that keeps
+// crossing a width while the replay plays does not switch them back and forth.
+TEST(ResultsPane, AFigureThatGrowsTooWideSetsTheFiguresInOneBlockUntilTheNextResize)
+{
+    ResultsPane pane;
+    TesterSnapshot snapshot;
+    ClosedOrder closed;
+    closed.order = { 1, OrderType::Buy, 1.1, 0, 0, 1.0, 1705312800, 0, -7.0, -6.0 };
+    closed.closePrice = 1.1;
+    closed.closeTime = 1705572000;
+    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(std::vector { closed });
+    pane.showTrades(snapshot, SymbolSpec {});
+    pane.resize(1300, 300);
+    pane.QWidget::show();
+    QCoreApplication::processEvents();
+    const auto twoBlocks = [&] {
+        int trades = -1, streak = -1;
+        for (const QLabel *label : pane.findChildren<QLabel *>()) {
+            if (label->text() == "Trades:")
+                trades = label->mapTo(&pane, QPoint()).x();
+            if (label->text() == "Longest winning streak:")
+                streak = label->mapTo(&pane, QPoint()).x();
+        }
+        return streak > trades;
+    };
+    const auto showBalance = [&](double balance) {
+        pane.show(TradeStatistics {}, balance, balance);
+        QCoreApplication::processEvents();
+    };
+    showBalance(10000);
+    EXPECT_TRUE(twoBlocks());
+    showBalance(1e30); // far wider than two blocks leave room for
+    EXPECT_FALSE(twoBlocks());
+    showBalance(10000);
+    EXPECT_FALSE(twoBlocks()) << "no switch back while the replay plays";
+    pane.resize(1301, 300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(twoBlocks()) << "a resize places them anew";
+}
