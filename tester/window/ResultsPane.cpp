@@ -325,13 +325,18 @@ void ResultsPane::fitTradeColumns()
 {
     // Measured over the rows in sight and a thousand more at most, as the header measures
     // the columns sized to their texts.
-    const QHeaderView *header = m_tradesView->horizontalHeader();
+    QHeaderView *header = m_tradesView->horizontalHeader();
     const QAbstractItemView *view = m_tradesView;
     const auto textWidth
         = [&](int column) { return std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column)); };
+    // The header sizes these columns to their texts by itself only when its layout is
+    // redone, not when a row's text changes (a close time in place of "open").
     m_tradeColumnsWidth = 0;
-    for (int column = 0; column < TagsColumn; ++column)
-        m_tradeColumnsWidth += textWidth(column);
+    for (int column = 0; column < TagsColumn; ++column) {
+        const int width = textWidth(column);
+        header->resizeSection(column, width);
+        m_tradeColumnsWidth += width;
+    }
     m_tagsWidth = textWidth(TagsColumn);
     m_tradesNeed = 2 * m_tradesView->frameWidth() + m_tradesView->verticalScrollBar()->sizeHint().width()
         + m_tradeColumnsWidth + std::min(m_tagsWidth, TagsNarrow) + NoteMinimum;

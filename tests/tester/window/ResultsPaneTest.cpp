@@ -285,3 +285,35 @@ TEST(ResultsPane, AFigureThatGrowsTooWideSetsTheFiguresInOneBlockUntilTheNextRes
     QCoreApplication::processEvents();
     EXPECT_TRUE(twoBlocks()) << "a resize places them anew";
 }
+
+// A trade that closes gets its close time in place of "open": the column widens to show it
+// whole, as every number and time column follows its texts.
+TEST(ResultsPane, TheColumnsFollowTheirTextsAsATradeCloses)
+{
+    ResultsPane pane;
+    pane.resize(1600, 300);
+    pane.QWidget::show();
+    const Order order { 1, OrderType::Buy, 1.1, 0, 0, 1.0, 1705312800, 0, -3.5, 0 };
+    TesterSnapshot open;
+    open.history.list = std::make_shared<const std::vector<ClosedOrder>>();
+    open.orders = { order };
+    pane.showTrades(open, SymbolSpec {});
+    QCoreApplication::processEvents();
+
+    TesterSnapshot closed;
+    ClosedOrder trade;
+    trade.order = order;
+    trade.closePrice = 1.2;
+    trade.closeTime = 1705572000;
+    trade.profit = 10000;
+    closed.history.list = std::make_shared<const std::vector<ClosedOrder>>(std::vector { trade });
+    pane.showTrades(closed, SymbolSpec {});
+    QCoreApplication::processEvents();
+
+    const QTableView &view = *pane.tradesView();
+    ASSERT_EQ(view.model()->index(0, 4).data().toString(), "2024.01.18 10:00:00");
+    for (int c = 0; c < 9; ++c)
+        EXPECT_GE(
+            view.horizontalHeader()->sectionSize(c), static_cast<const QAbstractItemView &>(view).sizeHintForColumn(c))
+            << view.model()->headerData(c, Qt::Horizontal).toString().toStdString();
+}
