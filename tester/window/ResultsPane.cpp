@@ -272,10 +272,21 @@ void ResultsPane::showOpenProfits(double bid, double ask)
     m_shownAsk = ask;
     // The open orders are the last rows, in the order of the snapshot's list.
     const int first = m_tradesModel->rowCount() - int(m_shownOrders.size());
+    bool wider = false;
     for (std::size_t i = 0; i < m_shownOrders.size(); ++i) {
         QStandardItem *cell = m_tradesModel->item(first + int(i), ProfitColumn);
-        if (cell)
-            showOpenProfit(*cell, m_shownOrders[i], bid, ask);
+        if (!cell)
+            continue;
+        showOpenProfit(*cell, m_shownOrders[i], bid, ask);
+        wider = wider
+            || m_tradesView->sizeHintForIndex(cell->index()).width()
+                > m_tradesView->horizontalHeader()->sectionSize(ProfitColumn);
+    }
+    // A floating profit grown wider than its column (a loss that gains a digit and a sign)
+    // widens it, as a new row would.
+    if (wider) {
+        fitTradeColumns();
+        placeSplit();
     }
 }
 

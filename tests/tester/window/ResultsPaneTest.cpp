@@ -317,3 +317,28 @@ TEST(ResultsPane, TheColumnsFollowTheirTextsAsATradeCloses)
             view.horizontalHeader()->sectionSize(c), static_cast<const QAbstractItemView &>(view).sizeHintForColumn(c))
             << view.model()->headerData(c, Qt::Horizontal).toString().toStdString();
 }
+
+// An open trade's floating profit that grows wider as the quote moves widens its column.
+TEST(ResultsPane, TheProfitColumnWidensAsAFloatingProfitGrows)
+{
+    ResultsPane pane;
+    pane.resize(1600, 300);
+    pane.QWidget::show();
+    TesterSnapshot snapshot;
+    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>();
+    snapshot.orders = { { 1, OrderType::Buy, 1.10000, 0, 0, 100.0, 1705312800, 0, 0, 0 } };
+    snapshot.bid = 1.10001;
+    snapshot.ask = 1.10011;
+    pane.showTrades(snapshot, SymbolSpec {});
+    QCoreApplication::processEvents();
+    snapshot.bid = 0.90001; // a loss of about two million
+    snapshot.ask = 0.90011;
+    pane.showTrades(snapshot, SymbolSpec {});
+    QCoreApplication::processEvents();
+
+    const QTableView &view = *pane.tradesView();
+    constexpr int profit = 5;
+    ASSERT_EQ(view.model()->index(0, profit).data().toString(), "-1999900.00");
+    EXPECT_GE(view.horizontalHeader()->sectionSize(profit),
+        static_cast<const QAbstractItemView &>(view).sizeHintForColumn(profit));
+}
