@@ -200,20 +200,28 @@ TEST(ResultsPane, TheTradesAndFiguresStayWholeAsThePaneIsResized)
     std::vector<ClosedOrder> list;
     for (std::int64_t ticket = 1; ticket <= 30; ++ticket) {
         ClosedOrder closed;
-        closed.order = { ticket * 1000, OrderType::Sell, 1.1, 0, 0, 10, 1705312800 + ticket * 3600, 0, -35, -120.5 };
+        // Figures as a test of a few months brings them: four-digit profits and swaps.
+        closed.order = { ticket * 10, OrderType::Sell, 1.1, 0, 0, 1, 1705312800 + ticket * 3600, 0, -7, -805 };
         closed.closePrice = 1.2;
         closed.closeTime = 1705312800 + ticket * 3600 + 1800;
-        closed.profit = -100000;
+        closed.profit = -1234.56;
         list.push_back(closed);
     }
     snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(list);
+    auto journal = std::make_shared<TradeJournal>();
+    for (const ClosedOrder &closed : list) {
+        journal->addTag(closed.order.id, "breakout");
+        journal->addTag(closed.order.id, "london-open");
+        journal->setNote(closed.order.id, "Entered on the retest of the range high after the open");
+    }
+    snapshot.trades = journal;
     pane.showTrades(snapshot, SymbolSpec {});
     TradeStatistics statistics;
     statistics.averageSpread = 12.5;
     statistics.widestSpread = 140;
-    statistics.maxDrawdown = 1234567.89;
-    statistics.maxDrawdownPercent = 99.99;
-    pane.show(statistics, 1234567.89, 1234567.89);
+    statistics.maxDrawdown = 5689.00;
+    statistics.maxDrawdownPercent = 26.95;
+    pane.show(statistics, 17321.00, 17321.00);
     pane.QWidget::show();
 
     const QTableView &view = *pane.tradesView();
@@ -234,7 +242,7 @@ TEST(ResultsPane, TheTradesAndFiguresStayWholeAsThePaneIsResized)
         SCOPED_TRACE(size.width);
         pane.resize(size.width, 300);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(view.horizontalScrollBar()->isVisible()) << "no column is off screen";
+        EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0) << "no column is off screen";
         EXPECT_LE(header.length(), view.viewport()->width());
         for (int c = 0; c < 9; ++c)
             EXPECT_GE(header.sectionSize(c), static_cast<const QAbstractItemView &>(view).sizeHintForColumn(c))
@@ -318,27 +326,33 @@ TEST(ResultsPane, TheColumnsFollowTheirTextsAsATradeCloses)
             << view.model()->headerData(c, Qt::Horizontal).toString().toStdString();
 }
 
-// An open trade's floating profit that grows wider as the quote moves widens its column.
+// An open trade's floating profit that grows wider as the quote moves widens its column, and
+// the trades still fit their view, in a narrow window as in a wide one.
 TEST(ResultsPane, TheProfitColumnWidensAsAFloatingProfitGrows)
 {
-    ResultsPane pane;
-    pane.resize(1600, 300);
-    pane.QWidget::show();
-    TesterSnapshot snapshot;
-    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>();
-    snapshot.orders = { { 1, OrderType::Buy, 1.10000, 0, 0, 100.0, 1705312800, 0, 0, 0 } };
-    snapshot.bid = 1.10001;
-    snapshot.ask = 1.10011;
-    pane.showTrades(snapshot, SymbolSpec {});
-    QCoreApplication::processEvents();
-    snapshot.bid = 0.90001; // a loss of about two million
-    snapshot.ask = 0.90011;
-    pane.showTrades(snapshot, SymbolSpec {});
-    QCoreApplication::processEvents();
+    for (const int width : { 1060, 1600 }) {
+        SCOPED_TRACE(width);
+        ResultsPane pane;
+        pane.resize(width, 300);
+        pane.QWidget::show();
+        TesterSnapshot snapshot;
+        snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>();
+        snapshot.orders = { { 1, OrderType::Buy, 1.10000, 0, 0, 100.0, 1705312800, 0, 0, 0 } };
+        snapshot.bid = 1.10001;
+        snapshot.ask = 1.10011;
+        pane.showTrades(snapshot, SymbolSpec {});
+        QCoreApplication::processEvents();
+        snapshot.bid = 0.90001; // a loss of about two million
+        snapshot.ask = 0.90011;
+        pane.showTrades(snapshot, SymbolSpec {});
+        QCoreApplication::processEvents();
 
-    const QTableView &view = *pane.tradesView();
-    constexpr int profit = 5;
-    ASSERT_EQ(view.model()->index(0, profit).data().toString(), "-1999900.00");
-    EXPECT_GE(view.horizontalHeader()->sectionSize(profit),
-        static_cast<const QAbstractItemView &>(view).sizeHintForColumn(profit));
+        const QTableView &view = *pane.tradesView();
+        constexpr int profit = 5;
+        ASSERT_EQ(view.model()->index(0, profit).data().toString(), "-1999900.00");
+        EXPECT_GE(view.horizontalHeader()->sectionSize(profit),
+            static_cast<const QAbstractItemView &>(view).sizeHintForColumn(profit));
+        EXPECT_FALSE(view.horizontalScrollBar()->isVisible()) << "no column is off screen";
+        EXPECT_LE(view.horizontalHeader()->length(), view.viewport()->width());
+    }
 }
