@@ -189,6 +189,7 @@ QWidget *ResultsPane::buildTrades()
     // The note stretches by its own mode; a stretched last section would keep a width of
     // its own as its least and push the table past its view.
     header->setStretchLastSection(false);
+    // The style's least section is wider than the R column's texts need.
     header->setMinimumSectionSize(m_tradesView->fontMetrics().horizontalAdvance(QLatin1Char('R')) * 3);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(TagsColumn, QHeaderView::Interactive);
