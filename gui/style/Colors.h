@@ -42,5 +42,9 @@ inline constexpr std::uint32_t White = 0xFFFFFF;
 inline constexpr std::uint32_t Black = 0x000000;
 // The order panel's dark body, behind its controls and its Controller tab.
 inline constexpr std::uint32_t PanelBody = 0x2B2B2B;
+// The face of a read-only number field (a price level that follows its chart line): a
+// quarter of the way from white to the panel's body, plainly not the white of a field that
+// takes typing, and its blue text still clear on it.
+inline constexpr std::uint32_t ReadOnlyField = 0xCACACA;
 
 } // namespace Colors

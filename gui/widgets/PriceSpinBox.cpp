@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "gui/widgets/PriceSpinBox.h"
 
+#include "gui/style/Colors.h"
+
+#include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QWheelEvent>
@@ -86,4 +90,17 @@ void PriceSpinBox::showValue(double value)
 {
     if (this->value() != value)
         setValue(value);
+}
+
+void PriceSpinBox::changeEvent(QEvent *event)
+{
+    QDoubleSpinBox::changeEvent(event);
+    if (event->type() != QEvent::ReadOnlyChange)
+        return;
+    QPalette p = palette();
+    const QPalette writable = QApplication::palette(this);
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        p.setColor(group, QPalette::Base,
+            isReadOnly() ? Colors::fixedColor(Colors::ReadOnlyField) : writable.color(group, QPalette::Base));
+    setPalette(p);
 }

@@ -21,6 +21,11 @@ public:
     // the value stays, which would undo what the user is typing, so a value the field already
     // holds is left alone.
     void showValue(double value);
+
+protected:
+    // A read-only field looks it: a grey face instead of the white of a field that takes
+    // typing. Its text can still be selected and copied.
+    void changeEvent(QEvent *event) override;
 };
 
 // The lot field: Ctrl+wheel moves the lot by exactly 1.00 per notch, within its limits.

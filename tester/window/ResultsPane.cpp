@@ -2,15 +2,18 @@
 #include "window/ResultsPane.h"
 
 #include "data/TextFormat.h"
+#include "window/FigureGrid.h"
+#include "window/ResultsSplit.h"
 #include "window/SetupTableModel.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -35,33 +38,25 @@ QString maybe(const std::optional<double> &value, int decimals, const QString &u
 
 ResultsPane::ResultsPane(QWidget *parent)
     : QWidget(parent)
+    , m_figures(new FigureGrid)
 {
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(18);
-    grid->setVerticalSpacing(4);
-    m_trades = addFigure(tr("Trades"), 0, 0);
-    m_net = addFigure(tr("Net profit"), 1, 0);
-    m_winRate = addFigure(tr("Win rate"), 2, 0);
-    m_profitFactor = addFigure(tr("Profit factor"), 3, 0);
-    m_expectancy = addFigure(tr("Expectancy"), 4, 0);
-    m_averageWin = addFigure(tr("Average win"), 0, 1);
-    m_averageLoss = addFigure(tr("Average loss"), 1, 1);
-    m_largestWin = addFigure(tr("Largest win"), 2, 1);
-    m_largestLoss = addFigure(tr("Largest loss"), 3, 1);
-    m_drawdown = addFigure(tr("Maximum drawdown"), 4, 1);
-    m_winStreak = addFigure(tr("Longest winning streak"), 0, 2);
-    m_lossStreak = addFigure(tr("Longest losing streak"), 1, 2);
-    m_balance = addFigure(tr("Balance"), 2, 2);
-    m_equity = addFigure(tr("Equity"), 3, 2);
-    m_spread = addFigure(tr("Spread (average / widest)"), 4, 2);
-    m_commission = addFigure(tr("Commission"), 0, 3);
-    m_swap = addFigure(tr("Swap"), 1, 3);
-    // Two pairs of columns, so the figures stand beside the trades and leave them the height.
-    for (QLabel *label : findChildren<QLabel *>()) {
-        const int column = label->property("column").toInt();
-        grid->addWidget(label, label->property("row").toInt() + 5 * (column / 2 % 2), column % 2 + 2 * (column / 4));
-    }
-    grid->setColumnStretch(4, 1);
+    m_trades = m_figures->addFigure(tr("Trades"), 0, 0);
+    m_net = m_figures->addFigure(tr("Net profit"), 0, 1);
+    m_winRate = m_figures->addFigure(tr("Win rate"), 0, 2);
+    m_profitFactor = m_figures->addFigure(tr("Profit factor"), 0, 3);
+    m_expectancy = m_figures->addFigure(tr("Expectancy"), 0, 4);
+    m_averageWin = m_figures->addFigure(tr("Average win"), 1, 0);
+    m_averageLoss = m_figures->addFigure(tr("Average loss"), 1, 1);
+    m_largestWin = m_figures->addFigure(tr("Largest win"), 1, 2);
+    m_largestLoss = m_figures->addFigure(tr("Largest loss"), 1, 3);
+    m_drawdown = m_figures->addFigure(tr("Maximum drawdown"), 1, 4);
+    m_winStreak = m_figures->addFigure(tr("Longest winning streak"), 2, 0);
+    m_lossStreak = m_figures->addFigure(tr("Longest losing streak"), 2, 1);
+    m_balance = m_figures->addFigure(tr("Balance"), 2, 2);
+    m_equity = m_figures->addFigure(tr("Equity"), 2, 3);
+    m_spread = m_figures->addFigure(tr("Spread (average / widest)"), 2, 4);
+    m_commission = m_figures->addFigure(tr("Commission"), 3, 0);
+    m_swap = m_figures->addFigure(tr("Swap"), 3, 1);
 
     auto *exportTrades = new QPushButton(tr("Export trades…"));
     auto *exportReport = new QPushButton(tr("Export report…"));
@@ -73,39 +68,36 @@ ResultsPane::ResultsPane(QWidget *parent)
     buttons->addStretch();
 
     // The trades take the tab's whole height and what width the figures and the setups
-    // leave; a splitter between them gives the trader the say.
-    auto *side = new QWidget(this);
+    // leave; a splitter between them gives the trader the say. The side scrolls where the
+    // window is too small for it, so its texts are never cut.
+    auto *side = new QWidget;
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
-    sideLayout->addLayout(grid);
+    sideLayout->addWidget(m_figures);
     sideLayout->addWidget(buildSetups(), 1);
     sideLayout->addLayout(buttons);
-    auto *tables = new QSplitter(Qt::Horizontal);
-    tables->addWidget(buildTrades());
-    tables->addWidget(side);
-    tables->setStretchFactor(0, 1);
-    tables->setStretchFactor(1, 0);
-    tables->setCollapsible(0, false);
-    tables->setSizes({ 600, 400 }); // in this proportion: the figures and setups uncut at 1600 pixels
+    m_side = new QScrollArea;
+    m_side->setObjectName(QStringLiteral("resultsSide"));
+    m_side->setFrameShape(QFrame::NoFrame);
+    m_side->setWidgetResizable(true);
+    m_side->setWidget(side);
+    m_tables = new QSplitter(Qt::Horizontal);
+    m_tables->addWidget(buildTrades());
+    m_tables->addWidget(m_side);
+    m_tables->setStretchFactor(0, 1);
+    m_tables->setStretchFactor(1, 0);
+    m_tables->setCollapsible(0, false);
+    // Once the trader moves the splitter, it stays where they put it.
+    connect(m_tables, &QSplitter::splitterMoved, this, [this] {
+        m_splitByTrader = true;
+        placeSplit();
+    });
 
+    // Narrow margins: the tab's frame is close around it, and the width goes to the trades.
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(tables, 1);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_tables, 1);
     show(TradeStatistics {}, 0, 0);
-}
-
-QLabel *ResultsPane::addFigure(const QString &name, int row, int column)
-{
-    auto *caption = new QLabel(name + ':', this);
-    caption->setProperty("row", row);
-    caption->setProperty("column", column * 2);
-    caption->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    auto *value = new QLabel(this);
-    value->setProperty("row", row);
-    value->setProperty("column", column * 2 + 1);
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    value->setMinimumWidth(90);
-    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return value;
 }
 
 void ResultsPane::show(const TradeStatistics &s, double balance, double equity)
@@ -129,6 +121,11 @@ void ResultsPane::show(const TradeStatistics &s, double balance, double equity)
     m_equity->setText(money(equity));
     m_spread->setText(QString::fromStdString(
         TextFormat::fixed(s.averageSpread, 1) + " / " + TextFormat::fixed(s.widestSpread, 0) + " points"));
+    // A figure grown wider may need the other arrangement. One grown narrower waits for the
+    // next resize or change of the trades, so a figure that keeps crossing a width (an
+    // equity about 10000.00) does not switch the arrangement back and forth as it plays.
+    if (m_figures->twoBlockWidth() > m_figuresNeed)
+        placeSplit();
 }
 
 namespace {
@@ -148,7 +145,32 @@ QTableView *tableView(QWidget *parent)
 
 constexpr int TicketRole = Qt::UserRole + 1;
 constexpr int ProfitColumn = 5;
+constexpr int TagsColumn = 9;
 constexpr int NoteColumn = 10;
+constexpr int TagsNarrow = 80; // the tags in a narrow window: longer ones are cut, whole in the tip
+constexpr int NoteMinimum = 80; // the note's share of the width the trades need
+
+// A number's cell, right-aligned so that the digits of a column stand under each other.
+QStandardItem *amount(const QString &text)
+{
+    auto *item = new QStandardItem(text);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QStandardItem *amount(const std::string &text)
+{
+    return amount(QString::fromStdString(text));
+}
+
+// A text that may be cut in its cell, shown whole in the cell's tip.
+QStandardItem *wholeInTip(const QString &text)
+{
+    auto *item = new QStandardItem(text);
+    if (!text.isEmpty())
+        item->setToolTip(text);
+    return item;
+}
 
 } // namespace
 
@@ -160,9 +182,20 @@ QWidget *ResultsPane::buildTrades()
     m_tradesView = tableView(this);
     m_tradesView->setObjectName(QStringLiteral("tradesView"));
     m_tradesView->setModel(m_tradesModel);
-    // Every column as wide as its texts, but the note, which stretches last into the rest.
-    m_tradesView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_tradesView->horizontalHeader()->setSectionResizeMode(NoteColumn, QHeaderView::Stretch);
+    // Every column as wide as its texts, but the tags, cut where the room is short, and the
+    // note, which stretches last into the rest; both are cut with an ellipsis and are
+    // whole in the cell's tip.
+    QHeaderView *header = m_tradesView->horizontalHeader();
+    // The note stretches by its own mode; a stretched last section would keep a width of
+    // its own as its least and push the table past its view.
+    header->setStretchLastSection(false);
+    // The style's least section is wider than the R column's texts need.
+    header->setMinimumSectionSize(m_tradesView->fontMetrics().horizontalAdvance(QLatin1Char('R')) * 3);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(TagsColumn, QHeaderView::Interactive);
+    header->setSectionResizeMode(NoteColumn, QHeaderView::Stretch);
+    m_tradesView->setTextElideMode(Qt::ElideRight);
+    fitTradeColumns();
     m_tradesView->setToolTip(tr("Double-click or Enter: the trade's note and tags"));
     m_tradesView->setContextMenuPolicy(Qt::CustomContextMenu);
     // Double-click and Enter (the platform's "activated").
@@ -240,10 +273,21 @@ void ResultsPane::showOpenProfits(double bid, double ask)
     m_shownAsk = ask;
     // The open orders are the last rows, in the order of the snapshot's list.
     const int first = m_tradesModel->rowCount() - int(m_shownOrders.size());
+    bool wider = false;
     for (std::size_t i = 0; i < m_shownOrders.size(); ++i) {
         QStandardItem *cell = m_tradesModel->item(first + int(i), ProfitColumn);
-        if (cell)
-            showOpenProfit(*cell, m_shownOrders[i], bid, ask);
+        if (!cell)
+            continue;
+        showOpenProfit(*cell, m_shownOrders[i], bid, ask);
+        wider = wider
+            || m_tradesView->sizeHintForIndex(cell->index()).width()
+                > m_tradesView->horizontalHeader()->sectionSize(ProfitColumn);
+    }
+    // A floating profit grown wider than its column (a loss that gains a digit and a sign)
+    // widens it, as a new row would.
+    if (wider) {
+        fitTradeColumns();
+        placeSplit();
     }
 }
 
@@ -259,13 +303,11 @@ void ResultsPane::fillTrades(const TesterSnapshot &s, const SymbolSpec &symbol)
             for (const std::string &tag : note->tags)
                 tags << QString::fromStdString(tag);
         QList<QStandardItem *> row { new QStandardItem(QString::number(o.id)), new QStandardItem(typeWord(o.type)),
-            new QStandardItem(QString::fromStdString(TextFormat::fixed(o.lots, 2))),
+            amount(TextFormat::fixed(o.lots, 2)),
             new QStandardItem(QString::fromStdString(m_dates.text(o.openTime, BlindDates::Detail::Second))),
-            new QStandardItem(closeTime), new QStandardItem(profit),
-            new QStandardItem(QString::fromStdString(TextFormat::fixed(o.commission, 2))),
-            new QStandardItem(QString::fromStdString(TextFormat::fixed(o.swap, 2))), new QStandardItem(r),
-            new QStandardItem(tags.join(' ')),
-            new QStandardItem(note ? QString::fromStdString(note->text) : QString()) };
+            new QStandardItem(closeTime), amount(profit), amount(TextFormat::fixed(o.commission, 2)),
+            amount(TextFormat::fixed(o.swap, 2)), amount(r), wholeInTip(tags.join(' ')),
+            wholeInTip(note ? QString::fromStdString(note->text) : QString()) };
         for (QStandardItem *item : row)
             item->setData(qlonglong(o.id), TicketRole);
         m_tradesModel->appendRow(row);
@@ -287,8 +329,64 @@ void ResultsPane::fillTrades(const TesterSnapshot &s, const SymbolSpec &symbol)
     for (int row = 0; row < m_tradesModel->rowCount(); ++row)
         if (m_tradesModel->item(row)->data(TicketRole).toLongLong() == current)
             m_tradesView->setCurrentIndex(m_tradesModel->index(row, 0));
-    if (m_tradesModel->rowCount() <= 500) // measuring costs a pass over every row
-        m_tradesView->resizeColumnsToContents();
+    fitTradeColumns();
+    placeSplit();
+}
+
+void ResultsPane::fitTradeColumns()
+{
+    // Measured over the rows in sight and a thousand more at most, as the header measures
+    // the columns sized to their texts.
+    QHeaderView *header = m_tradesView->horizontalHeader();
+    const QAbstractItemView *view = m_tradesView;
+    const auto textWidth
+        = [&](int column) { return std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column)); };
+    // The header sizes these columns to their texts by itself only when its layout is
+    // redone, not when a row's text changes (a close time in place of "open").
+    m_tradeColumnsWidth = 0;
+    for (int column = 0; column < TagsColumn; ++column) {
+        const int width = textWidth(column);
+        header->resizeSection(column, width);
+        m_tradeColumnsWidth += width;
+    }
+    m_tagsWidth = textWidth(TagsColumn);
+    m_tradesNeed = 2 * m_tradesView->frameWidth() + m_tradesView->verticalScrollBar()->sizeHint().width()
+        + m_tradeColumnsWidth + std::min(m_tagsWidth, TagsNarrow) + NoteMinimum;
+    sizeTagsColumn();
+}
+
+void ResultsPane::sizeTagsColumn()
+{
+    // The tags take up to half the room the other columns leave, the note the rest, and
+    // at least TagsNarrow where their texts are that long.
+    const int room = m_tradesView->viewport()->width() - m_tradeColumnsWidth;
+    const int least = m_tradesView->horizontalHeader()->sectionSizeHint(TagsColumn);
+    m_tradesView->horizontalHeader()->resizeSection(
+        TagsColumn, std::max(least, std::min(m_tagsWidth, std::max(TagsNarrow, room / 2))));
+}
+
+void ResultsPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeSplit();
+}
+
+void ResultsPane::placeSplit()
+{
+    m_figuresNeed = m_figures->twoBlockWidth();
+    if (m_splitByTrader) {
+        m_figures->setTwoBlocks(m_side->viewport()->width() >= m_figuresNeed);
+        sizeTagsColumn();
+        return;
+    }
+    // The side may scroll up and down: its bar takes its width when it does.
+    const int bar = m_side->verticalScrollBar()->sizeHint().width();
+    const int width = m_tables->width() - m_tables->handleWidth();
+    const ResultsSplit split
+        = splitResults(width, { m_tradesNeed, m_figuresNeed + bar, m_figures->oneBlockWidth() + bar });
+    m_figures->setTwoBlocks(split.twoBlocks);
+    m_tables->setSizes({ split.trades, split.side });
+    sizeTagsColumn();
 }
 
 void ResultsPane::fillSetups()

@@ -10,13 +10,16 @@
 
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QSortFilterProxyModel;
 class QStandardItem;
+class QSplitter;
 class QStandardItemModel;
 class QTableView;
 
 namespace korvel::tester {
 
+class FigureGrid;
 class SetupTableModel;
 
 // The live statistics of the test (net profit with the commission and swap of the closed
@@ -50,8 +53,10 @@ signals:
     void exportTradesRequested();
     void exportReportRequested();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
-    QLabel *addFigure(const QString &name, int row, int column);
     QWidget *buildTrades();
     QWidget *buildSetups();
     void fillTrades(const TesterSnapshot &snapshot, const SymbolSpec &symbol);
@@ -59,10 +64,25 @@ private:
     void showOpenProfit(QStandardItem &cell, const Order &order, double bid, double ask) const;
     void showOpenProfits(double bid, double ask);
     void editCurrentTrade();
+    // Measures the trade columns' texts and what width the trades need to show them whole.
+    void fitTradeColumns();
+    // Sizes the tags column by its texts and the room the view leaves it.
+    void sizeTagsColumn();
+    // Shares the width between the trades and the side (figures and setups), and sets the
+    // figures in two blocks or one by the side's width.
+    void placeSplit();
 
     QLabel *m_trades, *m_net, *m_winRate, *m_profitFactor, *m_expectancy, *m_averageWin, *m_averageLoss, *m_largestWin,
         *m_largestLoss, *m_winStreak, *m_lossStreak, *m_drawdown, *m_balance, *m_equity, *m_spread, *m_commission,
         *m_swap;
+    FigureGrid *m_figures;
+    QScrollArea *m_side;
+    QSplitter *m_tables;
+    bool m_splitByTrader = false;
+    int m_tradesNeed = 0; // the width at which every trade column shows whole
+    int m_tradeColumnsWidth = 0; // the columns before the tags, each as wide as its texts
+    int m_tagsWidth = 0; // the tags' texts
+    int m_figuresNeed = 0; // the figures' width in two blocks, when the split was placed
     QTableView *m_tradesView;
     QStandardItemModel *m_tradesModel;
     QComboBox *m_breakdown;

@@ -17,10 +17,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -316,4 +319,59 @@ int main(int argc, char **argv)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// At the window's own size, 1100 by 760, the Results tab shows every column of the trades
+// side by side with no scrolling sideways, each as wide as its texts, the tags and the note
+// cut where they are long and whole in their tips; and every figure beside them whole.
+TEST_F(WindowFixture, TheResultsTabFitsEveryTradeColumnAtTheWindowsOwnSize)
+{
+    ASSERT_EQ(window.size(), QSize(1100, 760));
+    auto *tabs = window.findChild<QTabWidget *>();
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentWidget(window.results());
+    const QString note = QStringLiteral("Entered on the retest of the range high after the open; stop under the range, "
+                                        "target the high of the day before");
+    worker.command("OP_Buy,0.10,0,0");
+    worker.command("OP_Sell,0.10,0,0");
+    ASSERT_TRUE(waitFor([&] { return window.snapshot().orders.size() == 2; }));
+    worker.command("Close_Order,1");
+    ASSERT_TRUE(waitFor([&] { return window.snapshot().history.size() == 1; }));
+    window.editTrade(1);
+    auto *dialog = window.findChild<TradeNoteDialog *>();
+    ASSERT_TRUE(dialog);
+    dialog->tagsField()->setText(QStringLiteral("breakout london-open retest-of-the-range"));
+    dialog->noteField()->setPlainText(note);
+    dialog->accept();
+    QTableView *trades = window.results()->tradesView();
+    ASSERT_TRUE(waitFor([&] { return column(trades, 10).contains(note); }));
+    QTest::qWait(50); // the layout settles with the next events
+
+    const QHeaderView *header = trades->horizontalHeader();
+    const int columns = trades->model()->columnCount();
+    EXPECT_FALSE(trades->horizontalScrollBar()->isVisible()) << "no column is off screen";
+    EXPECT_EQ(header->offset(), 0);
+    EXPECT_LE(header->length(), trades->viewport()->width());
+    for (int c = 0; c < columns; ++c) {
+        const QString name = trades->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), trades->viewport()->width())
+            << name.toStdString();
+        if (c < 9) { // the numbers and times whole, and their header names
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << name.toStdString();
+            EXPECT_GE(header->sectionSize(c), static_cast<const QAbstractItemView *>(trades)->sizeHintForColumn(c))
+                << name.toStdString();
+        }
+    }
+    EXPECT_GE(header->sectionSize(10), 80) << "the note has room to be read";
+    const int closed = column(trades, 0).indexOf(QStringLiteral("1"));
+    ASSERT_GE(closed, 0);
+    EXPECT_EQ(trades->model()->index(closed, 10).data(Qt::ToolTipRole).toString(), note);
+    EXPECT_EQ(trades->model()->index(closed, 9).data(Qt::ToolTipRole).toString(),
+        QStringLiteral("breakout london-open retest-of-the-range"));
+
+    const auto *side = window.results()->findChild<QScrollArea *>(QStringLiteral("resultsSide"));
+    ASSERT_TRUE(side);
+    EXPECT_FALSE(side->horizontalScrollBar()->isVisible()) << "the figures are not cut at the side either";
+    for (const QLabel *label : window.results()->findChildren<QLabel *>())
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString() << " is cut";
 }

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -61,6 +62,33 @@ TEST_F(PanelTest, AutoLineBoxLocksTheFieldAndShowsOrHidesItsLine)
         EXPECT_FALSE(field->isReadOnly());
         EXPECT_EQ(field->value(), 0);
         EXPECT_EQ(nextCommand(), lineCommand(level, "Hide"));
+    }
+}
+
+// A field that follows its line looks read-only, not white as a field that takes typing;
+// typing there changes nothing, and its price can still be selected to copy it. Unticked,
+// it looks as it did.
+TEST_F(PanelTest, AFieldThatFollowsItsLineLooksReadOnlyAndItsPriceCanBeCopied)
+{
+    commands().toggleOrderMode();
+    for (const Level &level : levels) {
+        SCOPED_TRACE(level.name);
+        QCheckBox *box = panelUi().*level.box;
+        QDoubleSpinBox *field = panelUi().*level.field;
+        const QLineEdit *text = field->findChild<QLineEdit *>();
+        ASSERT_TRUE(text);
+        const QColor writable = field->palette().color(QPalette::Base);
+        box->setChecked(true);
+        field->setValue(1.23456); // the line price written by the trade information
+        EXPECT_NE(field->palette().color(QPalette::Base), writable);
+        EXPECT_NE(text->palette().color(QPalette::Base), writable) << "the face the field shows";
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("9"));
+        EXPECT_EQ(field->value(), 1.23456);
+        field->selectAll();
+        EXPECT_EQ(text->selectedText(), QStringLiteral("1.23456"));
+        box->setChecked(false);
+        EXPECT_EQ(field->palette().color(QPalette::Base), writable);
     }
 }
 
