@@ -40,7 +40,7 @@ jump() {
     dialog=$(find_window '^Jump to$') || fail "Ctrl+J opened no Jump dialog"
     # Mapped is not yet focused: keys sent before the window manager gives the dialog the
     # focus go to the tester window beneath it.
-    xdotool windowactivate --sync "$dialog"
+    xdotool windowactivate --sync "$dialog" || fail "the Jump dialog did not take the focus"
     if (($#)); then type_date "$1"; fi
     xdotool key Return
 }
@@ -72,6 +72,11 @@ wait_for_tester '^jumped to the open of the bar of 2024.01.15 13:00 \(60 bars pl
 # moment later, in the pass that reports the status bar.
 wait_newest "$tester_log" 'status bar ' '^status bar 2024\.01\.15 12:59:59 ' 60 >/dev/null \
     || fail "the window did not show the jump's time"
+# The window takes the focus back from the closed dialog in its own time: until then the
+# click and the keys below meet a window that is not yet active, and the keys can miss the
+# field's year.
+window_gone '^Jump to$' || fail "the Jump dialog stayed open"
+xdotool windowactivate --sync "$tester" || fail "the tester window did not take the focus back"
 geometry=$(wait_newest "$tester_log" 'rewind field ' . 60) || fail "the rewind field's place was never reported"
 read -r field_x field_y go_x go_y <<<"$(sed -E 's/rewind field ([0-9]+),([0-9]+) go ([0-9]+),([0-9]+)/\1 \2 \3 \4/' <<<"$geometry")"
 xdotool mousemove "$go_x" "$go_y" click 1
