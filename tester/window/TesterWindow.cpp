@@ -383,6 +383,12 @@ void TesterWindow::reportLineGeometry()
     text += QStringLiteral("\nstatus bar %1 | %2 | %3 | %4")
                 .arg(m_time->text(), m_quote->text(), m_spread->text(), m_tick->text());
     reportChartWindows(text);
+    // Last, so that a reader who sees it sees the whole report: "tester window at X,Y", the
+    // window's inside in screen coordinates. The places above are right once this matches
+    // where the window system has the window: a report from before the window manager
+    // placed the window names places where nothing of the window is.
+    const QPoint inside = geometry().topLeft();
+    text += QStringLiteral("\ntester window at %1,%2").arg(inside.x()).arg(inside.y());
     if (text != m_lastGeometry) {
         m_lastGeometry = text;
         std::cout << text.toStdString() << std::endl;

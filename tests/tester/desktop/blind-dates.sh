@@ -43,7 +43,8 @@ printf 'save %s\nquit\n' "$work/base.json" \
 KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resume "$work/base.json" >"$tester_log" 2>&1 &
 pids+=($!)
 wait_for_tester '^resumed at Day 1 [A-Z][a-z]{2} [0-9:]{8}: ' 60 >/dev/null || fail "the blind session was not resumed hidden"
-tester=$(find_window '^Korvel Tester – EURUSD \(blind\)$') || fail "no tester window titled blind"
+tester=$(placed_tester_window "$tester_log" '^Korvel Tester – EURUSD \(blind\)$') \
+    || fail "no tester window titled blind, or it never reported where it is"
 
 # A trade for the Results tab: opened, a bar on, closed.
 "$link_bin" send "${private_ids[1]}" 0 OP_Buy,0.10,0,0 || fail "the tester took no order"

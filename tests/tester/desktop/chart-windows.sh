@@ -35,7 +35,7 @@ PY
 log=$tester_log
 KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resume "$work/session.json" >"$log" 2>&1 &
 pids+=($!)
-tester=$(find_window '^Korvel Tester') || fail "no tester window"
+tester=$(placed_tester_window "$log") || fail "no tester window, or it never reported where it is"
 wait_newest "$log" 'resumed at' . 60 >/dev/null || fail "the session was not resumed"
 wait_newest "$log" 'chart windows ' '^chart windows 0$' 60 >/dev/null || fail "a chart window was open at the start"
 
@@ -50,6 +50,7 @@ open_h4() {
 }
 open_h4
 chart=$(find_window '^EURUSD, H4') || fail "no H4 chart window opened"
+wait_placed "$log" 'chart window 0 H4 at ' "$chart" || fail "the H4 window never reported where it is"
 place=$(newest_at_rest "$log" 'chart window 0 H4 at ') || fail "the H4 window was never reported"
 echo "opened: $place"
 [[ -n $shots ]] && import -window root "$shots/chart-windows-opened.png"
@@ -140,13 +141,16 @@ PY
 kill "${pids[0]}"
 wait "${pids[0]}" 2>/dev/null || true
 pids=()
+# The X server takes the windows of a program that ended away in its own time: until then a
+# search for the tester's window could find the old one.
+window_gone '^Korvel Tester' || fail "the first tester's window stayed"
 
 # Resumed: the H4 window comes back at its place, with both drawings and its SMA.
 log=$work/resumed.log
 tester_log=$log
 KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resume "$work/session.json" >"$log" 2>&1 &
 pids+=($!)
-tester=$(find_window '^Korvel Tester') || fail "no tester window on resume"
+tester=$(placed_tester_window "$log") || fail "no tester window on resume, or it never reported where it is"
 chart=$(find_window '^EURUSD, H4') || fail "the H4 chart window did not come back"
 wanted=$(sed -E 's/ plot .*//' <<<"$moved")
 wait_newest "$log" 'chart window 0 H4 ' "^$wanted " 60 >/dev/null \

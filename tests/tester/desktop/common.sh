@@ -87,6 +87,39 @@ find_window() {
     return 1
 }
 
+# Prints where the X server has the window $1 on the screen: "X,Y", the top left of its inside.
+window_place() {
+    xwininfo -id "$1" 2>/dev/null \
+        | awk '/Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+               END { if (x != "" && y != "") print x "," y }'
+}
+
+# Waits up to 60 seconds until the newest line of the log $1 that starts with the prefix $2
+# goes on with the place "X,Y" where the X server has the window $3 (then a space, or the
+# line's end). The tester reports screen places from where it believes its windows are: the
+# reports printed before the window manager placed a window, or before the program heard
+# where, name places where the window is not, and a click sent there misses. The window's
+# own place is the last line of each report, so once it is right every place above it is.
+wait_placed() {
+    local log=$1 prefix=$2 window=$3 place line
+    for _ in $(seq 1 1200); do
+        place=$(window_place "$window")
+        line=$(grep -E -- "^$prefix" "$log" | tail -n1) || true
+        if [[ -n $place && ($line == "$prefix$place" || $line == "$prefix$place "*) ]]; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits for the tester window that writes the log $1 (its name matching $2, by default any
+# tester window's) to be shown and its reports to name where it is; prints its id.
+placed_tester_window() {
+    local id
+    id=$(find_window "${2:-^Korvel Tester}") || return 1
+    wait_placed "$1" 'tester window at ' "$id" || return 1
+    echo "$id"
+}
+
 # Drags with the left button held, in six steps, from $1,$2 to $3,$4.
 drag() {
     xdotool mousemove "$1" "$2" mousedown 1
@@ -123,7 +156,7 @@ PY
     KORVEL_TESTER_REPORT_LINES=1 "$1" --no-wait "${private_ids[@]}" --resume "$work/session.json" >"$tester_log" 2>&1 &
     pids+=($!)
     wait_for_tester '^resumed at' 60 >/dev/null || fail "the session was not resumed"
-    tester=$(find_window '^Korvel Tester') || fail "no tester window"
+    tester=$(placed_tester_window "$tester_log") || fail "no tester window, or it never reported where it is"
 }
 
 # Prints the newest place report of the order's lines that matches the pattern $1, once it

@@ -30,7 +30,7 @@ PY
 log=$tester_log
 KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resume "$work/session.json" >"$log" 2>&1 &
 pids+=($!)
-tester=$(find_window '^Korvel Tester') || fail "no tester window"
+tester=$(placed_tester_window "$log") || fail "no tester window, or it never reported where it is"
 wait_newest "$log" 'resumed at' . 60 >/dev/null || fail "the session was not resumed"
 plot=$(newest_at_rest "$log" 'chart plot ') || fail "the chart's place was never reported"
 read -r px py pw ph <<<"$(sed -E 's/chart plot ([0-9]+),([0-9]+) ([0-9]+),([0-9]+)/\1 \2 \3 \4/' <<<"$plot")"

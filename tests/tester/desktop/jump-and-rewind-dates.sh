@@ -23,7 +23,7 @@ save_start_session "$tester_bin" "$work/base.json"
 KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resume "$work/base.json" >"$tester_log" 2>&1 &
 pids+=($!)
 wait_for_tester '^resumed at 2024.01.15 00:00:00' 60 >/dev/null || fail "the session was not resumed"
-tester=$(find_window '^Korvel Tester') || fail "no tester window"
+tester=$(placed_tester_window "$tester_log") || fail "no tester window, or it never reported where it is"
 
 # Types "yyyy.mm.dd hh:mm" into a date field whose year is selected, as its digits: the field
 # moves on to the next part by itself once one is complete.
@@ -35,8 +35,12 @@ type_date() {
 # The dialog opens with its year selected.
 jump() {
     window_gone '^Jump to$' || fail "the Jump dialog before stayed open"
+    local dialog
     xdotool windowactivate --sync "$tester" key ctrl+j
-    find_window '^Jump to$' >/dev/null || fail "Ctrl+J opened no Jump dialog"
+    dialog=$(find_window '^Jump to$') || fail "Ctrl+J opened no Jump dialog"
+    # Mapped is not yet focused: keys sent before the window manager gives the dialog the
+    # focus go to the tester window beneath it.
+    xdotool windowactivate --sync "$dialog" || fail "the Jump dialog did not take the focus"
     if (($#)); then type_date "$1"; fi
     xdotool key Return
 }
@@ -63,7 +67,16 @@ jump "2024.01.15 13:00"
 wait_for_tester '^jumped to the open of the bar of 2024.01.15 13:00 \(60 bars played' 60 \
     || fail "the jump after the refusal did not play exactly 60 bars"
 
-# The rewind field shows the replay's time: Go at once does nothing and is no refusal.
+# The rewind field shows the replay's time: Go at once does nothing and is no refusal. The
+# jump's line comes from the replay; the window shows its time (and the field follows it) a
+# moment later, in the pass that reports the status bar.
+wait_newest "$tester_log" 'status bar ' '^status bar 2024\.01\.15 12:59:59 ' 60 >/dev/null \
+    || fail "the window did not show the jump's time"
+# The window takes the focus back from the closed dialog in its own time: until then the
+# click and the keys below meet a window that is not yet active, and the keys can miss the
+# field's year.
+window_gone '^Jump to$' || fail "the Jump dialog stayed open"
+xdotool windowactivate --sync "$tester" || fail "the tester window did not take the focus back"
 geometry=$(wait_newest "$tester_log" 'rewind field ' . 60) || fail "the rewind field's place was never reported"
 read -r field_x field_y go_x go_y <<<"$(sed -E 's/rewind field ([0-9]+),([0-9]+) go ([0-9]+),([0-9]+)/\1 \2 \3 \4/' <<<"$geometry")"
 xdotool mousemove "$go_x" "$go_y" click 1
@@ -85,6 +98,9 @@ echo "jumps and rewinds by date behave"
 kill "${pids[@]}"
 wait 2>/dev/null || true
 pids=()
+# The X server takes the windows of a program that ended away in its own time: until then a
+# search for the tester's window could find the old one.
+window_gone '^Korvel Tester' || fail "the first tester's window stayed"
 printf '%s\n' 'Local time,Ask,Bid,AskVolume,BidVolume' \
     '15.01.2024 09:00:01.000 GMT+0000,1.10002,1.10000,1,1' \
     '15.01.2024 09:00:20.000 GMT+0000,1.10013,1.10010,1,1' \
@@ -99,6 +115,7 @@ KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" --resum
 pids+=($!)
 wait_newest "$tick_log" 'status bar ' '\| Bid 1\.10000  Ask 1\.10002 \| Spread 2 .* \| Tick 1 of 5$' 60 >/dev/null \
     || fail "the tick file's session did not stand at its first tick"
+placed_tester_window "$tick_log" >/dev/null || fail "no tester window on the tick file, or it never reported where it is"
 buttons=$(wait_newest "$tick_log" 'step buttons ' . 60) || fail "the step buttons' places were never reported"
 read -r bar_x bar_y tick_x tick_y <<<"$(sed -E 's/step buttons bar ([0-9]+),([0-9]+) tick ([0-9]+),([0-9]+)/\1 \2 \3 \4/' <<<"$buttons")"
 xdotool mousemove "$tick_x" "$tick_y" click 1

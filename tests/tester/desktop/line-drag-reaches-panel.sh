@@ -37,7 +37,7 @@ xdotool mousemove "$tp_box_x" "$tp_box_y" click 1
 wait_for_tester 'chart lines TP [0-9]+,[0-9]+' 60 >/dev/null || fail "the TP line did not appear on the chart"
 
 # Pause the replay from the tester window (Space), so the chart's price scale holds still.
-tester=$(find_window '^Korvel Tester') || fail "no tester window"
+tester=$(placed_tester_window "$tester_log") || fail "no tester window, or it never reported where it is"
 xdotool windowactivate --sync "$tester" key space
 wait_for_tester '  replay paused$' 60 >/dev/null || fail "the tester did not pause"
 # The line's place is final once the window has shown the paused state: wait until the

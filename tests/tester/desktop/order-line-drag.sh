@@ -35,7 +35,8 @@ awk -v tp="$tp" 'BEGIN { exit !(tp > 1.08750) }' || fail "the TP went to $tp, no
 
 # Saved with the session: the modify is in the command log.
 xdotool windowactivate --sync "$tester" key ctrl+shift+s
-find_window 'Save session' >/dev/null || fail "no save dialog"
+save=$(find_window 'Save session') || fail "no save dialog"
+xdotool windowactivate --sync "$save" || fail "the save dialog did not take the focus"
 xdotool key ctrl+a type --delay 20 "$work/saved.json"
 xdotool key Return
 wait_for_tester 'session saved to' 60 >/dev/null || fail "the session was not saved"

@@ -39,7 +39,8 @@ wait_for_tester 'order #1: note added, tags breakout A\+' 60 >/dev/null || fail 
 echo "the note and tags were taken"
 
 xdotool windowactivate --sync "$tester" key ctrl+shift+s
-find_window 'Save session' >/dev/null || fail "no save dialog"
+save=$(find_window 'Save session') || fail "no save dialog"
+xdotool windowactivate --sync "$save" || fail "the save dialog did not take the focus"
 xdotool key ctrl+a type --delay 20 "$work/saved.json"
 xdotool key Return
 wait_for_tester 'session saved to' 60 >/dev/null || fail "the session was not saved"
@@ -59,6 +60,7 @@ xdotool mousemove "$row_x" "$row_y" click 1
 sleep 0.2
 xdotool key Return
 editor=$(find_window '^Note and tags on #1') || fail "Enter on the trade's row did not open the editor"
+xdotool windowactivate --sync "$editor" || fail "the note editor did not take the focus"
 xdotool key Tab ctrl+a
 xdotool type --delay 20 "second look"
 xdotool key ctrl+Return

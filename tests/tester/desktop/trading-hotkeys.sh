@@ -33,7 +33,7 @@ lines_now() {
 KORVEL_TESTER_REPORT_LINES=1 "$tester_bin" --no-wait "${private_ids[@]}" >"$tester_log" 2>&1 &
 pid=$!
 pids+=("$pid")
-tester=$(find_window '^Korvel Tester') || fail "no tester window"
+tester=$(placed_tester_window "$tester_log") || fail "no tester window, or it never reported where it is"
 wait_for_tester '^Replay started' 60 >/dev/null || fail "the replay did not start"
 xdotool windowactivate --sync "$tester" || true
 # A click on the chart puts the keyboard there, as a trader's would.
