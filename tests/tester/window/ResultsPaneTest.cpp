@@ -31,6 +31,26 @@ QString figure(const ResultsPane &pane, const QString &caption)
     return QStringLiteral("(no figure %1)").arg(caption);
 }
 
+// A closed buy of 1 lot that paid 7.00 commission and 6.00 swap.
+TesterSnapshot oneClosedTrade()
+{
+    TesterSnapshot snapshot;
+    ClosedOrder closed;
+    closed.order = { 1, OrderType::Buy, 1.1, 0, 0, 1.0, 1705312800, 0, -7.0, -6.0 };
+    closed.closePrice = 1.1;
+    closed.closeTime = 1705572000;
+    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(std::vector { closed });
+    return snapshot;
+}
+
+// That trade, and an open sell of 0.1 lot that paid 0.35 commission and earned 0.25 swap.
+TesterSnapshot oneClosedAndOneOpenTrade()
+{
+    TesterSnapshot snapshot = oneClosedTrade();
+    snapshot.orders = { { 2, OrderType::Sell, 1.1, 0, 0, 0.1, 1705572000, 0, -0.35, 0.25 } };
+    return snapshot;
+}
+
 TEST(ResultsPane, ShowsTheCommissionAndSwapTotalsBesideTheNetProfit)
 {
     ResultsPane pane;
@@ -50,13 +70,7 @@ TEST(ResultsPane, ShowsTheCommissionAndSwapTotalsBesideTheNetProfit)
 TEST(ResultsPane, EachTradeShowsItsCommissionAndSwap)
 {
     ResultsPane pane;
-    TesterSnapshot snapshot;
-    ClosedOrder closed;
-    closed.order = { 1, OrderType::Buy, 1.1, 0, 0, 1.0, 1705312800, 0, -7.0, -6.0 };
-    closed.closePrice = 1.1;
-    closed.closeTime = 1705572000;
-    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(std::vector { closed });
-    snapshot.orders = { { 2, OrderType::Sell, 1.1, 0, 0, 0.1, 1705572000, 0, -0.35, 0.25 } };
+    const TesterSnapshot snapshot = oneClosedAndOneOpenTrade();
     pane.showTrades(snapshot, SymbolSpec {});
     const QAbstractItemModel &model = *pane.tradesView()->model();
     const auto headerAt = [&](int column) { return model.headerData(column, Qt::Horizontal).toString(); };
@@ -76,13 +90,7 @@ TEST(ResultsPane, EachTradeShowsItsCommissionAndSwap)
 TEST(ResultsPane, TheTradesAmountsAreRightAlignedAndTheirTextsLeft)
 {
     ResultsPane pane;
-    TesterSnapshot snapshot;
-    ClosedOrder closed;
-    closed.order = { 1, OrderType::Buy, 1.1, 0, 0, 1.0, 1705312800, 0, -7.0, -6.0 };
-    closed.closePrice = 1.1;
-    closed.closeTime = 1705572000;
-    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(std::vector { closed });
-    snapshot.orders = { { 2, OrderType::Sell, 1.1, 0, 0, 0.1, 1705572000, 0, -0.35, 0.25 } };
+    const TesterSnapshot snapshot = oneClosedAndOneOpenTrade();
     pane.showTrades(snapshot, SymbolSpec {});
     const QAbstractItemModel &model = *pane.tradesView()->model();
     ASSERT_EQ(model.rowCount(), 2);
@@ -259,12 +267,7 @@ TEST(ResultsPane, TheTradesAndFiguresStayWholeAsThePaneIsResized)
 TEST(ResultsPane, AFigureThatGrowsTooWideSetsTheFiguresInOneBlockUntilTheNextResize)
 {
     ResultsPane pane;
-    TesterSnapshot snapshot;
-    ClosedOrder closed;
-    closed.order = { 1, OrderType::Buy, 1.1, 0, 0, 1.0, 1705312800, 0, -7.0, -6.0 };
-    closed.closePrice = 1.1;
-    closed.closeTime = 1705572000;
-    snapshot.history.list = std::make_shared<const std::vector<ClosedOrder>>(std::vector { closed });
+    const TesterSnapshot snapshot = oneClosedTrade();
     pane.showTrades(snapshot, SymbolSpec {});
     pane.resize(1300, 300);
     pane.QWidget::show();
