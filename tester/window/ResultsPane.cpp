@@ -251,20 +251,23 @@ void ResultsPane::showTrades(const TesterSnapshot &s, const SymbolSpec &symbol)
     fillSetups();
 }
 
-void ResultsPane::showOpenProfit(QStandardItem &cell, const Order &order, double bid, double ask) const
+bool ResultsPane::showOpenProfit(QStandardItem &cell, const Order &order, double bid, double ask) const
 {
     if (isPending(order.type)) {
+        if (cell.text() == QStringLiteral("-"))
+            return false;
         cell.setText(QStringLiteral("-"));
-        return;
+        return true;
     }
     // The column holds the trade's own profit, as for the closed trades; the tip adds the
     // commission and swap so far, the figure the panel's order list shows.
     const double profit = floatingProfit(m_symbol, order, bid, ask);
     const QString text = money(profit);
-    if (cell.text() != text) {
-        cell.setText(text);
-        cell.setToolTip(tr("With commission and swap so far: %1").arg(money(profit + order.commission + order.swap)));
-    }
+    if (cell.text() == text)
+        return false;
+    cell.setText(text);
+    cell.setToolTip(tr("With commission and swap so far: %1").arg(money(profit + order.commission + order.swap)));
+    return true;
 }
 
 void ResultsPane::showOpenProfits(double bid, double ask)
@@ -278,9 +281,10 @@ void ResultsPane::showOpenProfits(double bid, double ask)
         QStandardItem *cell = m_tradesModel->item(first + int(i), ProfitColumn);
         if (!cell)
             continue;
-        showOpenProfit(*cell, m_shownOrders[i], bid, ask);
-        wider = wider
-            || m_tradesView->sizeHintForIndex(cell->index()).width()
+        const bool changed = showOpenProfit(*cell, m_shownOrders[i], bid, ask);
+        // Only a text that changed can have grown wider than its column.
+        if (changed && !wider)
+            wider = m_tradesView->sizeHintForIndex(cell->index()).width()
                 > m_tradesView->horizontalHeader()->sectionSize(ProfitColumn);
     }
     // A floating profit grown wider than its column (a loss that gains a digit and a sign)

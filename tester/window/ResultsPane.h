@@ -61,7 +61,8 @@ private:
     QWidget *buildSetups();
     void fillTrades(const TesterSnapshot &snapshot, const SymbolSpec &symbol);
     void fillSetups();
-    void showOpenProfit(QStandardItem &cell, const Order &order, double bid, double ask) const;
+    // Writes the cell's floating profit; true when its text changed.
+    bool showOpenProfit(QStandardItem &cell, const Order &order, double bid, double ask) const;
     void showOpenProfits(double bid, double ask);
     void editCurrentTrade();
     // Measures the trade columns' texts and what width the trades need to show them whole.
