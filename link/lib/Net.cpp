@@ -79,4 +79,15 @@ bool constantTimeEqual(const void *a, const void *b, std::size_t size)
     return difference == 0;
 }
 
+// The waker's handle is each system's own (Net_posix.cpp, Net_win.cpp); the rest is shared.
+Waker::~Waker() = default;
+bool Waker::valid() const
+{
+    return m_handle.valid();
+}
+Socket Waker::pollHandle() const
+{
+    return m_handle.get();
+}
+
 } // namespace korvel::link::net

@@ -116,15 +116,6 @@ void raiseFileLimit()
 Waker::Waker()
     : m_handle(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 { }
-Waker::~Waker() = default;
-bool Waker::valid() const
-{
-    return m_handle.valid();
-}
-Socket Waker::pollHandle() const
-{
-    return m_handle.get();
-}
 void Waker::wake()
 {
     const std::uint64_t one = 1;

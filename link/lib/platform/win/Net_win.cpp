@@ -122,15 +122,6 @@ Waker::Waker()
         return;
     m_handle = std::move(s);
 }
-Waker::~Waker() = default;
-bool Waker::valid() const
-{
-    return m_handle.valid();
-}
-Socket Waker::pollHandle() const
-{
-    return m_handle.get();
-}
 void Waker::wake()
 {
     const char one = 1;
